@@ -1,0 +1,254 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/system_error.h"
+
+namespace rompack::file_system {
+
+namespace {
+
+bool holds_nul(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
+// Closes the descriptor on every path out of a call; close() reports the late
+// write errors of some file systems, so the normal path closes explicitly.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    void close(const std::string& context) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) {
+            throw SystemError(context, errno);
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+int open_or_throw(const std::string& path, int flags, const std::string& context) {
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw SystemError(context, errno);
+    }
+    return fd;
+}
+
+std::uint64_t size_of(int fd, const std::string& context) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw SystemError(context, errno);
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+Bytes read_to_end(int fd, std::uint64_t size_hint, const std::string& context) {
+    Bytes data;
+    std::size_t filled = 0;
+    try {
+        // One byte more than the hint, so that the read that finds the end
+        // needs no second buffer when the hint was right.
+        data.resize(static_cast<std::size_t>(size_hint) + 1);
+        for (;;) {
+            if (filled == data.size()) {
+                data.resize(std::max<std::size_t>(data.size() * 2, 64 * 1024));
+            }
+            const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw SystemError(context, errno);
+            }
+            if (n == 0) {
+                break;
+            }
+            filled += static_cast<std::size_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        throw SystemError(context, ENOMEM);
+    } catch (const std::length_error&) {
+        throw SystemError(context, ENOMEM);
+    }
+    data.resize(filled);
+    return data;
+}
+
+void write_pieces(int fd, std::span<const ByteView> pieces, const std::string& context) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const ByteView piece : pieces) {
+        if (!piece.empty()) {
+            vectors.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        }
+    }
+    std::size_t next = 0;
+    while (next < vectors.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, vectors.data() + next, count);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw SystemError(context, errno);
+        }
+        if (n == 0) {
+            throw SystemError(context, EIO);
+        }
+        // Step over what was written; a short write leaves part of a piece.
+        auto left = static_cast<std::size_t>(n);
+        while (left > 0) {
+            iovec& current = vectors[next];
+            if (left >= current.iov_len) {
+                left -= current.iov_len;
+                ++next;
+            } else {
+                current.iov_base = static_cast<std::uint8_t*>(current.iov_base) + left;
+                current.iov_len -= left;
+                left = 0;
+            }
+        }
+    }
+}
+
+// Errors of stat() that mean "no regular file by that name" rather than
+// "the system could not look".
+bool means_no_such_file(int error_number) {
+    return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
+           error_number == ELOOP || error_number == EINVAL || error_number == EILSEQ;
+}
+
+}  // namespace
+
+Bytes read_file(const std::string& path, const std::string& what) {
+    const std::string context = "cannot read " + what + " " + path;
+    Descriptor fd(open_or_throw(path, O_RDONLY, context));
+    Bytes data = read_to_end(fd.get(), 0, context);
+    fd.close(context);
+    return data;
+}
+
+std::optional<Bytes> read_regular_file(const std::string& path, const std::string& what) {
+    const std::string context = "cannot read " + what + " " + path;
+    if (holds_nul(path)) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (means_no_such_file(errno)) {
+            return std::nullopt;
+        }
+        throw SystemError(context, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    // O_NONBLOCK: should the name be swapped for a FIFO after the stat, the
+    // open still returns at once and the fstat below turns it away.
+    int raw;
+    do {
+        raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
+        if (means_no_such_file(errno)) {
+            return std::nullopt;
+        }
+        throw SystemError(context, errno);
+    }
+    Descriptor fd(raw);
+    if (::fstat(fd.get(), &info) != 0) {
+        throw SystemError(context, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    Bytes data = read_to_end(fd.get(), static_cast<std::uint64_t>(info.st_size), context);
+    fd.close(context);
+    return data;
+}
+
+void remove_file(const std::string& path) {
+    const std::string context = "cannot delete " + path;
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return;  // nothing there; creating the file reports a bad folder
+        }
+        throw SystemError(context, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw SystemError(context, EISDIR);
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        throw SystemError(context, errno);
+    }
+}
+
+void create_file(const std::string& path, std::span<const ByteView> pieces) {
+    Descriptor fd(open_or_throw(path, O_WRONLY | O_CREAT | O_EXCL, "cannot create " + path));
+    const std::string context = "cannot write " + path;
+    write_pieces(fd.get(), pieces, context);
+    fd.close(context);
+}
+
+std::uint64_t append_to_file(const std::string& path, std::span<const ByteView> pieces) {
+    const std::string context = "cannot write " + path;
+    Descriptor fd(open_or_throw(path, O_WRONLY | O_APPEND | O_NOFOLLOW, context));
+    write_pieces(fd.get(), pieces, context);
+    const std::uint64_t size = size_of(fd.get(), context);
+    fd.close(context);
+    return size;
+}
+
+std::uint64_t file_size(const std::string& path) {
+    const std::string context = "cannot read " + path;
+    Descriptor fd(open_or_throw(path, O_RDONLY | O_NOFOLLOW, context));
+    const std::uint64_t size = size_of(fd.get(), context);
+    fd.close(context);
+    return size;
+}
+
+std::uint64_t cut_file(const std::string& path, std::uint64_t length) {
+    const std::string context = "cannot cut " + path;
+    Descriptor fd(open_or_throw(path, O_WRONLY | O_NOFOLLOW, context));
+    int result;
+    do {
+        result = ::ftruncate(fd.get(), static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        throw SystemError(context, errno);
+    }
+    const std::uint64_t size = size_of(fd.get(), context);
+    fd.close(context);
+    return size;
+}
+
+}  // namespace rompack::file_system

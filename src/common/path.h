@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rompack::path {
+
+// The two path syntaxes we know. On posix only '/' separates components and a
+// backslash is an ordinary character of a name. On drive_letter both '/' and
+// '\' separate, '\' is written, and a drive prefix such as "C:" may lead.
+enum class Syntax { posix, drive_letter };
+
+// The syntax of the platform this program was built for.
+#ifdef _WIN32
+inline constexpr Syntax native = Syntax::drive_letter;
+#else
+inline constexpr Syntax native = Syntax::posix;
+#endif
+
+// The normalized form of a path: repeated separators, "." components and a
+// trailing separator dropped, the syntax's own separator written, ".." kept as
+// written, a leading pair of separators kept, and "." for a path that is left
+// empty. Nothing is looked up on disk. Never throws but std::bad_alloc.
+std::string normalize(std::string_view path, Syntax syntax = native);
+
+// True when the path names the same place from every working directory: it
+// starts at a root ("/", "//", "C:\", "\\server"); "\GAMES" on drive_letter does not.
+bool is_absolute(std::string_view path, Syntax syntax = native);
+
+// `relative` read from the folder `base`, normalized. An absolute `relative`
+// wins; on drive_letter so does one with a drive of its own, and one that
+// starts at a root without a drive keeps the drive of `base`. An empty `base`
+// stands for the working directory.
+std::string join(std::string_view base, std::string_view relative, Syntax syntax = native);
+
+// The last component of the normalized path: "HELLO.COM" of "games/HELLO.COM",
+// "" of "/" or "C:\", "." of ".".
+std::string final_component(std::string_view path, Syntax syntax = native);
+
+// The normalized path without its last component: "games" of "games/list.txt",
+// "/" of "/list.txt", and "" (the working directory) of "list.txt".
+std::string parent(std::string_view path, Syntax syntax = native);
+
+}  // namespace rompack::path

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rompack {
+
+// A failure that is not the input's fault: a file that cannot be read or
+// written, a list that is not valid text, memory running out. The driver
+// prints "rompack: <message>" on standard error and exits with status 2.
+class SystemError : public std::runtime_error {
+  public:
+    // A message finished by the caller, such as "games/list.txt:3: not valid UTF-8".
+    explicit SystemError(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+
+    // "<context>: <the system's reason for error_number>", for example
+    // "cannot read program file games/A.COM: Permission denied".
+    SystemError(std::string_view context, int error_number);
+
+    // The whole message; unlike what(), not cut short at a NUL that a path held.
+    const std::string& message() const { return message_; }
+
+  private:
+    std::string message_;
+};
+
+}  // namespace rompack

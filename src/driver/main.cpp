@@ -1,0 +1,34 @@
+#include <cstdio>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/input_error.h"
+#include "common/system_error.h"
+#include "driver/run.h"
+
+// Input errors go to standard output like the report, as users' scripts read
+// them there; failures of the system go to standard error with status 2.
+int main(int argc, char** argv) {
+    int status;
+    try {
+        const std::vector<std::string> args(argv, argv + argc);
+        status = rompack::run(args, std::cout);
+    } catch (const rompack::InputError& error) {
+        std::cout << error.message() << '\n';
+        status = 1;
+    } catch (const rompack::SystemError& error) {
+        std::cerr << "rompack: " << error.message() << '\n';
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "rompack: out of memory\n";
+        return 2;
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "rompack: cannot write to standard output\n";
+        return 2;
+    }
+    return status;
+}

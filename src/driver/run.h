@@ -1,0 +1,16 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace rompack {
+
+// One run of the program: `args` is the command line, the program's own
+// invocation first. Prints the usage line or the report on `out` and gives the
+// exit status, 0. Raises InputError when the input is at fault (nothing is
+// printed then, and the caller exits with 1), SystemError when a file cannot
+// be read or written, and std::bad_alloc.
+int run(const std::vector<std::string>& args, std::ostream& out);
+
+}  // namespace rompack

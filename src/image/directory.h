@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_content.h"
+
+namespace rompack {
+
+// Fills the written file area with zeros up to the image's size (a full image
+// keeps its size), then cuts off the directory region. Gives the free blocks.
+// Raises InputError "cannot fit directory :/" when the file area fills the
+// image and the last file's zero fill is shorter than the directory region
+// (the file stays at the full size); SystemError when the file cannot be
+// written or cut.
+std::int64_t pad_file_until_directory(std::string_view modus,
+                                      const std::vector<FileContent>& contents,
+                                      const std::string& outputfile);
+
+// Completes the image whose file area holds `contents` (placed records, in
+// order): the fit above, then one entry for each file and unused entries up to
+// the directory's end. Gives the free blocks. Raises what the fit raises.
+std::int64_t write_directory(std::string_view modus, const std::vector<FileContent>& contents,
+                             const std::string& outputfile);
+
+}  // namespace rompack

@@ -1,0 +1,72 @@
+#include "image/layout.h"
+
+#include "common/invariant.h"
+#include "image/directory_entry.h"
+
+namespace rompack {
+
+namespace {
+
+constexpr std::uint8_t unused_entry_byte = 0xE5;
+
+}  // namespace
+
+std::uint64_t zero_fill_length(const ModeConfig& config, std::uint64_t length) {
+    return config.padding_size - length % config.padding_size;
+}
+
+std::vector<FileContent> place_files(const ModeConfig& config, std::vector<FileContent> contents) {
+    std::vector<FileContent> placed;
+    placed.reserve(contents.size());
+    std::uint64_t offset = 0;
+    for (FileContent& file : contents) {
+        const auto sector = static_cast<std::int64_t>(offset / config.sector_size);
+        const std::uint64_t length = file.content.size();
+        placed.push_back({std::move(file.filename), std::move(file.content), sector});
+        offset += length + zero_fill_length(config, length);
+    }
+    return placed;
+}
+
+std::uint64_t file_area_size(const ModeConfig& config, const std::vector<FileContent>& placed) {
+    if (placed.empty()) {
+        return 0;
+    }
+    const FileContent& last = placed.back();
+    const std::uint64_t length = last.content.size();
+    return static_cast<std::uint64_t>(last.starting_sector) * config.sector_size + length +
+           zero_fill_length(config, length);
+}
+
+std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size) {
+    std::int64_t free = static_cast<std::int64_t>(blocks_in_image(config)) -
+                        static_cast<std::int64_t>(area_size / config.padding_size);
+    if (free > 0) {
+        --free;
+    }
+    ROMPACK_INVARIANT(free >= 0);
+    return free;
+}
+
+bool directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed) {
+    const std::uint64_t area = file_area_size(config, placed);
+    if (area < config.final_file_size || placed.empty()) {
+        return true;
+    }
+    return zero_fill_length(config, placed.back().content.size()) >= directory_region_size(config);
+}
+
+Bytes directory_region(std::string_view modus, const std::vector<FileContent>& placed) {
+    const ModeConfig config = get_config(modus);
+    ROMPACK_INVARIANT(placed.size() <= config.max_number_of_files);
+    Bytes region;
+    region.reserve(directory_region_size(config));
+    for (const FileContent& file : placed) {
+        const DirectoryEntry entry = create_directory_entry(modus, file);
+        region.insert(region.end(), entry.begin(), entry.end());
+    }
+    region.resize(directory_region_size(config), unused_entry_byte);
+    return region;
+}
+
+}  // namespace rompack

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace rompack {
+
+// Sizes and limits that are the same in both modes.
+inline constexpr std::uint64_t directory_entry_size = 16;
+inline constexpr std::uint64_t max_stem_size = 8;
+inline constexpr std::uint64_t max_extension_size = 3;
+inline constexpr std::uint64_t cluster_size = 16384;
+inline constexpr std::uint64_t padding_size = 4096;
+inline constexpr std::uint64_t sector_size = 128;
+
+// The eight fixed sizes and limits of one mode, all in bytes but the counts.
+struct ModeConfig {
+    std::uint64_t directory_entry_size;  // bytes in one directory entry
+    std::uint64_t max_stem_size;         // characters of a name before its extension
+    std::uint64_t max_extension_size;    // characters of an extension, its dot not counted
+    std::uint64_t cluster_size;          // the unit of an entry's length field
+    std::uint64_t padding_size;          // a block; every file starts on a block boundary
+    std::uint64_t sector_size;           // the unit of an entry's start field
+    std::uint64_t max_number_of_files;   // directory entries, so the most files an image holds
+    std::uint64_t final_file_size;       // bytes in the finished image
+};
+
+// The mode record of "M048" (32 files, 256 KiB) or "M049" (64 files, 512 KiB).
+// Mode codes only ever come from the output name rule, so any other code is an
+// internal error that aborts.
+ModeConfig get_config(std::string_view modus);
+
+// Bytes at the image's end that hold the directory: 512 for M048, 1024 for M049.
+std::uint64_t directory_region_size(const ModeConfig& config);
+
+// Blocks in a whole image: 64 for M048, 128 for M049.
+std::uint64_t blocks_in_image(const ModeConfig& config);
+
+}  // namespace rompack

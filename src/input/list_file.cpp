@@ -1,0 +1,66 @@
+#include "input/list_file.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "common/file_system.h"
+#include "common/input_error.h"
+#include "common/path.h"
+#include "input/config.h"
+#include "input/list_text.h"
+#include "input/name_rules.h"
+#include "input/output_name.h"
+
+namespace rompack {
+
+ListPlan plan_list(std::string_view list, const std::vector<std::string>& lines) {
+    if (lines.empty()) {
+        throw InputError("output file missing in " + std::string(list));
+    }
+    if (lines.size() == 1) {
+        throw InputError("no input files were specified in " + std::string(list));
+    }
+    ModusAndOutputfile output = get_modus_and_updated_outputfile(lines.front());
+    const ModeConfig config = get_config(output.modus);
+
+    const std::size_t count = lines.size() - 1;
+    if (count > config.max_number_of_files) {
+        throw InputError(std::to_string(count) + " entries are more than the " +
+                         std::to_string(config.max_number_of_files) + " allowed");
+    }
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        if (!seen.insert(lines[k]).second) {
+            throw InputError("entries of " + std::string(list) + " are not unique");
+        }
+    }
+
+    ListPlan plan{std::move(output.outputfile), std::move(output.modus), {}};
+    const std::string folder = path::parent(list);
+    plan.entry_paths.reserve(count);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        plan.entry_paths.push_back(path::join(folder, lines[k]));
+    }
+    return plan;
+}
+
+ListContents get_file_contents(std::string_view input_file_list) {
+    const std::string list = path::normalize(input_file_list);
+    const Bytes bytes = file_system::read_file(list, "list file");
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ListPlan plan = plan_list(list, split_list_lines(text, list));
+
+    ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}};
+    result.contents.reserve(plan.entry_paths.size());
+    for (const std::string& entry_path : plan.entry_paths) {
+        std::string filename = resolve_name(entry_path);
+        std::optional<Bytes> content = file_system::read_regular_file(entry_path, "program file");
+        if (!content) {
+            throw InputError(entry_path + " does not exist or is not a file");
+        }
+        result.contents.push_back({std::move(filename), std::move(*content), unplaced_sector});
+    }
+    return result;
+}
+
+}  // namespace rompack

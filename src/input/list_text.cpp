@@ -1,0 +1,117 @@
+#include "input/list_text.h"
+
+#include "common/system_error.h"
+
+namespace rompack {
+
+namespace {
+
+// One decoded character and the bytes it took; length 0 for bytes that are
+// not valid UTF-8.
+struct Decoded {
+    char32_t code_point;
+    std::size_t length;
+};
+
+Decoded decode_at(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    std::size_t length;
+    char32_t value;
+    char32_t smallest;  // below this the same character has a shorter (overlong) form
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (bytes.size() - at < length) {
+        return {0, 0};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0u) != 0x80u) {
+            return {0, 0};
+        }
+        value = (value << 6) | (byte(k) & 0x3Fu);
+    }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {value, length};
+}
+
+}  // namespace
+
+bool is_trailing_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::vector<std::string> split_list_lines(std::string_view bytes, std::string_view source) {
+    std::vector<std::string> lines;
+    std::size_t line_number = 1;
+    std::size_t line_start = 0;
+    std::size_t content_end = 0;  // end of the line's last character that is not white space
+    const auto finish_line = [&](std::size_t end_of_line) {
+        if (content_end > line_start) {
+            lines.emplace_back(bytes.substr(line_start, content_end - line_start));
+        }
+        ++line_number;
+        line_start = end_of_line;
+        content_end = end_of_line;
+    };
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const char c = bytes[at];
+        if (c == '\n') {
+            finish_line(at + 1);
+            at += 1;
+        } else if (c == '\r') {
+            const std::size_t end =
+                (at + 1 < bytes.size() && bytes[at + 1] == '\n') ? at + 2 : at + 1;
+            finish_line(end);
+            at = end;
+        } else {
+            const Decoded decoded = decode_at(bytes, at);
+            if (decoded.length == 0) {
+                throw SystemError(std::string(source) + ":" + std::to_string(line_number) +
+                                  ": not valid UTF-8");
+            }
+            at += decoded.length;
+            if (!is_trailing_white_space(decoded.code_point)) {
+                content_end = at;
+            }
+        }
+    }
+    finish_line(bytes.size());
+    return lines;
+}
+
+std::size_t character_count(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) {
+        // Every character has exactly one byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool is_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace rompack

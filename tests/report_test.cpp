@@ -1,0 +1,34 @@
+#include "driver/report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "driver/run.h"
+
+namespace rompack {
+namespace {
+
+TEST(Report, WordsTheResultOfARun) {
+    EXPECT_EQ(success_report("M048GAMES.ROM", 2, 57, get_config("M048")),
+              "'M048GAMES.ROM' has successfully been created, containing 2 programs.\n"
+              "There are 57/64 blocks of 4096 bytes still unused. (= 228 kiByte)\n");
+    EXPECT_EQ(success_report("M048.ROM", 1, 0, get_config("M048")),
+              "'M048.ROM' has successfully been created, containing 1 programs.\n"
+              "There are 0/64 blocks of 4096 bytes still unused. (= 0 kiByte)\n");
+    EXPECT_EQ(success_report("out/M049X.ROM", 64, 126, get_config("M049")),
+              "'out/M049X.ROM' has successfully been created, containing 64 programs.\n"
+              "There are 126/128 blocks of 4096 bytes still unused. (= 504 kiByte)\n");
+}
+
+TEST(Run, PrintsUsageForAnyArgumentCountButOne) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"./rompack"}, {"/usr/bin/rompack", "a", "b"}, {"rp", "", ""}}) {
+        std::ostringstream out;
+        EXPECT_EQ(run(args, out), 0);
+        EXPECT_EQ(out.str(), "Usage: " + args[0] + " [input_file_list]\n");
+    }
+}
+
+}  // namespace
+}  // namespace rompack

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rompack::testing {
+
+// How a run of the real binary ended and what it printed.
+struct RunResult {
+    int exit_status = -1;  // -1 when it ended by a signal or was killed
+    int signal = 0;        // the signal that ended it, 0 for a normal exit
+    bool timed_out = false;
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::filesystem::path cwd;
+    // A limit on the size of any file the binary writes, with SIGXFSZ ignored
+    // so that a write past it fails with EFBIG instead of killing the process.
+    std::optional<unsigned long long> file_size_limit;
+    int timeout_seconds = 30;
+};
+
+// Runs the built rompack with `args` after its own name; stdin is /dev/null.
+RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& options);
+
+}  // namespace rompack::testing

@@ -1,0 +1,82 @@
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace rompack::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string templ = (fs::temp_directory_path() / "rompack-test-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    root_ = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // Folders a test made unreadable must be opened up again to be removed.
+    for (auto it = fs::recursive_directory_iterator(root_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(root_, ignored);
+}
+
+void TempDir::write(const std::string& relative, std::string_view bytes) const {
+    const fs::path target = root_ / relative;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << target;
+}
+
+std::string TempDir::read(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read " << relative;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool TempDir::exists(const std::string& relative) const {
+    std::error_code ignored;
+    return fs::symlink_status(root_ / relative, ignored).type() != fs::file_type::not_found;
+}
+
+std::map<std::string, std::string> TempDir::snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        const std::string name = fs::relative(entry.path(), root_).string();
+        if (entry.is_symlink()) {
+            entries[name] = "link:" + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "dir";
+        } else if (entry.is_regular_file()) {
+            entries[name] = "file:" + read(name);
+        } else {
+            entries[name] = "other";
+        }
+    }
+    return entries;
+}
+
+std::string pattern_bytes(std::size_t count, unsigned seed) {
+    std::string bytes(count, '\0');
+    unsigned state = seed * 2654435761u + 1u;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>((state >> 16) & 0xFFu);
+    }
+    return bytes;
+}
+
+}  // namespace rompack::testing

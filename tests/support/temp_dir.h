@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace rompack::testing {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::filesystem::path& path() const { return root_; }
+
+    // Writes `bytes` to the file `relative`, creating its folders.
+    void write(const std::string& relative, std::string_view bytes) const;
+
+    // The bytes of the file `relative`; fails the test if it cannot be read.
+    std::string read(const std::string& relative) const;
+
+    bool exists(const std::string& relative) const;
+
+    // Every entry below the folder with what it is: "file:<bytes>", "dir",
+    // "link:<target>" or "other", to compare the folder before and after a run.
+    std::map<std::string, std::string> snapshot() const;
+
+  private:
+    std::filesystem::path root_;
+};
+
+// `count` bytes of a pattern that tells files and offsets apart.
+std::string pattern_bytes(std::size_t count, unsigned seed);
+
+}  // namespace rompack::testing
