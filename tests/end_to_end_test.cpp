@@ -307,5 +307,37 @@ TEST_F(EndToEnd, WriteFailuresAreReportedWithoutAReport) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool address_sanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+TEST_F(EndToEnd, AFileLargerThanMemoryIsAFailureNotACrash) {
+    if (address_sanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    }
+    // A sparse file of just over 4 GiB: the size must not wrap to 32 bits.
+    dir.write("list.txt", "M048BIG\nBIG.BIN\n");
+    dir.write("BIG.BIN", "");
+    fs::resize_file(dir.path() / "BIG.BIN", (std::uintmax_t{1} << 32) + 1);
+    RunOptions options;
+    options.address_space_limit = 1ull << 30;
+    expect_failure(rompack({"list.txt"}, options),
+                   "cannot read program file BIG.BIN: Cannot allocate memory");
+    EXPECT_FALSE(dir.exists("M048BIG.ROM"));
+}
+
+TEST_F(EndToEnd, AReportThatCannotBeWrittenIsAFailure) {
+    write_worked_example();
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    const RunResult result = rompack({"games/list.txt"}, options);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "rompack: cannot write to standard output: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace rompack

@@ -1,7 +1,9 @@
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/input_error.h"
@@ -25,9 +27,14 @@ int main(int argc, char** argv) {
         std::cerr << "rompack: out of memory\n";
         return 2;
     }
+    // A report that never reached its reader is no success: a full disk
+    // behind a redirection shows only here.
+    errno = 0;
     std::cout.flush();
     if (!std::cout) {
-        std::cerr << "rompack: cannot write to standard output\n";
+        const int reason = errno != 0 ? errno : EIO;
+        std::cerr << "rompack: cannot write to standard output: "
+                  << std::generic_category().message(reason) << '\n';
         return 2;
     }
     return status;

@@ -29,7 +29,7 @@ std::string slurp(const std::filesystem::path& file) {
 
 RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& options) {
     const TempDir capture;
-    const std::string out_file = (capture.path() / "stdout").string();
+    const std::string out_file = options.stdout_path.value_or((capture.path() / "stdout").string());
     const std::string err_file = (capture.path() / "stderr").string();
 
     std::vector<std::string> words{ROMPACK_BINARY};
@@ -47,7 +47,7 @@ RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& op
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(options.cwd.c_str()) != 0) {
@@ -57,6 +57,12 @@ RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& op
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(127);
+            }
+        }
+        if (options.address_space_limit) {
+            const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) {
                 _exit(127);
             }
         }
@@ -86,7 +92,7 @@ RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& op
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = slurp(out_file);
+    result.out = options.stdout_path ? "" : slurp(out_file);
     result.err = slurp(err_file);
     return result;
 }

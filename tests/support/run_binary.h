@@ -21,6 +21,10 @@ struct RunOptions {
     // A limit on the size of any file the binary writes, with SIGXFSZ ignored
     // so that a write past it fails with EFBIG instead of killing the process.
     std::optional<unsigned long long> file_size_limit;
+    // A limit on the binary's address space, to make memory run out.
+    std::optional<unsigned long long> address_space_limit;
+    // Where standard output goes instead of being captured, such as "/dev/full".
+    std::optional<std::string> stdout_path;
     int timeout_seconds = 30;
 };
 
