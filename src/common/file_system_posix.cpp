@@ -148,7 +148,11 @@ bool means_no_such_file(int error_number) {
 Bytes read_file(const std::string& path, const std::string& what) {
     const std::string context = "cannot read " + what + " " + path;
     Descriptor fd(open_or_throw(path, O_RDONLY, context));
-    Bytes data = read_to_end(fd.get(), 0, context);
+    struct stat info {};
+    // The size is only a hint for the buffer: a pipe has none, and a file may grow.
+    const bool sized = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+    Bytes data =
+        read_to_end(fd.get(), sized ? static_cast<std::uint64_t>(info.st_size) : 0, context);
     fd.close(context);
     return data;
 }
