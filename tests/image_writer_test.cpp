@@ -7,6 +7,7 @@
 #include "common/input_error.h"
 #include "image/directory.h"
 #include "image/file_area.h"
+#include "image/layout.h"
 #include "image/placement.h"
 #include "support/temp_dir.h"
 
@@ -131,6 +132,60 @@ TEST_F(ImageWriter, ReplacesALinkNotItsTarget) {
     EXPECT_EQ(dir.read("keep.bin"), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(output));
     EXPECT_EQ(std::filesystem::file_size(output), 262144u);
+}
+
+TEST_F(ImageWriter, ImageBuiltInMemoryEqualsTheImageWrittenToDisk) {
+    struct Job {
+        const char* label;
+        const char* modus;
+        std::vector<std::size_t> lengths;
+    };
+    const Job jobs[] = {
+        {"worked example", "M048", {300, 20000}},
+        {"empty files and whole blocks", "M048", {0, 4096, 0, 16384, 1}},
+        {"full M048 image", "M048", {63 * 4096 - 1, 4096 - 512}},
+        {"64 files filling M049", "M049", std::vector<std::size_t>(64, 7168)},
+        {"32 small files", "M048", std::vector<std::size_t>(32, 100)},
+    };
+    for (const Job& job : jobs) {
+        std::vector<FileContent> files;
+        for (std::size_t k = 0; k < job.lengths.size(); ++k) {
+            files.push_back(file(("F" + std::to_string(k) + ".C").c_str(), job.lengths[k],
+                                 static_cast<unsigned>(k + 10)));
+        }
+        const BuiltImage built = build_image(job.modus, files);
+
+        move_smallest_file_to_back(job.modus, files);
+        const std::vector<FileContent> placed =
+            write_files_with_padding(job.modus, std::move(files), output);
+        EXPECT_EQ(write_directory(job.modus, placed, output), built.free_blocks) << job.label;
+        const std::string on_disk = dir.read("M048GAMES.ROM");
+        EXPECT_TRUE(std::string(built.bytes.begin(), built.bytes.end()) == on_disk) << job.label;
+        ASSERT_EQ(built.placed.size(), placed.size()) << job.label;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            EXPECT_EQ(built.placed[k].filename, placed[k].filename) << job.label;
+            EXPECT_EQ(built.placed[k].starting_sector, placed[k].starting_sector) << job.label;
+        }
+    }
+}
+
+TEST(BuildImage, RaisesTheSizeErrorsOfTheWritingSteps) {
+    const auto message_of = [](std::vector<std::size_t> lengths) -> std::string {
+        std::vector<FileContent> files;
+        for (const std::size_t length : lengths) {
+            files.push_back({"F.C", Bytes(length), unplaced_sector});
+        }
+        try {
+            build_image("M048", std::move(files));
+        } catch (const InputError& error) {
+            return error.message();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(message_of({64 * 4096}),
+              "fitting all files results in 260.0 kb, which is more than the 256.0 kb allowed");
+    EXPECT_EQ(message_of({63 * 4096 - 1, 4096 - 511}), "cannot fit directory :/");
+    EXPECT_EQ(message_of({63 * 4096 - 1, 4096 - 512}), "no error");
 }
 
 }  // namespace

@@ -17,17 +17,17 @@ namespace rompack::file_system {
 using ByteView = std::span<const std::uint8_t>;
 
 // The whole file at `path`, read to its end whatever size the file system
-// reports. Raises SystemError "cannot read <what> <path>: <reason>", with
-// the reason "Cannot allocate memory" when the bytes do not fit in memory.
-Bytes read_file(const std::string& path, const std::string& what);
+// reports. Raises SystemError "<context>: <reason>", with the reason
+// "Cannot allocate memory" when the bytes do not fit in memory.
+Bytes read_file(const std::string& path, const std::string& context);
 
 // The whole file at `path` if it names an existing regular file (links
 // followed), or nothing if it does not: missing, a folder, a FIFO, a device, a
 // socket, a dangling link, a path through a file, a name the file system
 // rejects. Nothing that is not a regular file is ever opened. Raises
-// SystemError "cannot read <what> <path>: <reason>" when the file exists but
-// cannot be read, or when the system cannot tell (permission denied on the way).
-std::optional<Bytes> read_regular_file(const std::string& path, const std::string& what);
+// SystemError "<context>: <reason>" when the file exists but cannot be read,
+// or when the system cannot tell (permission denied on the way).
+std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context);
 
 // Deletes the file or link at `path` (the link itself, never its target);
 // nothing there is no error. Raises SystemError "cannot delete <path>: <reason>",
@@ -38,6 +38,14 @@ void remove_file(const std::string& path);
 // written through a link), and writes the pieces in order. Raises SystemError
 // "cannot create <path>: <reason>" or "cannot write <path>: <reason>".
 void create_file(const std::string& path, std::span<const ByteView> pieces);
+
+// Like create_file, but gives false and writes nothing when something is
+// already at `path`.
+bool create_new_file(const std::string& path, std::span<const ByteView> pieces);
+
+// Creates the folder `path` and any missing folders above it; one that is
+// there already is no error. Raises SystemError "cannot create <path>: <reason>".
+void create_folders(const std::string& path);
 
 // Appends the pieces to the existing file at `path`, which must not be a link,
 // and gives the file's size afterwards. Raises SystemError

@@ -145,8 +145,7 @@ bool means_no_such_file(int error_number) {
 
 }  // namespace
 
-Bytes read_file(const std::string& path, const std::string& what) {
-    const std::string context = "cannot read " + what + " " + path;
+Bytes read_file(const std::string& path, const std::string& context) {
     Descriptor fd(open_or_throw(path, O_RDONLY, context));
     struct stat info {};
     // The size is only a hint for the buffer: a pipe has none, and a file may grow.
@@ -157,8 +156,7 @@ Bytes read_file(const std::string& path, const std::string& what) {
     return data;
 }
 
-std::optional<Bytes> read_regular_file(const std::string& path, const std::string& what) {
-    const std::string context = "cannot read " + what + " " + path;
+std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context) {
     if (holds_nul(path)) {
         return std::nullopt;
     }
@@ -221,6 +219,52 @@ void create_file(const std::string& path, std::span<const ByteView> pieces) {
     const std::string context = "cannot write " + path;
     write_pieces(fd.get(), pieces, context);
     fd.close(context);
+}
+
+bool create_new_file(const std::string& path, std::span<const ByteView> pieces) {
+    const std::string context = "cannot create " + path;
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    int raw;
+    do {
+        raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        throw SystemError(context, errno);
+    }
+    Descriptor fd(raw);
+    const std::string write_context = "cannot write " + path;
+    write_pieces(fd.get(), pieces, write_context);
+    fd.close(write_context);
+    return true;
+}
+
+void create_folders(const std::string& path) {
+    const std::string context = "cannot create " + path;
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    // Each folder from the top down; one that is there, or a link to one, is fine.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            throw SystemError(context, errno);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw SystemError(context, errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        throw SystemError(context, ENOTDIR);
+    }
 }
 
 std::uint64_t append_to_file(const std::string& path, std::span<const ByteView> pieces) {

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "common/file_system.h"
-#include "common/input_error.h"
 #include "common/invariant.h"
 #include "image/layout.h"
 #include "input/config.h"
@@ -30,9 +29,7 @@ std::int64_t pad_file_until_directory(std::string_view modus,
     const std::int64_t free = free_blocks(config, area);
 
     if (area == config.final_file_size) {
-        if (!directory_fits(config, contents)) {
-            throw InputError("cannot fit directory :/");
-        }
+        check_directory_fits(config, contents);
         ROMPACK_INVARIANT(file_system::file_size(outputfile) == config.final_file_size);
     } else {
         // The same zero chunk, pointed at as often as needed: a few large writes.

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "common/file_system.h"
-#include "common/input_error.h"
 #include "image/layout.h"
 #include "input/config.h"
 
@@ -16,10 +15,6 @@ namespace {
 constexpr std::array<std::uint8_t, padding_size> zero_block{};
 
 }  // namespace
-
-std::string kib_with_one_decimal(std::uint64_t bytes) {
-    return std::to_string(bytes / 1024) + "." + std::to_string(bytes % 1024 * 10 / 1024);
-}
 
 std::vector<FileContent> write_files_with_padding(std::string_view modus,
                                                   std::vector<FileContent> contents,
@@ -37,12 +32,7 @@ std::vector<FileContent> write_files_with_padding(std::string_view modus,
     }
     file_system::create_file(outputfile, pieces);
 
-    const std::uint64_t area = file_area_size(config, placed);
-    if (area > config.final_file_size) {
-        throw InputError("fitting all files results in " + kib_with_one_decimal(area) +
-                         " kb, which is more than the " +
-                         kib_with_one_decimal(config.final_file_size) + " kb allowed");
-    }
+    check_file_area_size(config, file_area_size(config, placed));
     return placed;
 }
 

@@ -18,7 +18,4 @@ std::vector<FileContent> write_files_with_padding(std::string_view modus,
                                                   std::vector<FileContent> contents,
                                                   const std::string& outputfile);
 
-// A size in bytes as KiB with one decimal, as "260.0".
-std::string kib_with_one_decimal(std::uint64_t bytes);
-
 }  // namespace rompack

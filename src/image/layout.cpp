@@ -1,7 +1,11 @@
 #include "image/layout.h"
 
+#include <algorithm>
+
+#include "common/input_error.h"
 #include "common/invariant.h"
 #include "image/directory_entry.h"
+#include "image/placement.h"
 
 namespace rompack {
 
@@ -38,6 +42,18 @@ std::uint64_t file_area_size(const ModeConfig& config, const std::vector<FileCon
            zero_fill_length(config, length);
 }
 
+std::string kib_with_one_decimal(std::uint64_t bytes) {
+    return std::to_string(bytes / 1024) + "." + std::to_string(bytes % 1024 * 10 / 1024);
+}
+
+void check_file_area_size(const ModeConfig& config, std::uint64_t area_size) {
+    if (area_size > config.final_file_size) {
+        throw InputError("fitting all files results in " + kib_with_one_decimal(area_size) +
+                         " kb, which is more than the " +
+                         kib_with_one_decimal(config.final_file_size) + " kb allowed");
+    }
+}
+
 std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size) {
     std::int64_t free = static_cast<std::int64_t>(blocks_in_image(config)) -
                         static_cast<std::int64_t>(area_size / config.padding_size);
@@ -56,6 +72,12 @@ bool directory_fits(const ModeConfig& config, const std::vector<FileContent>& pl
     return zero_fill_length(config, placed.back().content.size()) >= directory_region_size(config);
 }
 
+void check_directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed) {
+    if (!directory_fits(config, placed)) {
+        throw InputError("cannot fit directory :/");
+    }
+}
+
 Bytes directory_region(std::string_view modus, const std::vector<FileContent>& placed) {
     const ModeConfig config = get_config(modus);
     ROMPACK_INVARIANT(placed.size() <= config.max_number_of_files);
@@ -67,6 +89,29 @@ Bytes directory_region(std::string_view modus, const std::vector<FileContent>& p
     }
     region.resize(directory_region_size(config), unused_entry_byte);
     return region;
+}
+
+BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents) {
+    const ModeConfig config = get_config(modus);
+    move_smallest_file_to_back(modus, contents);
+    BuiltImage image{{}, place_files(config, std::move(contents)), 0};
+    const std::uint64_t area = file_area_size(config, image.placed);
+    check_file_area_size(config, area);
+    check_directory_fits(config, image.placed);
+    image.free_blocks = free_blocks(config, area);
+
+    // The zero fills and the gap before the directory are the zeros that
+    // the buffer starts with.
+    image.bytes.resize(config.final_file_size);
+    for (const FileContent& file : image.placed) {
+        const auto offset = static_cast<std::uint64_t>(file.starting_sector) * config.sector_size;
+        std::copy(file.content.begin(), file.content.end(),
+                  image.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    const Bytes region = directory_region(modus, image.placed);
+    std::copy(region.begin(), region.end(),
+              image.bytes.end() - static_cast<std::ptrdiff_t>(region.size()));
+    return image;
 }
 
 }  // namespace rompack

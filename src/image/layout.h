@@ -22,6 +22,11 @@ std::vector<FileContent> place_files(const ModeConfig& config, std::vector<FileC
 // Bytes of the file area of placed records: where the last one's fill ends.
 std::uint64_t file_area_size(const ModeConfig& config, const std::vector<FileContent>& placed);
 
+// Raises InputError "fitting all files results in {size_kb} kb, which is
+// more than the {max_kb} kb allowed" when a file area of `area_size` bytes is
+// larger than the image.
+void check_file_area_size(const ModeConfig& config, std::uint64_t area_size);
+
 // Blocks left free by a file area of `area_size` bytes, not counting the last
 // block, which holds the directory; 0 for a full image.
 std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size);
@@ -30,8 +35,27 @@ std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size);
 // than the image, and for a full image only in the last file's zero fill.
 bool directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed);
 
+// Raises InputError "cannot fit directory :/" unless the directory fits.
+void check_directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed);
+
 // The whole directory region: one entry for each placed record in order, then
 // unused entries of 0xE5 up to max_number_of_files.
 Bytes directory_region(std::string_view modus, const std::vector<FileContent>& placed);
+
+// A whole image as the writing steps leave it on disk, with the records in
+// image order and their starting sectors.
+struct BuiltImage {
+    Bytes bytes;
+    std::vector<FileContent> placed;
+    std::int64_t free_blocks;
+};
+
+// The image that the writing steps make of `contents`, built in memory: the
+// placement, the file area, the zero fill and the directory. Raises the
+// InputErrors of check_file_area_size and check_directory_fits.
+BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents);
+
+// A size in bytes as KiB with one decimal, as "260.0".
+std::string kib_with_one_decimal(std::uint64_t bytes);
 
 }  // namespace rompack

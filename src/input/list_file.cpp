@@ -46,7 +46,7 @@ ListPlan plan_list(std::string_view list, const std::vector<std::string>& lines)
 
 ListContents get_file_contents(std::string_view input_file_list) {
     const std::string list = path::normalize(input_file_list);
-    const Bytes bytes = file_system::read_file(list, "list file");
+    const Bytes bytes = file_system::read_file(list, "cannot read list file " + list);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     ListPlan plan = plan_list(list, split_list_lines(text, list));
 
@@ -54,7 +54,8 @@ ListContents get_file_contents(std::string_view input_file_list) {
     result.contents.reserve(plan.entry_paths.size());
     for (const std::string& entry_path : plan.entry_paths) {
         std::string filename = resolve_name(entry_path);
-        std::optional<Bytes> content = file_system::read_regular_file(entry_path, "program file");
+        std::optional<Bytes> content =
+            file_system::read_regular_file(entry_path, "cannot read program file " + entry_path);
         if (!content) {
             throw InputError(entry_path + " does not exist or is not a file");
         }
