@@ -1,52 +1,10 @@
 #include "input/list_text.h"
 
 #include "common/system_error.h"
+#include "common/utf8.h"
 
 namespace rompack {
 
-namespace {
-
-// One decoded character and the bytes it took; length 0 for bytes that are
-// not valid UTF-8.
-struct Decoded {
-    char32_t code_point;
-    std::size_t length;
-};
-
-Decoded decode_at(std::string_view bytes, std::size_t at) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length;
-    char32_t value;
-    char32_t smallest;  // below this the same character has a shorter (overlong) form
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (bytes.size() - at < length) {
-        return {0, 0};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0u) != 0x80u) {
-            return {0, 0};
-        }
-        value = (value << 6) | (byte(k) & 0x3Fu);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return {0, 0};
-    }
-    return {value, length};
-}
-
-}  // namespace
 
 bool is_trailing_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
@@ -79,7 +37,7 @@ std::vector<std::string> split_list_lines(std::string_view bytes, std::string_vi
             finish_line(end);
             at = end;
         } else {
-            const Decoded decoded = decode_at(bytes, at);
+            const Decoded decoded = decode_utf8_at(bytes, at);
             if (decoded.length == 0) {
                 throw SystemError(std::string(source) + ":" + std::to_string(line_number) +
                                   ": not valid UTF-8");

@@ -1,0 +1,56 @@
+#include "inspect/compare.h"
+
+#include <algorithm>
+
+namespace rompack::inspect {
+
+namespace {
+
+std::string where_in(const BuiltImage& expected, std::uint64_t offset) {
+    const ModeConfig config = get_config(expected.bytes.size() == 524288 ? "M049" : "M048");
+    const std::uint64_t directory_start = config.final_file_size - directory_region_size(config);
+    if (offset >= config.final_file_size) {
+        return "the bytes past the image's end";
+    }
+    if (offset >= directory_start) {
+        return "directory entry " +
+               std::to_string((offset - directory_start) / directory_entry_size + 1);
+    }
+    for (std::size_t k = 0; k < expected.placed.size(); ++k) {
+        const FileContent& file = expected.placed[k];
+        const std::uint64_t start =
+            static_cast<std::uint64_t>(file.starting_sector) * config.sector_size;
+        const std::uint64_t length = file.content.size();
+        const std::string label = "entry " + std::to_string(k + 1) + " (" + file.filename + ")";
+        if (offset >= start && offset < start + length) {
+            return label;
+        }
+        if (offset >= start + length &&
+            offset < start + length + zero_fill_length(config, length)) {
+            return "the zero fill after " + label;
+        }
+    }
+    return "the zero bytes before the directory";
+}
+
+}  // namespace
+
+Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
+                          const std::string& list) {
+    Comparison comparison;
+    comparison.list = list;
+    const std::size_t common = std::min(expected.bytes.size(), actual.size());
+    const auto difference =
+        std::mismatch(expected.bytes.begin(),
+                      expected.bytes.begin() + static_cast<std::ptrdiff_t>(common), actual.begin());
+    const auto offset = static_cast<std::uint64_t>(difference.first - expected.bytes.begin());
+    if (offset == expected.bytes.size() && offset == actual.size()) {
+        comparison.identical = true;
+        return comparison;
+    }
+    comparison.offset = offset;
+    comparison.where = where_in(expected, offset);
+    return comparison;
+}
+
+}  // namespace rompack::inspect

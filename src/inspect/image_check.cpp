@@ -1,0 +1,260 @@
+#include "inspect/image_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "inspect/crc32.h"
+
+namespace rompack::inspect {
+
+namespace {
+
+// The format's numbers, stated here again on purpose: see the header.
+constexpr std::uint64_t small_image = 262144;  // M048, 32 entries
+constexpr std::uint64_t large_image = 524288;  // M049, 64 entries
+constexpr std::uint64_t entry_bytes = 16;
+constexpr std::uint64_t block_bytes = 4096;
+constexpr std::uint64_t sector_bytes = 128;
+constexpr std::uint64_t cluster_bytes = 16384;
+constexpr std::uint64_t sectors_per_block = block_bytes / sector_bytes;
+constexpr std::uint8_t unused_byte = 0xE5;
+constexpr std::array<int, 3> flag_bytes{2, 8, 9};
+
+std::string hex(std::uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string entry_label(const ProgramEntry& program) {
+    return "entry " + std::to_string(program.index);
+}
+
+std::string decode_field(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        text += static_cast<char>(b & 0x7Fu);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Where the writer's zero fill after a program may end, as offsets in the
+// image. The recorded length is the true one rounded up to 128 bytes, so the
+// true length lies in a range of up to 128 values; when that range holds a
+// block boundary, two ends are possible. A non-zero last recorded byte must
+// be data, and then only the longer true length remains.
+std::vector<std::uint64_t> possible_fill_ends(const ProgramEntry& program,
+                                              std::span<const std::uint8_t> image) {
+    std::uint64_t shortest = program.recorded_length;
+    std::uint64_t longest = program.recorded_length;
+    if (program.num_remainder >= 1 && program.num_remainder <= 128) {
+        const std::uint64_t clusters =
+            static_cast<std::uint64_t>(program.num_cluster) * cluster_bytes;
+        shortest =
+            clusters + static_cast<std::uint64_t>(program.num_remainder - 1) * sector_bytes + 1;
+        longest = clusters + std::min<std::uint64_t>(
+                                 static_cast<std::uint64_t>(program.num_remainder) * sector_bytes,
+                                 cluster_bytes - 1);
+    }
+    const auto fill_end = [&](std::uint64_t length) {
+        return program.offset + (length / block_bytes + 1) * block_bytes;
+    };
+    if (fill_end(shortest) == fill_end(longest)) {
+        return {fill_end(longest)};
+    }
+    const std::uint64_t last = program.offset + program.recorded_length - 1;
+    if (longest == program.recorded_length && last < image.size() && image[last] != 0) {
+        return {fill_end(longest)};
+    }
+    return {fill_end(shortest), fill_end(longest)};
+}
+
+void check_entry_bytes(int index, std::span<const std::uint8_t> raw,
+                       std::vector<std::string>& problems) {
+    const std::string label = "entry " + std::to_string(index);
+    if (raw[0] != 0x00) {
+        problems.push_back(label + ": byte 0 is " + hex(raw[0], 2) + ", not 0x00");
+    }
+    for (int b = 1; b <= 11; ++b) {
+        const bool must_be_set =
+            std::find(flag_bytes.begin(), flag_bytes.end(), b) != flag_bytes.end();
+        const bool set = (raw[static_cast<std::size_t>(b)] & 0x80u) != 0;
+        if (must_be_set && !set) {
+            problems.push_back(label + ": bit 7 of byte " + std::to_string(b) +
+                               " is clear; it must be set");
+        } else if (!must_be_set && set) {
+            problems.push_back(label + ": byte " + std::to_string(b) + " is " +
+                               hex(raw[static_cast<std::size_t>(b)], 2) + ", outside ASCII");
+        }
+    }
+    if (raw[15] > 128) {
+        problems.push_back(label + ": num_remainder is " + std::to_string(raw[15]) + ", above 128");
+    }
+}
+
+ProgramEntry decode_entry(int index, std::span<const std::uint8_t> raw) {
+    ProgramEntry program;
+    program.index = index;
+    const std::string stem = decode_field(raw.subspan(1, 8));
+    const std::string extension = decode_field(raw.subspan(9, 3));
+    program.name = extension.empty() ? stem : stem + "." + extension;
+    program.num_cluster = raw[12];
+    program.start_sector = static_cast<std::uint32_t>(raw[13] | (raw[14] << 8));
+    program.num_remainder = raw[15];
+    program.offset = program.start_sector * sector_bytes;
+    program.recorded_length = static_cast<std::uint64_t>(program.num_cluster) * cluster_bytes +
+                              static_cast<std::uint64_t>(program.num_remainder) * sector_bytes;
+    for (std::size_t k = 0; k < flag_bytes.size(); ++k) {
+        program.flags[k] = (raw[static_cast<std::size_t>(flag_bytes[k])] & 0x80u) != 0;
+    }
+    return program;
+}
+
+void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
+                     std::span<const std::uint8_t> image, std::vector<std::string>& problems) {
+    std::optional<std::vector<std::uint64_t>> expected_starts = std::vector<std::uint64_t>{0};
+    for (const ProgramEntry& program : programs) {
+        const std::string label = entry_label(program);
+        const std::string sector = "start sector " + std::to_string(program.start_sector);
+        if (program.start_sector % sectors_per_block != 0) {
+            problems.push_back(label + ": " + sector + " is not a multiple of " +
+                               std::to_string(sectors_per_block));
+        }
+        if (program.offset >= directory_start) {
+            problems.push_back(label + ": " + sector + " lies in the directory region");
+        }
+        for (const ProgramEntry& other : programs) {
+            if (&other != &program && other.offset <= program.offset &&
+                program.offset < other.offset + other.recorded_length) {
+                problems.push_back(label + ": " + sector + " lies inside " + entry_label(other));
+                break;
+            }
+        }
+        const std::uint64_t end = program.offset + program.recorded_length;
+        if (program.offset < directory_start && end > directory_start) {
+            problems.push_back(label + ": its data reaches into the directory region");
+        }
+        const ProgramEntry* next = nullptr;
+        for (const ProgramEntry& other : programs) {
+            if (other.offset > program.offset && (next == nullptr || other.offset < next->offset)) {
+                next = &other;
+            }
+        }
+        if (next != nullptr && end > next->offset) {
+            problems.push_back(label + ": its data reaches into " + entry_label(*next));
+        }
+
+        const std::vector<std::uint64_t>& allowed = *expected_starts;
+        if (std::find(allowed.begin(), allowed.end(), program.offset) == allowed.end()) {
+            std::string where = "sector " + std::to_string(allowed[0] / sector_bytes);
+            if (allowed.size() > 1) {
+                where += " or " + std::to_string(allowed[1] / sector_bytes);
+            }
+            problems.push_back(label + ": starts at sector " +
+                               std::to_string(program.start_sector) +
+                               ", where the entries before it leave " + where);
+        }
+        expected_starts = possible_fill_ends(program, image);
+    }
+}
+
+// Every byte of the file area that no program's recorded data covers, and
+// every byte from there to the directory, is zero in a sound image.
+void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
+                      std::span<const std::uint8_t> image, std::vector<std::string>& problems) {
+    std::vector<const ProgramEntry*> by_offset;
+    for (const ProgramEntry& program : programs) {
+        by_offset.push_back(&program);
+    }
+    std::stable_sort(
+        by_offset.begin(), by_offset.end(),
+        [](const ProgramEntry* a, const ProgramEntry* b) { return a->offset < b->offset; });
+    const auto check_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& where) {
+        std::uint64_t count = 0;
+        std::uint64_t first = 0;
+        for (std::uint64_t at = from; at < to; ++at) {
+            if (image[at] != 0) {
+                if (count++ == 0) {
+                    first = at;
+                }
+            }
+        }
+        if (count > 0) {
+            problems.push_back(std::to_string(count) + " byte" + (count == 1 ? "" : "s") + " " +
+                               where + " that must be zero " + (count == 1 ? "is" : "are") +
+                               " not, the first at offset " + hex(first, 5));
+        }
+    };
+    std::uint64_t covered_to = 0;
+    std::string where = "before the first program";
+    for (const ProgramEntry* program : by_offset) {
+        const std::uint64_t start = std::min(program->offset, directory_start);
+        if (start > covered_to) {
+            check_gap(covered_to, start, where);
+        }
+        covered_to = std::max(
+            covered_to, std::min(program->offset + program->recorded_length, directory_start));
+        where = "after " + entry_label(*program);
+    }
+    check_gap(covered_to, directory_start, where);
+}
+
+}  // namespace
+
+ImageReport read_image(std::span<const std::uint8_t> image) {
+    ImageReport report;
+    report.size = image.size();
+    report.crc32 = crc32(image);
+    if (image.size() != small_image && image.size() != large_image) {
+        report.problems.push_back("size is " + std::to_string(image.size()) +
+                                  " bytes, not 262144 (M048) or 524288 (M049)");
+        return report;
+    }
+    const bool large = image.size() == large_image;
+    report.modus = large ? "M049" : "M048";
+    report.entries_total = large ? 64 : 32;
+    report.blocks_total = static_cast<int>(image.size() / block_bytes);
+    const std::uint64_t directory_start =
+        image.size() - static_cast<std::uint64_t>(report.entries_total) * entry_bytes;
+
+    bool seen_unused = false;
+    for (int k = 0; k < report.entries_total; ++k) {
+        const auto raw = image.subspan(
+            directory_start + static_cast<std::uint64_t>(k) * entry_bytes, entry_bytes);
+        const int index = k + 1;
+        if (raw[0] == unused_byte) {
+            seen_unused = true;
+            if (std::any_of(raw.begin(), raw.end(),
+                            [](std::uint8_t b) { return b != unused_byte; })) {
+                report.problems.push_back("entry " + std::to_string(index) +
+                                          ": an unused entry that is not 16 bytes of 0xE5");
+            }
+            continue;
+        }
+        if (seen_unused) {
+            report.problems.push_back("entry " + std::to_string(index) +
+                                      ": a used entry after an unused one");
+        }
+        check_entry_bytes(index, raw, report.problems);
+        report.programs.push_back(decode_entry(index, raw));
+    }
+    check_placement(report.programs, directory_start, image, report.problems);
+    check_zero_bytes(report.programs, directory_start, image, report.problems);
+
+    // The free blocks as the writer counted them: the blocks after the file
+    // area, less the one that holds the directory.
+    std::uint64_t area_end = 0;
+    for (const ProgramEntry& program : report.programs) {
+        area_end = std::max(area_end, possible_fill_ends(program, image).front());
+    }
+    std::int64_t free = report.blocks_total - static_cast<std::int64_t>(area_end / block_bytes);
+    if (free > 0) {
+        --free;
+    }
+    report.blocks_free = std::max<std::int64_t>(free, 0);
+    return report;
+}
+
+}  // namespace rompack::inspect

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Reading an image back: what its directory says and whether the image keeps
+// to the format. Written from the format alone, apart from the code that
+// writes images, so that a fault in the writer cannot hide itself here.
+namespace rompack::inspect {
+
+// One used directory entry, decoded.
+struct ProgramEntry {
+    int index = 0;                      // the entry's slot, from 1
+    std::string name;                   // STEM.EXT, bit 7 cleared, filling spaces dropped
+    std::uint32_t start_sector = 0;     // bytes 13 and 14, low byte first
+    std::uint64_t offset = 0;           // start_sector * 128
+    int num_cluster = 0;                // byte 12
+    int num_remainder = 0;              // byte 15
+    std::uint64_t recorded_length = 0;  // clusters and sectors: the length rounded up to 128
+    std::array<bool, 3> flags{};        // bit 7 of bytes 2, 8 and 9
+};
+
+// What an image holds and what is wrong with it.
+struct ImageReport {
+    std::uint64_t size = 0;
+    std::string modus;  // "M048" or "M049" by the size; empty for any other size
+    std::uint32_t crc32 = 0;
+    int entries_total = 0;               // 32 or 64; 0 without a mode
+    int blocks_total = 0;                // 64 or 128; 0 without a mode
+    std::int64_t blocks_free = 0;        // as the report of the run that wrote the image gave it
+    std::vector<ProgramEntry> programs;  // the used entries in directory order
+    std::vector<std::string> problems;   // each a finished sentence, in the order found
+};
+
+// Decodes and checks the image. Any bytes of any length are accepted; every
+// departure from the format becomes a problem. Never throws but std::bad_alloc.
+ImageReport read_image(std::span<const std::uint8_t> image);
+
+}  // namespace rompack::inspect

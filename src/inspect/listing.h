@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inspect/image_check.h"
+
+namespace rompack::inspect {
+
+// How an image compared with the image that a list file gives.
+struct Comparison {
+    std::string list;  // the list file's path, as shown
+    bool identical = false;
+    std::uint64_t offset = 0;  // the first offset that differs
+    std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
+};
+
+// One image as romdir shows it: its path, what it holds and what was found.
+struct ImageListing {
+    std::string path;
+    ImageReport report;
+    std::optional<Comparison> comparison;
+    std::vector<std::string> extraction;  // problems found while extracting
+};
+
+// The header line, the table of programs with aligned columns, then the
+// problems as "IMAGE: problem" lines and the comparison's line. Never throws
+// but std::bad_alloc.
+std::string text_listing(const ImageListing& listing);
+
+// All images as one JSON document: an array of objects with the fields path,
+// size, mode, crc32, entries_used, entries_total, blocks_free, blocks_total,
+// programs (index, name, start_sector, offset, num_cluster, num_remainder,
+// length, flags), problems, and comparison when there was one.
+std::string json_listing(const std::vector<ImageListing>& listings);
+
+// Text as a JSON string literal, quotes included; bytes that are not UTF-8
+// become U+FFFD.
+std::string json_string(std::string_view text);
+
+// A name as it can be shown on a terminal: printable ASCII as it is, any
+// other byte as \xNN.
+std::string printable(std::string_view name);
+
+}  // namespace rompack::inspect
