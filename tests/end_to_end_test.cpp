@@ -33,7 +33,7 @@ class EndToEnd : public ::testing::Test {
 
     RunResult rompack(const std::vector<std::string>& args, RunOptions options = {}) const {
         options.cwd = dir.path();
-        RunResult result = testing::run_rompack(args, options);
+        RunResult result = testing::run_binary(ROMPACK_BINARY, args, options);
         EXPECT_FALSE(result.timed_out) << "rompack did not finish";
         EXPECT_EQ(result.signal, 0) << "rompack ended by a signal; stderr: " << result.err;
         return result;

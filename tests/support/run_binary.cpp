@@ -27,12 +27,13 @@ std::string slurp(const std::filesystem::path& file) {
 
 }  // namespace
 
-RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& options) {
+RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
+                     const RunOptions& options) {
     const TempDir capture;
     const std::string out_file = options.stdout_path.value_or((capture.path() / "stdout").string());
     const std::string err_file = (capture.path() / "stderr").string();
 
-    std::vector<std::string> words{ROMPACK_BINARY};
+    std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {

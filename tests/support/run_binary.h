@@ -28,7 +28,8 @@ struct RunOptions {
     int timeout_seconds = 30;
 };
 
-// Runs the built rompack with `args` after its own name; stdin is /dev/null.
-RunResult run_rompack(const std::vector<std::string>& args, const RunOptions& options);
+// Runs the program `binary` with `args` after its own name; stdin is /dev/null.
+RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
+                     const RunOptions& options);
 
 }  // namespace rompack::testing

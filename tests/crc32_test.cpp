@@ -1,0 +1,24 @@
+#include "inspect/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace rompack::inspect {
+namespace {
+
+std::uint32_t crc_of(std::string_view text) {
+    return crc32({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+TEST(Crc32, MatchesTheCommonIeeeChecksum) {
+    EXPECT_EQ(crc_of(""), 0x00000000u);
+    EXPECT_EQ(crc_of("123456789"), 0xCBF43926u);  // the check value of CRC-32/ISO-HDLC
+    EXPECT_EQ(crc_of("a"), 0xE8B7BE43u);
+    EXPECT_EQ(crc_of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    const std::string zeros(262144, '\0');
+    EXPECT_EQ(crc_of(zeros), 0xE20EEA22u);
+}
+
+}  // namespace
+}  // namespace rompack::inspect

@@ -1,0 +1,72 @@
+#include "inspect/listing.h"
+
+#include <gtest/gtest.h>
+
+#include "support/images.h"
+
+namespace rompack::inspect {
+namespace {
+
+TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
+    ImageListing listing{
+        "M048GAMES.ROM", read_image(testing::worked_example().bytes), std::nullopt, {}};
+    listing.report.problems.push_back("entry 9: a problem");
+    listing.comparison = Comparison{"games/list.txt", false, 20480, "entry 2 (HELLO.COM)"};
+    EXPECT_EQ(
+        text_listing(listing),
+        "M048GAMES.ROM: mode M048, 262144 bytes, CRC-32 " +
+            [&] {
+                char crc[9];
+                std::snprintf(crc, sizeof crc, "%08x", listing.report.crc32);
+                return std::string(crc);
+            }() +
+            ", 2/32 entries used, 57/64 blocks free\n"
+            "   #  name       sector    offset  clusters  remainder  length  flags\n"
+            "   1  BIG.BAS         0  0x000000         1         29   20096  289\n"
+            "   2  HELLO.COM     160  0x005000         0          3     384  289\n"
+            "M048GAMES.ROM: entry 9: a problem\n"
+            "M048GAMES.ROM: differs from the image of games/list.txt at offset 0x05000, in "
+            "entry 2 (HELLO.COM)\n");
+}
+
+TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
+    const ImageListing bad{"short.rom", read_image(Bytes(10, 0)), std::nullopt, {}};
+    EXPECT_EQ(text_listing(bad),
+              "short.rom: 10 bytes, no mode, CRC-32 e38a6876\n"
+              "short.rom: size is 10 bytes, not 262144 (M048) or 524288 (M049)\n");
+    EXPECT_EQ(printable("A\x01"
+                        "B\x7f.C"),
+              "A\\x01B\\x7f.C");
+}
+
+TEST(JsonListing, WritesOneDocumentWithStableFields) {
+    ImageListing listing{"a\"b.rom", read_image(testing::worked_example().bytes), std::nullopt, {}};
+    listing.comparison = Comparison{"l.txt", true, 0, ""};
+    const std::string json = json_listing({listing});
+    for (const char* field :
+         {"\"path\": \"a\\\"b.rom\"", "\"size\": 262144", "\"mode\": \"M048\"",
+          "\"entries_used\": 2", "\"entries_total\": 32", "\"blocks_free\": 57",
+          "\"blocks_total\": 64",
+          "{\"index\": 1, \"name\": \"BIG.BAS\", \"start_sector\": 0, \"offset\": 0, "
+          "\"num_cluster\": 1, \"num_remainder\": 29, \"length\": 20096, \"flags\": {\"byte2\": "
+          "true, \"byte8\": true, \"byte9\": true}}",
+          "\"problems\": []", "\"comparison\": {\"list\": \"l.txt\", \"identical\": true}"}) {
+        EXPECT_NE(json.find(field), std::string::npos) << field << " not in\n" << json;
+    }
+    EXPECT_EQ(json.front(), '[');
+    EXPECT_EQ(json_listing({}), "[]\n");
+    const ImageListing bad{"x", read_image(Bytes(3, 0)), std::nullopt, {}};
+    EXPECT_NE(json_listing({bad}).find("\"mode\": null"), std::string::npos);
+}
+
+TEST(JsonString, EscapesWhatJsonCannotHoldAsItIs) {
+    EXPECT_EQ(json_string("plain"), "\"plain\"");
+    EXPECT_EQ(json_string("q\"b\\"), "\"q\\\"b\\\\\"");
+    EXPECT_EQ(json_string("\n\x01\x7f"), "\"\\u000a\\u0001\\u007f\"");
+    EXPECT_EQ(json_string("J\xc3\xb6rg"), "\"J\xc3\xb6rg\"");
+    EXPECT_EQ(json_string("J\xf6rg"), "\"J\xef\xbf\xbdrg\"");
+    EXPECT_EQ(json_string("\xe2\x82"), "\"\xef\xbf\xbd\xef\xbf\xbd\"");
+}
+
+}  // namespace
+}  // namespace rompack::inspect
