@@ -20,23 +20,7 @@ std::string problems_of(const ImageReport& report) {
 }
 
 TEST(ReadImage, ImagesTheWriterMakesListAndCheckClean) {
-    struct Job {
-        const char* label;
-        const char* modus;
-        std::vector<std::size_t> lengths;
-    };
-    const Job jobs[] = {
-        {"worked example", "M048", {300, 20000}},
-        {"one program", "M048", {1}},
-        {"empty programs", "M048", {0, 0, 5, 0}},
-        {"whole blocks and clusters", "M049", {4096, 8192, 16384, 16383, 16385, 12288}},
-        {"lengths just past a block", "M048", {4097, 3969, 4095, 127, 128, 129}},
-        {"full M048 image", "M048", {63 * 4096 - 1, 4096 - 512}},
-        {"32 programs", "M048", std::vector<std::size_t>(32, 1000)},
-        {"64 programs filling M049", "M049", std::vector<std::size_t>(64, 7168)},
-        {"largest single program", "M049", {524288 - 4096}},
-    };
-    for (const Job& job : jobs) {
+    for (const testing::Job& job : testing::valid_jobs()) {
         const BuiltImage built = build_image(job.modus, programs_of_lengths(job.lengths));
         const ImageReport report = read_image(built.bytes);
         EXPECT_EQ(problems_of(report), "") << job.label;

@@ -9,6 +9,7 @@
 #include "image/file_area.h"
 #include "image/layout.h"
 #include "image/placement.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace rompack {
@@ -135,24 +136,8 @@ TEST_F(ImageWriter, ReplacesALinkNotItsTarget) {
 }
 
 TEST_F(ImageWriter, ImageBuiltInMemoryEqualsTheImageWrittenToDisk) {
-    struct Job {
-        const char* label;
-        const char* modus;
-        std::vector<std::size_t> lengths;
-    };
-    const Job jobs[] = {
-        {"worked example", "M048", {300, 20000}},
-        {"empty files and whole blocks", "M048", {0, 4096, 0, 16384, 1}},
-        {"full M048 image", "M048", {63 * 4096 - 1, 4096 - 512}},
-        {"64 files filling M049", "M049", std::vector<std::size_t>(64, 7168)},
-        {"32 small files", "M048", std::vector<std::size_t>(32, 100)},
-    };
-    for (const Job& job : jobs) {
-        std::vector<FileContent> files;
-        for (std::size_t k = 0; k < job.lengths.size(); ++k) {
-            files.push_back(file(("F" + std::to_string(k) + ".C").c_str(), job.lengths[k],
-                                 static_cast<unsigned>(k + 10)));
-        }
+    for (const testing::Job& job : testing::valid_jobs()) {
+        std::vector<FileContent> files = testing::programs_of_lengths(job.lengths);
         const BuiltImage built = build_image(job.modus, files);
 
         move_smallest_file_to_back(job.modus, files);

@@ -6,6 +6,20 @@
 
 namespace rompack::testing {
 
+std::vector<Job> valid_jobs() {
+    return {
+        {"worked example", "M048", {300, 20000}},
+        {"one program", "M048", {1}},
+        {"empty programs", "M048", {0, 0, 5, 0}},
+        {"whole blocks and clusters", "M049", {4096, 8192, 16384, 16383, 16385, 12288, 0, 1}},
+        {"lengths just past a block", "M048", {4097, 3969, 4095, 127, 128, 129}},
+        {"full M048 image", "M048", {63 * 4096 - 1, 4096 - 512}},
+        {"32 programs", "M048", std::vector<std::size_t>(32, 1000)},
+        {"64 programs filling M049", "M049", std::vector<std::size_t>(64, 7168)},
+        {"largest single program", "M049", {524288 - 1024}},
+    };
+}
+
 std::vector<FileContent> programs_of_lengths(const std::vector<std::size_t>& lengths) {
     std::vector<FileContent> files;
     for (std::size_t k = 0; k < lengths.size(); ++k) {
