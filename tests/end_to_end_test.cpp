@@ -307,6 +307,47 @@ TEST_F(EndToEnd, WriteFailuresAreReportedWithoutAReport) {
     }
 }
 
+TEST_F(EndToEnd, AFailureAtEachWritingStepLeavesThatStepsStateAndNoReport) {
+    struct Step {
+        const char* label;
+        const char* fail;
+        const char* line;
+        std::uintmax_t size_left;
+    };
+    // The worked example writes its file area, its fill and its directory with
+    // one writev each, and cuts once.
+    const Step steps[] = {
+        {"file area", "writev:1", "cannot write M048GAMES.ROM: No space left on device", 0},
+        {"fill", "writev:2", "cannot write M048GAMES.ROM: No space left on device", 24576},
+        {"cut", "ftruncate:1", "cannot cut M048GAMES.ROM: Input/output error", 262144},
+        {"directory", "writev:3", "cannot write M048GAMES.ROM: No space left on device",
+         262144 - 512},
+    };
+    write_worked_example();
+    const auto before = dir.snapshot();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        RunOptions options;
+        options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                               std::string("ROMPACK_TEST_FAIL=") + step.fail,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        expect_failure(rompack({"games/list.txt"}, options), step.line);
+        EXPECT_EQ(fs::file_size(dir.path() / "M048GAMES.ROM"), step.size_left);
+        auto after = dir.snapshot();
+        after.erase("M048GAMES.ROM");
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(EndToEnd, AnOutputFolderThatIsAFileIsAFailure) {
+    write_worked_example();
+    dir.write("games/list.txt", "games/HELLO.COM/M048X\nHELLO.COM\n");
+    const auto before = dir.snapshot();
+    expect_failure(rompack({"games/list.txt"}),
+                   "cannot create games/HELLO.COM/M048X.ROM: Not a directory");
+    EXPECT_EQ(dir.snapshot(), before);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool address_sanitizer = true;
 #elif defined(__has_feature)

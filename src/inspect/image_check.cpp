@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "inspect/crc32.h"
@@ -94,24 +95,6 @@ void check_entry_bytes(int index, std::span<const std::uint8_t> raw,
     }
 }
 
-ProgramEntry decode_entry(int index, std::span<const std::uint8_t> raw) {
-    ProgramEntry program;
-    program.index = index;
-    const std::string stem = decode_field(raw.subspan(1, 8));
-    const std::string extension = decode_field(raw.subspan(9, 3));
-    program.name = extension.empty() ? stem : stem + "." + extension;
-    program.num_cluster = raw[12];
-    program.start_sector = static_cast<std::uint32_t>(raw[13] | (raw[14] << 8));
-    program.num_remainder = raw[15];
-    program.offset = program.start_sector * sector_bytes;
-    program.recorded_length = static_cast<std::uint64_t>(program.num_cluster) * cluster_bytes +
-                              static_cast<std::uint64_t>(program.num_remainder) * sector_bytes;
-    for (std::size_t k = 0; k < flag_bytes.size(); ++k) {
-        program.flags[k] = (raw[static_cast<std::size_t>(flag_bytes[k])] & 0x80u) != 0;
-    }
-    return program;
-}
-
 void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
                      std::span<const std::uint8_t> image, std::vector<std::string>& problems) {
     std::optional<std::vector<std::uint64_t>> expected_starts = std::vector<std::uint64_t>{0};
@@ -174,12 +157,18 @@ void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t d
     const auto check_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& where) {
         std::uint64_t count = 0;
         std::uint64_t first = 0;
-        for (std::uint64_t at = from; at < to; ++at) {
-            if (image[at] != 0) {
-                if (count++ == 0) {
-                    first = at;
+        // Whole zero blocks are the common case; skip them in one comparison each.
+        static constexpr std::array<std::uint8_t, block_bytes> zeros{};
+        for (std::uint64_t at = from; at < to;) {
+            const std::uint64_t n = std::min<std::uint64_t>(to - at, block_bytes);
+            if (std::memcmp(image.data() + at, zeros.data(), n) != 0) {
+                for (std::uint64_t k = at; k < at + n; ++k) {
+                    if (image[k] != 0 && count++ == 0) {
+                        first = k;
+                    }
                 }
             }
+            at += n;
         }
         if (count > 0) {
             problems.push_back(std::to_string(count) + " byte" + (count == 1 ? "" : "s") + " " +
@@ -202,6 +191,24 @@ void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t d
 }
 
 }  // namespace
+
+ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16> raw) {
+    ProgramEntry program;
+    program.index = index;
+    const std::string stem = decode_field(raw.subspan<1, 8>());
+    const std::string extension = decode_field(raw.subspan<9, 3>());
+    program.name = extension.empty() ? stem : stem + "." + extension;
+    program.num_cluster = raw[12];
+    program.start_sector = static_cast<std::uint32_t>(raw[13] | (raw[14] << 8));
+    program.num_remainder = raw[15];
+    program.offset = program.start_sector * sector_bytes;
+    program.recorded_length = static_cast<std::uint64_t>(program.num_cluster) * cluster_bytes +
+                              static_cast<std::uint64_t>(program.num_remainder) * sector_bytes;
+    for (std::size_t k = 0; k < flag_bytes.size(); ++k) {
+        program.flags[k] = (raw[static_cast<std::size_t>(flag_bytes[k])] & 0x80u) != 0;
+    }
+    return program;
+}
 
 ImageReport read_image(std::span<const std::uint8_t> image) {
     ImageReport report;
@@ -238,7 +245,7 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
                                       ": a used entry after an unused one");
         }
         check_entry_bytes(index, raw, report.problems);
-        report.programs.push_back(decode_entry(index, raw));
+        report.programs.push_back(decode_directory_entry(index, raw.first<16>()));
     }
     check_placement(report.programs, directory_start, image, report.problems);
     check_zero_bytes(report.programs, directory_start, image, report.problems);

@@ -35,6 +35,10 @@ struct ImageReport {
     std::vector<std::string> problems;   // each a finished sentence, in the order found
 };
 
+// The fields of one 16-byte directory entry in slot `index` (from 1), as they
+// stand: bit 7 cleared from the name, filling spaces dropped. Checks nothing.
+ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16> raw);
+
 // Decodes and checks the image. Any bytes of any length are accepted; every
 // departure from the format becomes a problem. Never throws but std::bad_alloc.
 ImageReport read_image(std::span<const std::uint8_t> image);

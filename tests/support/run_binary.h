@@ -25,6 +25,8 @@ struct RunOptions {
     std::optional<unsigned long long> address_space_limit;
     // Where standard output goes instead of being captured, such as "/dev/full".
     std::optional<std::string> stdout_path;
+    // Variables added to the environment, as "NAME=value".
+    std::vector<std::string> environment;
     int timeout_seconds = 30;
 };
 

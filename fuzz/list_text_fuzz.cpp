@@ -1,0 +1,70 @@
+// List text: bytes to lines, then every check that needs no disk. Each
+// outcome is a result, one of the known input-error messages, or a decoding
+// failure; nothing else may come out.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/input_error.h"
+#include "common/system_error.h"
+#include "fuzz_support.h"
+#include "input/list_file.h"
+#include "input/list_text.h"
+#include "input/name_rules.h"
+
+namespace {
+
+constexpr std::string_view list = "games/list.txt";
+
+bool is_known_list_message(const std::string& m) {
+    return m == "output file missing in games/list.txt" ||
+           m == "no input files were specified in games/list.txt" ||
+           m == "output file has to begin with one element in ['M048', 'M049']" ||
+           m == "entries of games/list.txt are not unique" ||
+           (ends_with(m, " allowed") && m.find(" entries are more than the ") != std::string::npos);
+}
+
+bool is_known_name_message(const std::string& m) {
+    return (starts_with(m, "stem '") && ends_with(m, "' is longer than 8 characters")) ||
+           (starts_with(m, "extension '") && ends_with(m, "' is longer than 3 characters")) ||
+           (starts_with(m, "only the first 128 ascii characters are allowed, '") &&
+            ends_with(m, "' contains forbidden ones"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
+    try {
+        lines = rompack::split_list_lines(bytes, list);
+    } catch (const rompack::SystemError& error) {
+        FUZZ_ASSERT(starts_with(error.message(), "games/list.txt:") &&
+                        ends_with(error.message(), ": not valid UTF-8"),
+                    error.message());
+        return 0;
+    }
+    for (const std::string& line : lines) {
+        FUZZ_ASSERT(!line.empty(), "an empty line was kept");
+        FUZZ_ASSERT(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos,
+                    line);
+    }
+    rompack::ListPlan plan;
+    try {
+        plan = rompack::plan_list(list, lines);
+    } catch (const rompack::InputError& error) {
+        FUZZ_ASSERT(is_known_list_message(error.message()), error.message());
+        return 0;
+    }
+    FUZZ_ASSERT(plan.modus == "M048" || plan.modus == "M049", plan.modus);
+    FUZZ_ASSERT(ends_with(plan.outputfile, ".ROM"), plan.outputfile);
+    FUZZ_ASSERT(plan.entry_paths.size() == lines.size() - 1, "entry count");
+    for (const std::string& entry : plan.entry_paths) {
+        try {
+            const std::string name = rompack::resolve_name(entry);
+            FUZZ_ASSERT(rompack::is_ascii(name), name);
+        } catch (const rompack::InputError& error) {
+            FUZZ_ASSERT(is_known_name_message(error.message()), error.message());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Path normalising in both syntaxes: never empty, idempotent, and never
+// turning a relative path absolute or the other way.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/path.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    for (const auto syntax : {rompack::path::Syntax::posix, rompack::path::Syntax::drive_letter}) {
+        const std::string once = rompack::path::normalize(text, syntax);
+        FUZZ_ASSERT(!once.empty(), text);
+        FUZZ_ASSERT(rompack::path::normalize(once, syntax) == once, once);
+        FUZZ_ASSERT(
+            rompack::path::is_absolute(once, syntax) == rompack::path::is_absolute(text, syntax),
+            once);
+        // The other operations take any text too; their results are normal.
+        const std::string joined =
+            rompack::path::join(text.substr(0, cut), text.substr(cut), syntax);
+        FUZZ_ASSERT(rompack::path::normalize(joined, syntax) == joined, joined);
+        const std::string parent = rompack::path::parent(text, syntax);
+        FUZZ_ASSERT(parent.empty() || rompack::path::normalize(parent, syntax) == parent, parent);
+        rompack::path::final_component(text, syntax);
+    }
+    return 0;
+}
