@@ -38,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool large = (data[0] & 1) != 0;
-    std::vector<std::uint8_t> image(large ? 524288 : 262144, 0);
+    // One buffer for every run: allocating half a megabyte each time would
+    // take most of the run under the sanitizers.
+    static std::vector<std::uint8_t> buffer(524288);
+    const std::span<std::uint8_t> image(buffer.data(), large ? 524288 : 262144);
+    std::fill(image.begin(), image.end(), 0);
     const std::size_t directory = large ? 1024 : 512;
     const auto rest = input.subspan(1);
     const std::size_t in_directory = std::min(rest.size(), directory);
