@@ -87,15 +87,20 @@ TEST(ExtractPrograms, OverwritesOnlyWhenForced) {
     const BuiltImage built = testing::worked_example();
     dir.write("out/HELLO.COM", "mine");
     dir.write("elsewhere", "kept");
+#ifdef _WIN32
+    dir.write("out/BIG.BAS", "mine too");
+#else
     std::filesystem::create_symlink("../elsewhere", dir.path() / "out/BIG.BAS");
+#endif
     const std::string out = (dir.path() / "out").string();
     const ImageReport report = read_image(built.bytes);
 
     std::vector<std::string> problems = extract_programs(report, built.bytes, out, false);
     EXPECT_EQ(problems,
-              (std::vector<std::string>{
-                  "entry 1: " + out + "/BIG.BAS exists; not overwritten without --force",
-                  "entry 2: " + out + "/HELLO.COM exists; not overwritten without --force"}));
+              (std::vector<std::string>{"entry 1: " + out + testing::native("/BIG.BAS") +
+                                            " exists; not overwritten without --force",
+                                        "entry 2: " + out + testing::native("/HELLO.COM") +
+                                            " exists; not overwritten without --force"}));
     EXPECT_EQ(dir.read("out/HELLO.COM"), "mine");
 
     problems = extract_programs(report, built.bytes, out, true);

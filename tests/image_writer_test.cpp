@@ -123,6 +123,7 @@ TEST_F(ImageWriter, FillAndCutLeaveTheImageLessItsDirectory) {
     EXPECT_EQ(image.find_first_not_of('\0', 4096), std::string::npos);
 }
 
+#ifndef _WIN32
 TEST_F(ImageWriter, ReplacesALinkNotItsTarget) {
     dir.write("keep.bin", "precious");
     std::filesystem::create_symlink("keep.bin", output);
@@ -134,6 +135,7 @@ TEST_F(ImageWriter, ReplacesALinkNotItsTarget) {
     EXPECT_FALSE(std::filesystem::is_symlink(output));
     EXPECT_EQ(std::filesystem::file_size(output), 262144u);
 }
+#endif
 
 TEST_F(ImageWriter, ImageBuiltInMemoryEqualsTheImageWrittenToDisk) {
     for (const testing::Job& job : testing::valid_jobs()) {

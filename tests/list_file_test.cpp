@@ -1,8 +1,10 @@
 #include "input/list_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -58,9 +60,13 @@ TEST(PlanList, JoinsEntriesToTheListFolder) {
         lines_of({"out/M049X", "HELLO.COM", "./HELLO.COM", "sub//B.BAS/", "/abs/C.COM", "../D"});
     const ListPlan plan = plan_list("games/list.txt", lines);
     EXPECT_EQ(plan.modus, "M049");
-    EXPECT_EQ(plan.outputfile, "out/M049X.ROM");
-    EXPECT_EQ(plan.entry_paths, lines_of({"games/HELLO.COM", "games/HELLO.COM", "games/sub/B.BAS",
-                                          "/abs/C.COM", "games/../D"}));
+    EXPECT_EQ(plan.outputfile, testing::native("out/M049X.ROM"));
+    std::vector<std::string> expected = lines_of(
+        {"games/HELLO.COM", "games/HELLO.COM", "games/sub/B.BAS", "/abs/C.COM", "games/../D"});
+    for (std::string& path : expected) {
+        path = testing::native(path);
+    }
+    EXPECT_EQ(plan.entry_paths, expected);
     EXPECT_EQ(plan_list("list.txt", lines_of({"M048", "A.COM"})).entry_paths, lines_of({"A.COM"}));
 }
 
@@ -89,35 +95,45 @@ TEST(GetFileContents, ReadsEveryFileWholeInListOrder) {
 TEST(GetFileContents, NamesTheFirstEntryThatIsNotAFile) {
     const TempDir dir;
     const std::string root = dir.path().string();
+    const auto at_root = [&](const std::string& entry) {
+        return root + testing::native("/" + entry);
+    };
     dir.write("A.COM", "a");
     dir.write("folder/x", "");
     dir.write("C.COM", "c");
-    ASSERT_EQ(mkfifo((dir.path() / "PIPE").c_str(), 0600), 0);
-    std::filesystem::create_symlink("MISSING", dir.path() / "DANGLING");
-    std::filesystem::create_symlink("A.COM", dir.path() / "LINK.COM");
     struct Case {
         std::string entries;
         std::string message;
     };
-    const Case cases[] = {
-        {"A.COM\nMISSING.COM\n", root + "/MISSING.COM does not exist or is not a file"},
-        {"folder\n", root + "/folder does not exist or is not a file"},
-        {"PIPE\n", root + "/PIPE does not exist or is not a file"},
-        {"DANGLING\n", root + "/DANGLING does not exist or is not a file"},
-        {"A.COM/X\n", root + "/A.COM/X does not exist or is not a file"},
-        {"/dev/null\n", "/dev/null does not exist or is not a file"},
+    std::vector<Case> cases = {
+        {"A.COM\nMISSING.COM\n", at_root("MISSING.COM") + " does not exist or is not a file"},
+        {"folder\n", at_root("folder") + " does not exist or is not a file"},
+        {"A.COM/X\n", at_root("A.COM/X") + " does not exist or is not a file"},
         // The name rules come first, in list order, one entry at a time.
-        {"MISSING.COM\nLONGNAME1.COM\n", root + "/MISSING.COM does not exist or is not a file"},
+        {"MISSING.COM\nLONGNAME1.COM\n",
+         at_root("MISSING.COM") + " does not exist or is not a file"},
         {"LONGNAME1.COM\n", "stem 'LONGNAME1' of 'LONGNAME1.COM' is longer than 8 characters"},
-        {"A.COM\nLINK.COM\nLONGNAME1.C\n",
+        {"A.COM\nC.COM\nLONGNAME1.C\n",
          "stem 'LONGNAME1' of 'LONGNAME1.C' is longer than 8 characters"},
         {std::string(300, 'D') + "/X.COM\n",
-         root + "/" + std::string(300, 'D') + "/X.COM does not exist or is not a file"},
+         at_root(std::string(300, 'D') + "/X.COM") + " does not exist or is not a file"},
     };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir.path() / "PIPE").c_str(), 0600), 0);
+    std::filesystem::create_symlink("MISSING", dir.path() / "DANGLING");
+    cases.push_back({"PIPE\n", at_root("PIPE") + " does not exist or is not a file"});
+    cases.push_back({"DANGLING\n", at_root("DANGLING") + " does not exist or is not a file"});
+    cases.push_back({"/dev/null\n", "/dev/null does not exist or is not a file"});
+#else
+    for (const char* device : {"CON", "nul", "COM1", "AUX.COM", "LPT9.BIN", "A<B.COM", "A|B"}) {
+        cases.push_back(
+            {std::string(device) + "\n", at_root(device) + " does not exist or is not a file"});
+    }
+#endif
     for (const Case& c : cases) {
         dir.write("list.txt", "M048\n" + c.entries);
         try {
-            get_file_contents(root + "/list.txt");
+            get_file_contents(root + testing::native("/list.txt"));
             ADD_FAILURE() << c.entries << ": accepted";
         } catch (const InputError& error) {
             EXPECT_EQ(error.message(), c.message) << c.entries;

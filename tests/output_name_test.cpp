@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/input_error.h"
+#include "support/temp_dir.h"
 
 namespace rompack {
 namespace {
@@ -30,7 +31,7 @@ TEST(OutputName, GivesModeAndPathWithRomAppendedWhereNeeded) {
     for (const Case& c : cases) {
         const ModusAndOutputfile result = get_modus_and_updated_outputfile(c.line);
         EXPECT_EQ(result.modus, c.modus) << c.line;
-        EXPECT_EQ(result.outputfile, c.outputfile) << c.line;
+        EXPECT_EQ(result.outputfile, testing::native(c.outputfile)) << c.line;
     }
 }
 

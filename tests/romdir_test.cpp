@@ -128,7 +128,8 @@ TEST_F(Romdir, ComparesWithTheListAndNamesTheFirstDifference) {
     dir.write("src/list.txt", "M048\n");
     result = romdir({"--compare", list, "M048GAMES.ROM"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out, "no input files were specified in src/list.txt\n");
+    EXPECT_EQ(result.out,
+              "no input files were specified in " + testing::native("src/list.txt") + "\n");
 }
 
 TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/input_error.h"
+#include "common/process.h"
 #include "common/system_error.h"
 #include "driver/romdir_run.h"
 
@@ -14,7 +15,8 @@
 int main(int argc, char** argv) {
     int status;
     try {
-        const std::vector<std::string> args(argv, argv + argc);
+        rompack::process::prepare_output();
+        const std::vector<std::string> args = rompack::process::arguments(argc, argv);
         status = rompack::run_romdir(args, std::cout, std::cerr);
     } catch (const rompack::InputError& error) {
         std::cout << error.message() << '\n';

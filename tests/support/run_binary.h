@@ -30,6 +30,11 @@ struct RunOptions {
     int timeout_seconds = 30;
 };
 
+// The path of `binary` as a started program sees it as its first word. Under
+// wine, a build path such as "/work/build/rompack.exe" is the same file as
+// "Z:\work\build\rompack.exe", and that is the form Windows can start.
+std::string program_path(const std::string& binary);
+
 // Runs the program `binary` with `args` after its own name; stdin is /dev/null.
 RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
                      const RunOptions& options);

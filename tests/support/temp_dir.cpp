@@ -1,9 +1,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -11,12 +12,32 @@ namespace rompack::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Names in tests are UTF-8, on every platform.
+fs::path utf8_path(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_name(const fs::path& path) {
+    const std::u8string name = path.generic_u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-    std::string templ = (fs::temp_directory_path() / "rompack-test-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("rompack-test-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            root_ = candidate;
+            return;
+        }
     }
-    root_ = templ;
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -32,7 +53,7 @@ TempDir::~TempDir() {
 }
 
 void TempDir::write(const std::string& relative, std::string_view bytes) const {
-    const fs::path target = root_ / relative;
+    const fs::path target = root_ / utf8_path(relative);
     fs::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -40,7 +61,7 @@ void TempDir::write(const std::string& relative, std::string_view bytes) const {
 }
 
 std::string TempDir::read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
+    std::ifstream in(root_ / utf8_path(relative), std::ios::binary);
     EXPECT_TRUE(in.good()) << "cannot read " << relative;
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -49,13 +70,14 @@ std::string TempDir::read(const std::string& relative) const {
 
 bool TempDir::exists(const std::string& relative) const {
     std::error_code ignored;
-    return fs::symlink_status(root_ / relative, ignored).type() != fs::file_type::not_found;
+    return fs::symlink_status(root_ / utf8_path(relative), ignored).type() !=
+           fs::file_type::not_found;
 }
 
 std::map<std::string, std::string> TempDir::snapshot() const {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-        const std::string name = fs::relative(entry.path(), root_).string();
+        const std::string name = utf8_name(fs::relative(entry.path(), root_));
         if (entry.is_symlink()) {
             entries[name] = "link:" + fs::read_symlink(entry.path()).string();
         } else if (entry.is_directory()) {
@@ -67,6 +89,13 @@ std::map<std::string, std::string> TempDir::snapshot() const {
         }
     }
     return entries;
+}
+
+std::string native(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
 }
 
 std::string pattern_bytes(std::size_t count, unsigned seed) {

@@ -34,6 +34,10 @@ class TempDir {
     std::filesystem::path root_;
 };
 
+// A path written with '/' in the platform's own syntax, as the tools show it:
+// the same text on POSIX, '\' for '/' on Windows.
+std::string native(std::string path);
+
 // `count` bytes of a pattern that tells files and offsets apart.
 std::string pattern_bytes(std::size_t count, unsigned seed);
 

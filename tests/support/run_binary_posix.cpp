@@ -27,6 +27,10 @@ std::string slurp(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::string program_path(const std::string& binary) {
+    return binary;
+}
+
 RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
                      const RunOptions& options) {
     const TempDir capture;

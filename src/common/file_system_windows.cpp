@@ -1,0 +1,384 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cwctype>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/system_error.h"
+#include "common/windows_text.h"
+
+// The Windows side of the file calls: wide-character API throughout, and the
+// system's error codes turned into the errno values whose wording the POSIX
+// side uses, so that both platforms print the same messages.
+namespace rompack::file_system {
+
+namespace {
+
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_INVALID_DRIVE:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_PARAMETER:
+            return EINVAL;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        case ERROR_FILE_TOO_LARGE:
+            return EFBIG;
+        default:
+            return EIO;
+    }
+}
+
+[[noreturn]] void fail(const std::string& context, DWORD error = GetLastError()) {
+    throw SystemError(context, errno_of(error));
+}
+
+bool holds_nul(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
+bool is_separator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
+
+// The names Windows keeps for devices, in any letter case and with any
+// extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$.
+bool is_device_name(std::wstring_view component) {
+    std::wstring stem(component.substr(0, component.find(L'.')));
+    stem.erase(stem.find_last_not_of(L' ') + 1);
+    std::transform(stem.begin(), stem.end(), stem.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
+        stem == L"CONOUT$") {
+        return true;
+    }
+    return stem.size() == 4 &&
+           (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+           stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+// True when no component is a device name or holds a character that Windows
+// file names cannot hold; a drive prefix "C:" may lead.
+bool is_plain_file_path(std::wstring_view path) {
+    std::size_t at = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+    while (at < path.size()) {
+        std::size_t end = at;
+        while (end < path.size() && !is_separator(path[end])) {
+            ++end;
+        }
+        const std::wstring_view component = path.substr(at, end - at);
+        if (is_device_name(component)) {
+            return false;
+        }
+        for (const wchar_t c : component) {
+            if (c < 0x20 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' ||
+                c == L'?' || c == L'*') {
+                return false;
+            }
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+    void close(const std::string& context) {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(handle)) {
+            fail(context);
+        }
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+HANDLE open(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags = 0) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
+std::uint64_t size_of(HANDLE handle, const std::string& context) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size)) {
+        fail(context);
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+Bytes read_to_end(HANDLE handle, std::uint64_t size_hint, const std::string& context) {
+    Bytes data;
+    std::size_t filled = 0;
+    try {
+        data.resize(static_cast<std::size_t>(size_hint) + 1);
+        for (;;) {
+            if (filled == data.size()) {
+                data.resize(std::max<std::size_t>(data.size() * 2, 64 * 1024));
+            }
+            const DWORD want =
+                static_cast<DWORD>(std::min<std::size_t>(data.size() - filled, 1u << 30));
+            DWORD got = 0;
+            if (!ReadFile(handle, data.data() + filled, want, &got, nullptr)) {
+                if (GetLastError() == ERROR_BROKEN_PIPE) {
+                    break;  // the end of a pipe
+                }
+                fail(context);
+            }
+            if (got == 0) {
+                break;
+            }
+            filled += got;
+        }
+    } catch (const std::bad_alloc&) {
+        throw SystemError(context, ENOMEM);
+    } catch (const std::length_error&) {
+        throw SystemError(context, ENOMEM);
+    }
+    data.resize(filled);
+    return data;
+}
+
+void write_pieces(HANDLE handle, std::span<const ByteView> pieces, const std::string& context) {
+    for (const ByteView piece : pieces) {
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            const DWORD want =
+                static_cast<DWORD>(std::min<std::size_t>(piece.size() - done, 1u << 30));
+            DWORD wrote = 0;
+            if (!WriteFile(handle, piece.data() + done, want, &wrote, nullptr)) {
+                fail(context);
+            }
+            if (wrote == 0) {
+                throw SystemError(context, EIO);
+            }
+            done += wrote;
+        }
+    }
+}
+
+std::wstring wide_or_throw(const std::string& path, const std::string& context) {
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    return windows_text::to_wide(path);
+}
+
+bool attributes_of(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
+}
+
+bool means_no_such_file(DWORD error) {
+    const int e = errno_of(error);
+    return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == EINVAL;
+}
+
+}  // namespace
+
+Bytes read_file(const std::string& path, const std::string& context) {
+    const std::wstring wide = wide_or_throw(path, context);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (attributes_of(wide, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw SystemError(context, EISDIR);
+    }
+    Handle handle(open(wide, GENERIC_READ, OPEN_EXISTING));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        fail(context);
+    }
+    const std::uint64_t hint =
+        GetFileType(handle.get()) == FILE_TYPE_DISK ? size_of(handle.get(), context) : 0;
+    Bytes bytes = read_to_end(handle.get(), hint, context);
+    handle.close(context);
+    return bytes;
+}
+
+std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context) {
+    if (holds_nul(path)) {
+        return std::nullopt;
+    }
+    const std::wstring wide = windows_text::to_wide(path);
+    if (!is_plain_file_path(wide)) {
+        return std::nullopt;  // a device or a name the file system rejects: never opened
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!attributes_of(wide, data)) {
+        if (means_no_such_file(GetLastError())) {
+            return std::nullopt;
+        }
+        fail(context);
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return std::nullopt;
+    }
+    Handle handle(open(wide, GENERIC_READ, OPEN_EXISTING));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        if (means_no_such_file(GetLastError())) {
+            return std::nullopt;
+        }
+        fail(context);
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle.get(), &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::nullopt;
+    }
+    Bytes bytes = read_to_end(handle.get(), size_of(handle.get(), context), context);
+    handle.close(context);
+    return bytes;
+}
+
+void remove_file(const std::string& path) {
+    const std::string context = "cannot delete " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (errno_of(error) == ENOENT) {
+            return;  // nothing there; creating the file reports a bad folder
+        }
+        fail(context, error);
+    }
+    // A folder is never removed; a link is removed itself, never what it points to.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        throw SystemError(context, EISDIR);
+    }
+    if (!DeleteFileW(wide.c_str()) && errno_of(GetLastError()) != ENOENT) {
+        fail(context);
+    }
+}
+
+void create_file(const std::string& path, std::span<const ByteView> pieces) {
+    const std::string context = "cannot create " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    Handle handle(open(wide, GENERIC_WRITE, CREATE_NEW));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        fail(context);
+    }
+    const std::string write_context = "cannot write " + path;
+    write_pieces(handle.get(), pieces, write_context);
+    handle.close(write_context);
+}
+
+bool create_new_file(const std::string& path, std::span<const ByteView> pieces) {
+    const std::string context = "cannot create " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    Handle handle(open(wide, GENERIC_WRITE, CREATE_NEW));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (errno_of(error) == EEXIST) {
+            return false;
+        }
+        fail(context, error);
+    }
+    const std::string write_context = "cannot write " + path;
+    write_pieces(handle.get(), pieces, write_context);
+    handle.close(write_context);
+    return true;
+}
+
+void create_folders(const std::string& path) {
+    const std::string context = "cannot create " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    std::size_t start = wide.size() >= 2 && wide[1] == L':' ? 2 : 0;
+    while (start < wide.size() && is_separator(wide[start])) {
+        ++start;
+    }
+    for (std::size_t end = start; end <= wide.size(); ++end) {
+        if (end == wide.size() || is_separator(wide[end])) {
+            const std::wstring folder = wide.substr(0, end);
+            if (!CreateDirectoryW(folder.c_str(), nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_ACCESS_DENIED) {
+                fail(context);
+            }
+        }
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        fail(context);
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw SystemError(context, ENOTDIR);
+    }
+}
+
+std::uint64_t append_to_file(const std::string& path, std::span<const ByteView> pieces) {
+    const std::string context = "cannot write " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    Handle handle(open(wide, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        fail(context);
+    }
+    write_pieces(handle.get(), pieces, context);
+    const std::uint64_t size = size_of(handle.get(), context);
+    handle.close(context);
+    return size;
+}
+
+std::uint64_t file_size(const std::string& path) {
+    const std::string context = "cannot read " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!attributes_of(wide, data)) {
+        fail(context);
+    }
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::uint64_t cut_file(const std::string& path, std::uint64_t length) {
+    const std::string context = "cannot cut " + path;
+    const std::wstring wide = wide_or_throw(path, context);
+    Handle handle(
+        open(wide, GENERIC_WRITE | GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        fail(context);
+    }
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFilePointerEx(handle.get(), position, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(handle.get())) {
+        fail(context);
+    }
+    const std::uint64_t size = size_of(handle.get(), context);
+    handle.close(context);
+    return size;
+}
+
+}  // namespace rompack::file_system

@@ -1,0 +1,57 @@
+#pragma once
+
+// The fixture of the tests that run the built rompack in a temporary folder
+// and check what it prints, its exit status and every file it leaves there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace rompack::testing {
+
+inline const std::string worked_example_report =
+    "'M048GAMES.ROM' has successfully been created, containing 2 programs.\n"
+    "There are 57/64 blocks of 4096 bytes still unused. (= 228 kiByte)\n";
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    TempDir dir;
+
+    RunResult rompack(const std::vector<std::string>& args, RunOptions options = {}) const {
+        options.cwd = dir.path();
+        RunResult result = run_binary(ROMPACK_BINARY, args, options);
+        EXPECT_FALSE(result.timed_out) << "rompack did not finish";
+        EXPECT_EQ(result.signal, 0) << "rompack ended by a signal; stderr: " << result.err;
+        return result;
+    }
+
+    // The worked example: games/list.txt naming HELLO.COM (300 bytes) and BIG.BAS (20000).
+    void write_worked_example() const {
+        dir.write("games/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n");
+        dir.write("games/HELLO.COM", pattern_bytes(300, 1));
+        dir.write("games/BIG.BAS", pattern_bytes(20000, 2));
+    }
+
+    // An input error: exactly the message on stdout, nothing on stderr, status 1.
+    void expect_input_error(const RunResult& result, const std::string& message,
+                            const std::string& label = "") const {
+        EXPECT_EQ(result.exit_status, 1) << label;
+        EXPECT_EQ(result.out, message + "\n") << label;
+        EXPECT_EQ(result.err, "") << label;
+    }
+
+    // A failure of the system: nothing on stdout, the line on stderr, status 2.
+    void expect_failure(const RunResult& result, const std::string& line) const {
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "rompack: " + line + "\n");
+    }
+};
+
+// The image of the worked example, every byte.
+std::string worked_example_image();
+
+}  // namespace rompack::testing

@@ -1,0 +1,108 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/windows_text.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace rompack::testing {
+
+namespace {
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// One word of a command line as CommandLineToArgvW reads it back.
+std::wstring quoted(const std::wstring& word) {
+    std::wstring text = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, L'\\');
+    return text + L"\"";
+}
+
+HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
+    return CreateFileW(file.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string program_path(const std::string& binary) {
+    if (binary.empty() || binary[0] != '/') {
+        return binary;
+    }
+    std::string path = "Z:" + binary;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+    const TempDir capture;
+    const std::filesystem::path out_file = capture.path() / "stdout";
+    const std::filesystem::path err_file = capture.path() / "stderr";
+
+    std::wstring command_line = quoted(windows_text::to_wide(program_path(binary)));
+    for (const std::string& arg : args) {
+        command_line += L" " + quoted(windows_text::to_wide(arg));
+    }
+    const HANDLE in = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out =
+        inheritable(options.stdout_path ? std::filesystem::path(*options.stdout_path) : out_file,
+                    GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = inheritable(err_file, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const std::wstring cwd = options.cwd.wstring();
+    const BOOL started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, cwd.c_str(), &startup, &process);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        throw std::runtime_error("cannot start " + program_path(binary));
+    }
+    RunResult result;
+    const DWORD waited =
+        WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout_seconds) * 1000u);
+    if (waited == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 9);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        result.timed_out = true;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // An abort() ends a Windows process with status 3.
+    result.exit_status = static_cast<int>(code);
+    result.out = options.stdout_path ? "" : slurp(out_file);
+    result.err = slurp(err_file);
+    return result;
+}
+
+}  // namespace rompack::testing
