@@ -20,14 +20,14 @@ bool is_known_list_message(const std::string& m) {
            m == "no input files were specified in games/list.txt" ||
            m == "output file has to begin with one element in ['M048', 'M049']" ||
            m == "entries of games/list.txt are not unique" ||
-           (ends_with(m, " allowed") && m.find(" entries are more than the ") != std::string::npos);
+           (m.ends_with(" allowed") && m.find(" entries are more than the ") != std::string::npos);
 }
 
 bool is_known_name_message(const std::string& m) {
-    return (starts_with(m, "stem '") && ends_with(m, "' is longer than 8 characters")) ||
-           (starts_with(m, "extension '") && ends_with(m, "' is longer than 3 characters")) ||
-           (starts_with(m, "only the first 128 ascii characters are allowed, '") &&
-            ends_with(m, "' contains forbidden ones"));
+    return (m.starts_with("stem '") && m.ends_with("' is longer than 8 characters")) ||
+           (m.starts_with("extension '") && m.ends_with("' is longer than 3 characters")) ||
+           (m.starts_with("only the first 128 ascii characters are allowed, '") &&
+            m.ends_with("' contains forbidden ones"));
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         lines = rompack::split_list_lines(bytes, list);
     } catch (const rompack::SystemError& error) {
-        FUZZ_ASSERT(starts_with(error.message(), "games/list.txt:") &&
-                        ends_with(error.message(), ": not valid UTF-8"),
+        FUZZ_ASSERT(error.message().starts_with("games/list.txt:") &&
+                        error.message().ends_with(": not valid UTF-8"),
                     error.message());
         return 0;
     }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_ASSERT(plan.modus == "M048" || plan.modus == "M049", plan.modus);
-    FUZZ_ASSERT(ends_with(plan.outputfile, ".ROM"), plan.outputfile);
+    FUZZ_ASSERT(plan.outputfile.ends_with(".ROM"), plan.outputfile);
     FUZZ_ASSERT(plan.entry_paths.size() == lines.size() - 1, "entry count");
     for (const std::string& entry : plan.entry_paths) {
         try {
