@@ -82,6 +82,27 @@ TEST(ExtractPrograms, RefusesHostileNamesAndNeverWritesOutsideTheFolder) {
     EXPECT_TRUE(files.count("out/OK.COM"));
 }
 
+TEST(ExtractPrograms, RefusesNamesThePlatformCannotHoldAsFiles) {
+    const TempDir dir;
+    Bytes image = testing::build_image_of_names({"A.COM", "B.COM", "C.COM"});
+    rename_entry(image, 0, "CON", "");
+    rename_entry(image, 1, "AUX", "COM");
+    rename_entry(image, 2, "A:B", "");
+    const std::vector<std::string> problems =
+        extract_programs(read_image(image), image, (dir.path() / "out").string(), false);
+#ifdef _WIN32
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "entry 1: the name 'CON' is not safe to write; not extracted",
+                            "entry 2: the name 'AUX.COM' is not safe to write; not extracted",
+                            "entry 3: the name 'A:B' is not safe to write; not extracted"}));
+    EXPECT_EQ(dir.snapshot().size(), 1u);  // the folder alone
+#else
+    // Ordinary names on POSIX systems.
+    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(dir.exists("out/CON") && dir.exists("out/AUX.COM") && dir.exists("out/A:B"));
+#endif
+}
+
 TEST(ExtractPrograms, OverwritesOnlyWhenForced) {
     const TempDir dir;
     const BuiltImage built = testing::worked_example();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/file_content.h"
 
@@ -28,6 +29,11 @@ Bytes read_file(const std::string& path, const std::string& context);
 // SystemError "<context>: <reason>" when the file exists but cannot be read,
 // or when the system cannot tell (permission denied on the way).
 std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context);
+
+// True when the platform can hold `name` as a plain file name: always on
+// POSIX; on Windows not a device name (CON, NUL, COM1, AUX.COM ...) and none
+// of the characters < > : " | ? * or a control character. Never throws.
+bool is_plain_file_name(std::string_view name);
 
 // Deletes the file or link at `path` (the link itself, never its target);
 // nothing there is no error. Raises SystemError "cannot delete <path>: <reason>",

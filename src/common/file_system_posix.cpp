@@ -145,6 +145,10 @@ bool means_no_such_file(int error_number) {
 
 }  // namespace
 
+bool is_plain_file_name(std::string_view) {
+    return true;
+}
+
 Bytes read_file(const std::string& path, const std::string& context) {
     Descriptor fd(open_or_throw(path, O_RDONLY, context));
     struct stat info {};

@@ -211,6 +211,12 @@ bool means_no_such_file(DWORD error) {
 
 }  // namespace
 
+bool is_plain_file_name(std::string_view name) {
+    const std::wstring wide = windows_text::to_wide(name);
+    return wide.find_first_of(L"/\\") == std::wstring::npos && is_plain_file_path(wide) &&
+           !(wide.size() >= 2 && wide[1] == L':');
+}
+
 Bytes read_file(const std::string& path, const std::string& context) {
     const std::wstring wide = wide_or_throw(path, context);
     WIN32_FILE_ATTRIBUTE_DATA data;

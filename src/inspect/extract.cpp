@@ -28,7 +28,7 @@ std::vector<std::string> extract_programs(const ImageReport& report,
     std::map<std::string, int> written;  // name -> the entry it came from
     for (const ProgramEntry& program : report.programs) {
         const std::string label = "entry " + std::to_string(program.index) + ": ";
-        if (!is_safe_file_name(program.name)) {
+        if (!is_safe_file_name(program.name) || !file_system::is_plain_file_name(program.name)) {
             problems.push_back(label + "the name '" + printable(program.name) +
                                "' is not safe to write; not extracted");
             continue;

@@ -16,8 +16,9 @@ bool is_safe_file_name(std::string_view name);
 
 // Writes each program of the report into `folder` (created if missing) as its
 // name, with its recorded length of bytes from the image (cut at the image's
-// end). Refuses unsafe names, names already written in this call, and files
-// already there unless `force`; each refusal becomes a problem, and nothing is
+// end). Refuses unsafe names and names the platform cannot hold as a plain
+// file (on Windows a device name such as CON.COM, or a name with a colon), names already written in
+// this call, and files already there unless `force`; each refusal becomes a problem, and nothing is
 // written for it. Gives the problems. Raises SystemError when a folder or file
 // cannot be created or written.
 std::vector<std::string> extract_programs(const ImageReport& report,
