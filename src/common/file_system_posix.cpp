@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/read_to_end.h"
 #include "common/system_error.h"
 
 namespace rompack::file_system {
@@ -67,36 +68,18 @@ std::uint64_t size_of(int fd, const std::string& context) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-Bytes read_to_end(int fd, std::uint64_t size_hint, const std::string& context) {
-    Bytes data;
-    std::size_t filled = 0;
-    try {
-        // One byte more than the hint, so that the read that finds the end
-        // needs no second buffer when the hint was right.
-        data.resize(static_cast<std::size_t>(size_hint) + 1);
+Bytes read_all(int fd, std::uint64_t size_hint, const std::string& context) {
+    return read_to_end(size_hint, context, [&](std::uint8_t* buffer, std::size_t room) {
         for (;;) {
-            if (filled == data.size()) {
-                data.resize(std::max<std::size_t>(data.size() * 2, 64 * 1024));
+            const ssize_t n = ::read(fd, buffer, room);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
             }
-            const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
+            if (errno != EINTR) {
                 throw SystemError(context, errno);
             }
-            if (n == 0) {
-                break;
-            }
-            filled += static_cast<std::size_t>(n);
         }
-    } catch (const std::bad_alloc&) {
-        throw SystemError(context, ENOMEM);
-    } catch (const std::length_error&) {
-        throw SystemError(context, ENOMEM);
-    }
-    data.resize(filled);
-    return data;
+    });
 }
 
 void write_pieces(int fd, std::span<const ByteView> pieces, const std::string& context) {
@@ -154,8 +137,7 @@ Bytes read_file(const std::string& path, const std::string& context) {
     struct stat info {};
     // The size is only a hint for the buffer: a pipe has none, and a file may grow.
     const bool sized = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
-    Bytes data =
-        read_to_end(fd.get(), sized ? static_cast<std::uint64_t>(info.st_size) : 0, context);
+    Bytes data = read_all(fd.get(), sized ? static_cast<std::uint64_t>(info.st_size) : 0, context);
     fd.close(context);
     return data;
 }
@@ -193,7 +175,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
     if (!S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    Bytes data = read_to_end(fd.get(), static_cast<std::uint64_t>(info.st_size), context);
+    Bytes data = read_all(fd.get(), static_cast<std::uint64_t>(info.st_size), context);
     fd.close(context);
     return data;
 }

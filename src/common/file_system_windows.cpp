@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/read_to_end.h"
 #include "common/system_error.h"
 #include "common/windows_text.h"
 
@@ -143,36 +144,18 @@ std::uint64_t size_of(HANDLE handle, const std::string& context) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-Bytes read_to_end(HANDLE handle, std::uint64_t size_hint, const std::string& context) {
-    Bytes data;
-    std::size_t filled = 0;
-    try {
-        data.resize(static_cast<std::size_t>(size_hint) + 1);
-        for (;;) {
-            if (filled == data.size()) {
-                data.resize(std::max<std::size_t>(data.size() * 2, 64 * 1024));
+Bytes read_all(HANDLE handle, std::uint64_t size_hint, const std::string& context) {
+    return read_to_end(size_hint, context, [&](std::uint8_t* buffer, std::size_t room) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, want, &got, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) {
+                return std::size_t{0};  // the end of a pipe
             }
-            const DWORD want =
-                static_cast<DWORD>(std::min<std::size_t>(data.size() - filled, 1u << 30));
-            DWORD got = 0;
-            if (!ReadFile(handle, data.data() + filled, want, &got, nullptr)) {
-                if (GetLastError() == ERROR_BROKEN_PIPE) {
-                    break;  // the end of a pipe
-                }
-                fail(context);
-            }
-            if (got == 0) {
-                break;
-            }
-            filled += got;
+            fail(context);
         }
-    } catch (const std::bad_alloc&) {
-        throw SystemError(context, ENOMEM);
-    } catch (const std::length_error&) {
-        throw SystemError(context, ENOMEM);
-    }
-    data.resize(filled);
-    return data;
+        return static_cast<std::size_t>(got);
+    });
 }
 
 void write_pieces(HANDLE handle, std::span<const ByteView> pieces, const std::string& context) {
@@ -229,7 +212,7 @@ Bytes read_file(const std::string& path, const std::string& context) {
     }
     const std::uint64_t hint =
         GetFileType(handle.get()) == FILE_TYPE_DISK ? size_of(handle.get(), context) : 0;
-    Bytes bytes = read_to_end(handle.get(), hint, context);
+    Bytes bytes = read_all(handle.get(), hint, context);
     handle.close(context);
     return bytes;
 }
@@ -265,7 +248,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return std::nullopt;
     }
-    Bytes bytes = read_to_end(handle.get(), size_of(handle.get(), context), context);
+    Bytes bytes = read_all(handle.get(), size_of(handle.get(), context), context);
     handle.close(context);
     return bytes;
 }

@@ -16,17 +16,6 @@
 
 namespace rompack::testing {
 
-namespace {
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-}  // namespace
-
 std::string program_path(const std::string& binary) {
     return binary;
 }
@@ -106,8 +95,8 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = options.stdout_path ? "" : slurp(out_file);
-    result.err = slurp(err_file);
+    result.out = options.stdout_path ? "" : read_whole_file(out_file);
+    result.err = read_whole_file(err_file);
     return result;
 }
 

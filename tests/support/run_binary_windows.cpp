@@ -14,13 +14,6 @@ namespace rompack::testing {
 
 namespace {
 
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // One word of a command line as CommandLineToArgvW reads it back.
 std::wstring quoted(const std::wstring& word) {
     std::wstring text = L"\"";
@@ -100,8 +93,8 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     CloseHandle(process.hProcess);
     // An abort() ends a Windows process with status 3.
     result.exit_status = static_cast<int>(code);
-    result.out = options.stdout_path ? "" : slurp(out_file);
-    result.err = slurp(err_file);
+    result.out = options.stdout_path ? "" : read_whole_file(out_file);
+    result.err = read_whole_file(err_file);
     return result;
 }
 

@@ -34,6 +34,9 @@ class TempDir {
     std::filesystem::path root_;
 };
 
+// The bytes of the file at `file`, or "" when it cannot be read.
+std::string read_whole_file(const std::filesystem::path& file);
+
 // A path written with '/' in the platform's own syntax, as the tools show it:
 // the same text on POSIX, '\' for '/' on Windows.
 std::string native(std::string path);
