@@ -46,14 +46,20 @@ class Descriptor {
     int fd_;
 };
 
-int open_or_throw(const std::string& path, int flags, const std::string& context) {
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
+// open() tried again when a signal interrupts it; -1 with errno set on failure.
+int open_raw(const std::string& path, int flags) {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int open_or_throw(const std::string& path, int flags, const std::string& context) {
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    const int fd = open_raw(path, flags);
     if (fd < 0) {
         throw SystemError(context, errno);
     }
@@ -158,10 +164,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
     }
     // O_NONBLOCK: should the name be swapped for a FIFO after the stat, the
     // open still returns at once and the fstat below turns it away.
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (raw < 0 && errno == EINTR);
+    const int raw = open_raw(path, O_RDONLY | O_NONBLOCK);
     if (raw < 0) {
         if (means_no_such_file(errno)) {
             return std::nullopt;
@@ -200,22 +203,12 @@ void remove_file(const std::string& path) {
     }
 }
 
-void create_file(const std::string& path, std::span<const ByteView> pieces) {
-    Descriptor fd(open_or_throw(path, O_WRONLY | O_CREAT | O_EXCL, "cannot create " + path));
-    const std::string context = "cannot write " + path;
-    write_pieces(fd.get(), pieces, context);
-    fd.close(context);
-}
-
 bool create_new_file(const std::string& path, std::span<const ByteView> pieces) {
     const std::string context = "cannot create " + path;
     if (holds_nul(path)) {
         throw SystemError(context, EINVAL);
     }
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (raw < 0 && errno == EINTR);
+    const int raw = open_raw(path, O_WRONLY | O_CREAT | O_EXCL);
     if (raw < 0) {
         if (errno == EEXIST) {
             return false;

@@ -273,18 +273,6 @@ void remove_file(const std::string& path) {
     }
 }
 
-void create_file(const std::string& path, std::span<const ByteView> pieces) {
-    const std::string context = "cannot create " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    Handle handle(open(wide, GENERIC_WRITE, CREATE_NEW));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        fail(context);
-    }
-    const std::string write_context = "cannot write " + path;
-    write_pieces(handle.get(), pieces, write_context);
-    handle.close(write_context);
-}
-
 bool create_new_file(const std::string& path, std::span<const ByteView> pieces) {
     const std::string context = "cannot create " + path;
     const std::wstring wide = wide_or_throw(path, context);
