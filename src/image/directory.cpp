@@ -10,13 +10,6 @@
 
 namespace rompack {
 
-namespace {
-
-constexpr std::size_t zero_chunk_size = 64 * 1024;
-constexpr std::array<std::uint8_t, zero_chunk_size> zero_chunk{};
-
-}  // namespace
-
 std::int64_t pad_file_until_directory(std::string_view modus,
                                       const std::vector<FileContent>& contents,
                                       const std::string& outputfile) {
@@ -32,12 +25,12 @@ std::int64_t pad_file_until_directory(std::string_view modus,
         check_directory_fits(config, contents);
         ROMPACK_INVARIANT(file_system::file_size(outputfile) == config.final_file_size);
     } else {
-        // The same zero chunk, pointed at as often as needed: a few large writes.
+        // The same zeros, pointed at as often as needed: a few large writes.
         std::vector<file_system::ByteView> pieces;
         for (std::uint64_t left = config.final_file_size - area; left > 0;) {
             const std::size_t n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, zero_chunk_size));
-            pieces.emplace_back(zero_chunk.data(), n);
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, zero_bytes.size()));
+            pieces.emplace_back(zero_bytes.data(), n);
             left -= n;
         }
         const std::uint64_t filled = file_system::append_to_file(outputfile, pieces);

@@ -1,20 +1,11 @@
 #include "image/file_area.h"
 
-#include <array>
 
 #include "common/file_system.h"
 #include "image/layout.h"
 #include "input/config.h"
 
 namespace rompack {
-
-namespace {
-
-// A zero fill is never longer than one block, so every fill of the file area
-// can point into this one buffer.
-constexpr std::array<std::uint8_t, padding_size> zero_block{};
-
-}  // namespace
 
 std::vector<FileContent> write_files_with_padding(std::string_view modus,
                                                   std::vector<FileContent> contents,
@@ -28,7 +19,7 @@ std::vector<FileContent> write_files_with_padding(std::string_view modus,
     for (const FileContent& file : placed) {
         pieces.emplace_back(file.content);
         const auto fill = static_cast<std::size_t>(zero_fill_length(config, file.content.size()));
-        pieces.emplace_back(zero_block.data(), fill);
+        pieces.emplace_back(zero_bytes.data(), fill);
     }
     file_system::create_file(outputfile, pieces);
 

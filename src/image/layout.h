@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,10 @@
 // The arithmetic of the image format, apart from any file, so that writing an
 // image and reading one back agree on every offset.
 namespace rompack {
+
+// Zero bytes for the writing steps to point at: every zero fill of the file
+// area (at most one block) and the fill up to the image's size, in chunks.
+inline constexpr std::array<std::uint8_t, 64 * 1024> zero_bytes{};
 
 // Zero bytes after a file of `length` bytes up to the next block boundary:
 // 4096 - (length mod 4096), so a whole number of blocks (and an empty file)
