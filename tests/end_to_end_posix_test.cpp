@@ -1,5 +1,6 @@
 // rompack end to end on POSIX systems: FIFOs, devices, sockets and links,
 // resource limits, and failures injected into the file calls.
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -53,62 +54,143 @@ TEST_F(EndToEnd, ReplacesALinkAtTheOutputPathAndNeverItsTarget) {
     write_worked_example();
     dir.write("target.bin", "must stay");
     fs::create_symlink("target.bin", dir.path() / "M048GAMES.ROM");
+    const auto before = dir.snapshot();
     const RunResult result = rompack({"games/list.txt"});
     EXPECT_EQ(result.out, worked_example_report);
-    EXPECT_EQ(dir.read("target.bin"), "must stay");
+    EXPECT_EQ(dir.changes_since(before), "changed M048GAMES.ROM\n");
     EXPECT_FALSE(fs::is_symlink(dir.path() / "M048GAMES.ROM"));
     EXPECT_TRUE(dir.read("M048GAMES.ROM") == worked_example_image());
 }
 
-TEST_F(EndToEnd, WriteFailuresAreReportedWithoutAReport) {
-    // The file area of the worked example is 24576 bytes: a limit below it
-    // stops the first write, one above it the fill up to the image's size.
-    for (const unsigned long long limit : {10000ull, 100000ull}) {
-        SCOPED_TRACE(limit);
-        write_worked_example();
-        const auto before = dir.snapshot();
+TEST_F(EndToEnd, SizeErrorsLeaveALinkAtTheOutputPathAsItWas) {
+    dir.write("list.txt", "M048BIG\nA.BIN\n");
+    dir.write("A.BIN", pattern_bytes(64 * 4096, 5));
+    dir.write("target.bin", "must stay");
+    fs::create_symlink("target.bin", dir.path() / "M048BIG.ROM");
+    const auto before = dir.snapshot();
+    expect_input_error(rompack({"list.txt"}),
+                       "fitting all files results in 260.0 kb, which is more than the 256.0 kb "
+                       "allowed");
+    EXPECT_EQ(dir.changes_since(before), "");
+}
+
+TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
+    struct Case {
+        const char* label;
         RunOptions options;
-        options.file_size_limit = limit;
-        expect_failure(rompack({"games/list.txt"}, options),
-                       "cannot write M048GAMES.ROM: File too large");
-        EXPECT_EQ(fs::file_size(dir.path() / "M048GAMES.ROM"), limit);
-        auto after = dir.snapshot();
-        after.erase("M048GAMES.ROM");
-        EXPECT_EQ(after, before);
+        int exit_status;  // -1: ended by `signal`
+        int signal;
+        std::string err;
+    };
+    const auto failing = [](const std::string& setting) {
+        RunOptions options;
+        options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                               "ROMPACK_TEST_FAIL=" + setting,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        return options;
+    };
+    const auto limited = [](std::vector<int> ignored) {
+        RunOptions options;
+        options.file_size_limit = 10000;
+        options.ignored_signals = std::move(ignored);
+        return options;
+    };
+    const auto to_a_closed_pipe = [](std::vector<int> ignored) {
+        RunOptions options;
+        options.stdout_closed_pipe = true;
+        options.ignored_signals = std::move(ignored);
+        return options;
+    };
+    RunOptions to_a_full_disk;
+    to_a_full_disk.stdout_path = "/dev/full";
+    // The image is written with one writev and forced to the disk with one
+    // fsync; the report follows.
+    const Case cases[] = {
+        {"write fails", failing("writev:1"), 2, 0,
+         "cannot write M048GAMES.ROM: No space left on device"},
+        {"forcing to the disk fails", failing("fsync:1"), 2, 0,
+         "cannot write M048GAMES.ROM: Input/output error"},
+        {"another program adds to the file", failing("writev:1:grow"), 2, 0,
+         "cannot write M048GAMES.ROM: another program changed it while it was written"},
+        {"file size limit, SIGXFSZ ignored", limited({SIGXFSZ}), 2, 0,
+         "cannot write M048GAMES.ROM: File too large"},
+        {"file size limit, SIGXFSZ at its default", limited({}), -1, SIGXFSZ, ""},
+        {"SIGTERM while writing", failing("writev:1:SIGTERM"), -1, SIGTERM, ""},
+        {"SIGINT while writing", failing("writev:1:SIGINT"), -1, SIGINT, ""},
+        {"SIGHUP while writing", failing("writev:1:SIGHUP"), -1, SIGHUP, ""},
+        {"SIGPIPE while writing", failing("writev:1:SIGPIPE"), -1, SIGPIPE, ""},
+        {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
+        {"report to a closed pipe, SIGPIPE ignored", to_a_closed_pipe({SIGPIPE}), 2, 0,
+         "cannot write to standard output: Broken pipe"},
+        {"report to a full disk", to_a_full_disk, 2, 0,
+         "cannot write to standard output: No space left on device"},
+    };
+    write_worked_example_with_its_image();
+    const auto before = dir.snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RunResult result = rompack_until_it_ends({"games/list.txt"}, c.options);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, c.err.empty() ? "" : "rompack: " + c.err + "\n");
+        if (!c.options.stdout_path && !c.options.stdout_closed_pipe) {
+            EXPECT_EQ(result.out, "");
+        }
+        EXPECT_EQ(dir.changes_since(before), "");
+        dir.remove_added_since(before);
+    }
+    // Without the failure, the same run writes the new image.
+    EXPECT_EQ(rompack({"games/list.txt"}).exit_status, 0);
+    EXPECT_NE(dir.read("M048GAMES.ROM"), before.at("M048GAMES.ROM").substr(5));
+}
+
+TEST_F(EndToEnd, ARenameThatFailsLeavesTheOutputPathAsItWas) {
+    // The rename is the last step, after the report: it is printed, and the
+    // failure follows it. The old step's name is kept: deleting what was
+    // there, or creating the image where nothing was.
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                           "ROMPACK_TEST_FAIL=rename:1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    for (const bool old_image : {true, false}) {
+        SCOPED_TRACE(old_image ? "over an old image" : "where nothing was");
         fs::remove(dir.path() / "M048GAMES.ROM");
+        if (old_image) {
+            write_worked_example_with_its_image();
+        } else {
+            write_worked_example();
+        }
+        const auto before = dir.snapshot();
+        const RunResult result = rompack({"games/list.txt"}, options);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.out, worked_example_report);
+        EXPECT_EQ(result.err, std::string("rompack: cannot ") + (old_image ? "delete" : "create") +
+                                  " M048GAMES.ROM: Input/output error\n");
+        EXPECT_EQ(dir.changes_since(before), "");
     }
 }
 
-TEST_F(EndToEnd, AFailureAtEachWritingStepLeavesThatStepsStateAndNoReport) {
-    struct Step {
-        const char* label;
-        const char* fail;
-        const char* line;
-        std::uintmax_t size_left;
-    };
-    // The worked example writes its file area, its fill and its directory with
-    // one writev each, and cuts once.
-    const Step steps[] = {
-        {"file area", "writev:1", "cannot write M048GAMES.ROM: No space left on device", 0},
-        {"fill", "writev:2", "cannot write M048GAMES.ROM: No space left on device", 24576},
-        {"cut", "ftruncate:1", "cannot cut M048GAMES.ROM: Input/output error", 262144},
-        {"directory", "writev:3", "cannot write M048GAMES.ROM: No space left on device",
-         262144 - 512},
-    };
+TEST_F(EndToEnd, ASignalThatIsIgnoredStaysIgnored) {
+    // As under nohup: a hang-up while the image is written changes nothing.
     write_worked_example();
-    const auto before = dir.snapshot();
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.label);
-        RunOptions options;
-        options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                               std::string("ROMPACK_TEST_FAIL=") + step.fail,
-                               "ASAN_OPTIONS=verify_asan_link_order=0"};
-        expect_failure(rompack({"games/list.txt"}, options), step.line);
-        EXPECT_EQ(fs::file_size(dir.path() / "M048GAMES.ROM"), step.size_left);
-        auto after = dir.snapshot();
-        after.erase("M048GAMES.ROM");
-        EXPECT_EQ(after, before);
-    }
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                           "ROMPACK_TEST_FAIL=writev:1:SIGHUP",
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.ignored_signals = {SIGHUP};
+    EXPECT_EQ(rompack({"games/list.txt"}, options).out, worked_example_report);
+    EXPECT_TRUE(dir.read("M048GAMES.ROM") == worked_example_image());
+}
+
+TEST_F(EndToEnd, TheImageGetsThePermissionsOfANewFile) {
+    write_worked_example();
+    dir.write("M048GAMES.ROM", "old");
+    fs::permissions(dir.path() / "M048GAMES.ROM", fs::perms::owner_read);
+    const mode_t before = umask(027);
+    const RunResult result = rompack({"games/list.txt"});
+    umask(before);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(fs::status(dir.path() / "M048GAMES.ROM").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -134,22 +216,13 @@ TEST_F(EndToEnd, AFileLargerThanMemoryIsAFailureNotACrash) {
     EXPECT_FALSE(dir.exists("M048BIG.ROM"));
 }
 
-TEST_F(EndToEnd, AReportThatCannotBeWrittenIsAFailure) {
-    write_worked_example();
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const RunResult result = rompack({"games/list.txt"}, options);
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.err, "rompack: cannot write to standard output: No space left on device\n");
-}
-
 TEST_F(EndToEnd, AProgramFileThatCannotBeReadIsAFailure) {
     // A regular file whose first byte cannot be read, even by root.
     dir.write("mem.txt", "M048MEM\n/proc/self/mem\n");
     const auto before = dir.snapshot();
     expect_failure(rompack({"mem.txt"}),
                    "cannot read program file /proc/self/mem: Input/output error");
-    EXPECT_EQ(dir.snapshot(), before);
+    EXPECT_EQ(dir.changes_since(before), "");
 }
 
 }  // namespace

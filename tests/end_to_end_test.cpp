@@ -1,5 +1,6 @@
 // rompack end to end, the cases that hold on every platform.
 #include <filesystem>
+#include <future>
 
 #include "support/end_to_end.h"
 
@@ -57,7 +58,7 @@ TEST_F(EndToEnd, PrintsUsageAndTouchesNothingForAWrongArgumentCount) {
                   "Usage: " + testing::program_path(ROMPACK_BINARY) + " [input_file_list]\n");
         EXPECT_EQ(result.err, "");
     }
-    EXPECT_EQ(dir.snapshot(), before);
+    EXPECT_EQ(dir.changes_since(before), "");
 }
 
 TEST_F(EndToEnd, ListErrorsPrintTheirMessageAndLeaveEverythingAsItWas) {
@@ -145,23 +146,32 @@ TEST_F(EndToEnd, ReportsAFullImageAndCountsM049BlocksOutOf128) {
     EXPECT_EQ(image.substr(524288 - 1008), std::string(1008, '\xE5'));
 }
 
-TEST_F(EndToEnd, SizeErrorsLeaveTheOutputInItsState) {
-    dir.write("list.txt", "M048BIG\nA.BIN\n");
-    dir.write("A.BIN", pattern_bytes(64 * 4096, 5));
-    dir.write("M048BIG.ROM", "old");
-    expect_input_error(rompack({"list.txt"}),
-                       "fitting all files results in 260.0 kb, which is more than the 256.0 kb "
-                       "allowed");
-    EXPECT_EQ(dir.read("M048BIG.ROM"), pattern_bytes(64 * 4096, 5) + std::string(4096, '\0'));
-
-    dir.write("list.txt", "M048FULL\nA.BIN\nB.BIN\n");
-    dir.write("A.BIN", pattern_bytes(63 * 4096 - 1, 3));
-    dir.write("B.BIN", pattern_bytes(4096 - 511, 4));
-    expect_input_error(rompack({"list.txt"}), "cannot fit directory :/");
-    const std::string image = dir.read("M048FULL.ROM");
-    ASSERT_EQ(image.size(), 262144u);
-    EXPECT_EQ(image.substr(63 * 4096, 4096 - 511), pattern_bytes(4096 - 511, 4));
-    EXPECT_EQ(image.substr(262144 - 511), std::string(511, '\0'));
+TEST_F(EndToEnd, SizeErrorsLeaveTheOutputPathAsItWasAndCreateNoFile) {
+    struct Case {
+        const char* label;
+        std::size_t a, b;  // the lengths of A.BIN and B.BIN
+        std::string message;
+    };
+    const Case cases[] = {
+        {"two blocks too many", 64 * 4096, 0,
+         "fitting all files results in 264.0 kb, which is more than the 256.0 kb allowed"},
+        {"no room for the directory", 63 * 4096 - 1, 4096 - 511, "cannot fit directory :/"},
+    };
+    dir.write("list.txt", "M048BIG\nA.BIN\nB.BIN\n");
+    for (const Case& c : cases) {
+        dir.write("A.BIN", pattern_bytes(c.a, 5));
+        dir.write("B.BIN", pattern_bytes(c.b, 6));
+        for (const bool old_image : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (old_image ? ", over an old image" : ""));
+            if (old_image) {
+                dir.write("M048BIG.ROM", worked_example_image());
+            }
+            const auto before = dir.snapshot();
+            expect_input_error(rompack({"list.txt"}), c.message);
+            EXPECT_EQ(dir.changes_since(before), "");
+        }
+        fs::remove(dir.path() / "M048BIG.ROM");
+    }
 }
 
 TEST_F(EndToEnd, OutputMayBeAProgramFileOrTheListItself) {
@@ -178,6 +188,59 @@ TEST_F(EndToEnd, OutputMayBeAProgramFileOrTheListItself) {
     result = rompack({"M048LIST.ROM"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(dir.read("M048LIST.ROM").size(), 262144u);
+    std::vector<std::string> names;
+    for (const auto& [name, what] : dir.snapshot()) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.COM", "M048.ROM", "M048LIST.ROM", "list.txt"}));
+}
+
+TEST_F(EndToEnd, RunsSideBySideOnOneOutputEachLeaveAWholeImageOfOneList) {
+    // Lists that give different images of one name; each round starts them
+    // at once, and the last rename wins.
+    constexpr int lists = 3;
+    for (int k = 0; k < lists; ++k) {
+        const std::string folder = "l" + std::to_string(k);
+        std::string list = "M048SAME\n";
+        for (int p = 0; p <= k; ++p) {
+            const std::string name = "P" + std::to_string(p) + ".BIN";
+            dir.write(folder + "/" + name,
+                      pattern_bytes(3000 + 5000 * static_cast<std::size_t>(k), 7 + k));
+            list += name + "\n";
+        }
+        dir.write(folder + "/list.txt", list);
+    }
+    const auto before = dir.snapshot();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::future<RunResult>> runs;
+        for (int k = 0; k < lists; ++k) {
+            runs.push_back(std::async(std::launch::async, [this, k] {
+                RunOptions options;
+                options.cwd = dir.path();
+                return testing::run_binary(
+                    ROMPACK_BINARY, {native("l" + std::to_string(k) + "/list.txt")}, options);
+            }));
+        }
+        for (std::future<RunResult>& run : runs) {
+            const RunResult result = run.get();
+            EXPECT_EQ(result.exit_status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_NE(result.out.find("has successfully been created"), std::string::npos);
+        }
+        int identical = 0;
+        for (int k = 0; k < lists; ++k) {
+            RunOptions options;
+            options.cwd = dir.path();
+            const RunResult compared = testing::run_binary(
+                ROMDIR_BINARY,
+                {"--compare", native("l" + std::to_string(k) + "/list.txt"), "M048SAME.ROM"},
+                options);
+            identical += compared.exit_status == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(identical, 1) << "the image is not that of exactly one list";
+        EXPECT_EQ(dir.changes_since(before), "added M048SAME.ROM\n");
+    }
 }
 
 TEST_F(EndToEnd, FailuresOfTheSystemGoToStandardErrorWithStatusTwo) {
@@ -203,14 +266,15 @@ TEST_F(EndToEnd, FailuresOfTheSystemGoToStandardErrorWithStatusTwo) {
         SCOPED_TRACE(c.list);
         expect_failure(rompack({c.list}), c.line);
     }
-    EXPECT_EQ(dir.snapshot(), before);
+    EXPECT_EQ(dir.changes_since(before), "");
 }
 
 TEST_F(EndToEnd, NeverRemovesAFolderAtTheOutputPath) {
     write_worked_example();
     dir.write("M048GAMES.ROM/inside.txt", "kept");
+    const auto before = dir.snapshot();
     expect_failure(rompack({"games/list.txt"}), "cannot delete M048GAMES.ROM: Is a directory");
-    EXPECT_EQ(dir.read("M048GAMES.ROM/inside.txt"), "kept");
+    EXPECT_EQ(dir.changes_since(before), "");
 }
 
 TEST_F(EndToEnd, AnOutputFolderThatIsAFileIsAFailure) {
@@ -225,7 +289,7 @@ TEST_F(EndToEnd, AnOutputFolderThatIsAFileIsAFailure) {
 #endif
     expect_failure(rompack({"games/list.txt"}),
                    "cannot create " + native("games/HELLO.COM/M048X.ROM") + ": " + reason);
-    EXPECT_EQ(dir.snapshot(), before);
+    EXPECT_EQ(dir.changes_since(before), "");
 }
 
 }  // namespace

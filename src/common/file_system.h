@@ -35,35 +35,66 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
 // of the characters < > : " | ? * or a control character. Never throws.
 bool is_plain_file_name(std::string_view name);
 
+// Raises SystemError "cannot delete <path>: <reason>" when what is at `path`
+// cannot be replaced by a new file: a folder ("Is a directory"), on Windows a
+// read-only file ("Permission denied"), a path holding a NUL ("Invalid
+// argument"), or a system that cannot tell. Nothing there, a file and a link
+// are fine. Changes nothing.
+void check_replaceable(const std::string& path);
+
 // Deletes the file or link at `path` (the link itself, never its target);
-// nothing there is no error. Raises SystemError "cannot delete <path>: <reason>",
-// also for a folder, which is never removed.
+// nothing there is no error. Raises what check_replaceable raises, and
+// SystemError "cannot delete <path>: <reason>" when the deletion fails.
 void remove_file(const std::string& path);
 
 // Creates a new file at `path`, failing if anything is there (so nothing is
-// written through a link), and writes the pieces in order. Raises SystemError
+// written through a link), and writes the pieces in order; gives false and
+// writes nothing when something is already at `path`. Raises SystemError
 // "cannot create <path>: <reason>" or "cannot write <path>: <reason>".
-void create_file(const std::string& path, std::span<const ByteView> pieces);
-
-// Like create_file, but gives false and writes nothing when something is
-// already at `path`.
 bool create_new_file(const std::string& path, std::span<const ByteView> pieces);
 
 // Creates the folder `path` and any missing folders above it; one that is
 // there already is no error. Raises SystemError "cannot create <path>: <reason>".
 void create_folders(const std::string& path);
 
-// Appends the pieces to the existing file at `path`, which must not be a link,
-// and gives the file's size afterwards. Raises SystemError
-// "cannot write <path>: <reason>".
-std::uint64_t append_to_file(const std::string& path, std::span<const ByteView> pieces);
+// The name for a new file beside `path`, in the same folder: a dot-name with
+// a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
+std::string temporary_path_beside(const std::string& path);
 
-// The size in bytes of the file at `path`. Raises SystemError
-// "cannot read <path>: <reason>".
-std::uint64_t file_size(const std::string& path);
+// A file on its way to `path`. The constructor writes it whole to a new file
+// in the same folder under temporary_path_beside's name (created exclusively,
+// with the permissions any new file gets: 0666 less the umask on POSIX) and
+// forces it to the disk; `path` stays as it was until put_in_place() renames
+// the new file over it in one step, so that whatever is at `path` (a file, or
+// a link itself, never its target) is replaced whole. A new file that was not
+// put in place is removed when the object goes, and when a signal ends the
+// process first (process::remove_at_signal).
+class PendingFile {
+  public:
+    // Raises SystemError "cannot create <path>: <reason>" when the new file
+    // cannot be made in that folder, "cannot write <path>: <reason>" when it
+    // cannot be written or forced to the disk, or when another program
+    // changed its size meanwhile; no new file stays behind then.
+    PendingFile(const std::string& path, ByteView bytes);
 
-// Cuts the existing file at `path`, which must not be a link, to `length` bytes
-// and gives its size afterwards. Raises SystemError "cannot cut <path>: <reason>".
-std::uint64_t cut_file(const std::string& path, std::uint64_t length);
+    // Renames the new file over `path`. Raises SystemError
+    // "cannot delete <path>: <reason>" when what is at `path` cannot be
+    // replaced, and "cannot create <path>: <reason>" when nothing was there.
+    void put_in_place();
+
+  private:
+    // The new file's name; the file is removed when this goes, unless the
+    // name was given up ("") once the file was renamed.
+    struct Temporary {
+        std::string name;
+        Temporary() = default;
+        Temporary(const Temporary&) = delete;
+        Temporary& operator=(const Temporary&) = delete;
+        ~Temporary();
+    };
+
+    std::string path_;
+    Temporary temporary_;
+};
 
 }  // namespace rompack::file_system

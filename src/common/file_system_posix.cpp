@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <new>
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/invariant.h"
+#include "common/process.h"
 #include "common/read_to_end.h"
 #include "common/system_error.h"
 
@@ -183,7 +186,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
     return data;
 }
 
-void remove_file(const std::string& path) {
+void check_replaceable(const std::string& path) {
     const std::string context = "cannot delete " + path;
     if (holds_nul(path)) {
         throw SystemError(context, EINVAL);
@@ -198,8 +201,12 @@ void remove_file(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         throw SystemError(context, EISDIR);
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        throw SystemError(context, errno);
+}
+
+void remove_file(const std::string& path) {
+    check_replaceable(path);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+        throw SystemError("cannot delete " + path, errno);
     }
 }
 
@@ -220,6 +227,65 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces) 
     write_pieces(fd.get(), pieces, write_context);
     fd.close(write_context);
     return true;
+}
+
+PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) {
+    const std::string context = "cannot create " + path;
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    int raw = -1;
+    for (int attempt = 1; raw < 0; ++attempt) {
+        // Known to the signal handler before it exists, so that no moment is
+        // left in which the file would stay behind.
+        temporary_.name = temporary_path_beside(path);
+        process::remove_at_signal(temporary_.name);
+        raw = open_raw(temporary_.name, O_WRONLY | O_CREAT | O_EXCL);
+        if (raw < 0) {
+            const int error = errno;
+            temporary_.name.clear();  // not ours to remove
+            process::forget_at_signal();
+            if (error != EEXIST || attempt == 100) {
+                throw SystemError(context, error);
+            }
+        }
+    }
+    Descriptor fd(raw);
+    const std::string write_context = "cannot write " + path;
+    const std::array<ByteView, 1> pieces{bytes};
+    write_pieces(fd.get(), pieces, write_context);
+    // On the disk before the rename, so that a power cut leaves the old file
+    // or the whole new one under the name, never a file of zeros or less.
+    int result;
+    do {
+        result = ::fsync(fd.get());
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        throw SystemError(write_context, errno);
+    }
+    if (size_of(fd.get(), write_context) != bytes.size()) {
+        throw SystemError(write_context + ": another program changed it while it was written");
+    }
+    fd.close(write_context);
+}
+
+void PendingFile::put_in_place() {
+    ROMPACK_INVARIANT(!temporary_.name.empty());
+    if (::rename(temporary_.name.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        struct stat info {};
+        const bool something_there = ::lstat(path_.c_str(), &info) == 0;
+        throw SystemError((something_there ? "cannot delete " : "cannot create ") + path_, error);
+    }
+    temporary_.name.clear();
+    process::forget_at_signal();
+}
+
+PendingFile::Temporary::~Temporary() {
+    if (!name.empty()) {
+        ::unlink(name.c_str());
+        process::forget_at_signal();
+    }
 }
 
 void create_folders(const std::string& path) {
@@ -244,38 +310,6 @@ void create_folders(const std::string& path) {
     if (!S_ISDIR(info.st_mode)) {
         throw SystemError(context, ENOTDIR);
     }
-}
-
-std::uint64_t append_to_file(const std::string& path, std::span<const ByteView> pieces) {
-    const std::string context = "cannot write " + path;
-    Descriptor fd(open_or_throw(path, O_WRONLY | O_APPEND | O_NOFOLLOW, context));
-    write_pieces(fd.get(), pieces, context);
-    const std::uint64_t size = size_of(fd.get(), context);
-    fd.close(context);
-    return size;
-}
-
-std::uint64_t file_size(const std::string& path) {
-    const std::string context = "cannot read " + path;
-    Descriptor fd(open_or_throw(path, O_RDONLY | O_NOFOLLOW, context));
-    const std::uint64_t size = size_of(fd.get(), context);
-    fd.close(context);
-    return size;
-}
-
-std::uint64_t cut_file(const std::string& path, std::uint64_t length) {
-    const std::string context = "cannot cut " + path;
-    Descriptor fd(open_or_throw(path, O_WRONLY | O_NOFOLLOW, context));
-    int result;
-    do {
-        result = ::ftruncate(fd.get(), static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        throw SystemError(context, errno);
-    }
-    const std::uint64_t size = size_of(fd.get(), context);
-    fd.close(context);
-    return size;
 }
 
 }  // namespace rompack::file_system

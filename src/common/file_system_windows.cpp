@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cwctype>
 #include <new>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/invariant.h"
+#include "common/process.h"
 #include "common/read_to_end.h"
 #include "common/system_error.h"
 #include "common/windows_text.h"
@@ -253,7 +256,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
     return bytes;
 }
 
-void remove_file(const std::string& path) {
+void check_replaceable(const std::string& path) {
     const std::string context = "cannot delete " + path;
     const std::wstring wide = wide_or_throw(path, context);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -264,12 +267,20 @@ void remove_file(const std::string& path) {
         }
         fail(context, error);
     }
-    // A folder is never removed; a link is removed itself, never what it points to.
+    // A folder is never replaced; a link is replaced itself, never what it points to.
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         throw SystemError(context, EISDIR);
     }
-    if (!DeleteFileW(wide.c_str()) && errno_of(GetLastError()) != ENOENT) {
-        fail(context);
+    // Windows refuses to replace a read-only file; say so before anything is written.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        throw SystemError(context, EACCES);
+    }
+}
+
+void remove_file(const std::string& path) {
+    check_replaceable(path);
+    if (!DeleteFileW(windows_text::to_wide(path).c_str()) && errno_of(GetLastError()) != ENOENT) {
+        fail("cannot delete " + path);
     }
 }
 
@@ -288,6 +299,61 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces) 
     write_pieces(handle.get(), pieces, write_context);
     handle.close(write_context);
     return true;
+}
+
+PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) {
+    const std::string context = "cannot create " + path;
+    wide_or_throw(path, context);
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 1; created == INVALID_HANDLE_VALUE; ++attempt) {
+        // Known to the console's handler before it exists, so that no moment
+        // is left in which the file would stay behind. Shared for deleting,
+        // so that the handler can remove it while it is open.
+        temporary_.name = temporary_path_beside(path);
+        process::remove_at_signal(temporary_.name);
+        created = open(windows_text::to_wide(temporary_.name), GENERIC_WRITE, CREATE_NEW);
+        if (created == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            temporary_.name.clear();  // not ours to remove
+            process::forget_at_signal();
+            if (errno_of(error) != EEXIST || attempt == 100) {
+                fail(context, error);
+            }
+        }
+    }
+    Handle handle(created);
+    const std::string write_context = "cannot write " + path;
+    const std::array<ByteView, 1> pieces{bytes};
+    write_pieces(handle.get(), pieces, write_context);
+    // On the disk before the rename, so that a power cut leaves the old file
+    // or the whole new one under the name.
+    if (!FlushFileBuffers(handle.get())) {
+        fail(write_context);
+    }
+    if (size_of(handle.get(), write_context) != bytes.size()) {
+        throw SystemError(write_context + ": another program changed it while it was written");
+    }
+    handle.close(write_context);
+}
+
+void PendingFile::put_in_place() {
+    ROMPACK_INVARIANT(!temporary_.name.empty());
+    const std::wstring target = windows_text::to_wide(path_);
+    if (!MoveFileExW(windows_text::to_wide(temporary_.name).c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = GetLastError();
+        const bool something_there = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+        fail((something_there ? "cannot delete " : "cannot create ") + path_, error);
+    }
+    temporary_.name.clear();
+    process::forget_at_signal();
+}
+
+PendingFile::Temporary::~Temporary() {
+    if (!name.empty()) {
+        DeleteFileW(windows_text::to_wide(name).c_str());
+        process::forget_at_signal();
+    }
 }
 
 void create_folders(const std::string& path) {
@@ -313,49 +379,6 @@ void create_folders(const std::string& path) {
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         throw SystemError(context, ENOTDIR);
     }
-}
-
-std::uint64_t append_to_file(const std::string& path, std::span<const ByteView> pieces) {
-    const std::string context = "cannot write " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    Handle handle(open(wide, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_EXISTING,
-                       FILE_FLAG_OPEN_REPARSE_POINT));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        fail(context);
-    }
-    write_pieces(handle.get(), pieces, context);
-    const std::uint64_t size = size_of(handle.get(), context);
-    handle.close(context);
-    return size;
-}
-
-std::uint64_t file_size(const std::string& path) {
-    const std::string context = "cannot read " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!attributes_of(wide, data)) {
-        fail(context);
-    }
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-std::uint64_t cut_file(const std::string& path, std::uint64_t length) {
-    const std::string context = "cannot cut " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    Handle handle(
-        open(wide, GENERIC_WRITE | GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        fail(context);
-    }
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(length);
-    if (!SetFilePointerEx(handle.get(), position, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(handle.get())) {
-        fail(context);
-    }
-    const std::uint64_t size = size_of(handle.get(), context);
-    handle.close(context);
-    return size;
 }
 
 }  // namespace rompack::file_system

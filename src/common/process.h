@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// What a program gets from the platform it starts on: its command line and
-// its standard output.
+// What a program gets from the platform it starts on: its command line, its
+// standard output, and the signals (on Windows the console's events) that end it.
 namespace rompack::process {
 
 // The command line as UTF-8 words, the program's invocation first. On
@@ -16,5 +16,18 @@ std::vector<std::string> arguments(int argc, char** argv);
 // unchanged (no CR added before LF on Windows) and, on a Windows console,
 // show UTF-8 correctly. Never throws.
 void prepare_output();
+
+// From now on, a signal that ends the process (hang-up, interrupt, quit,
+// terminate, a closed pipe, a file or CPU limit, an alarm, an abort; on
+// Windows Ctrl+C, Ctrl+Break and closing the console) first removes the file
+// at `path`, then ends the process as it would have. A signal that the
+// process ignores stays ignored. One file at a time; call it before the file
+// is created, so that no moment is left in which it would stay behind.
+// Raises std::bad_alloc.
+void remove_at_signal(const std::string& path);
+
+// Undoes remove_at_signal, once the file has been renamed or removed: the
+// signals are handled as before it. Never throws.
+void forget_at_signal();
 
 }  // namespace rompack::process

@@ -1,11 +1,75 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+
+#include "common/invariant.h"
 #include "common/process.h"
 
 namespace rompack::process {
+
+namespace {
+
+// The signals whose default action ends the process and that a user, the
+// terminal or the system sends while a run goes on.
+constexpr std::array<int, 9> ending_signals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,
+                                            SIGXFSZ, SIGXCPU, SIGALRM, SIGABRT};
+
+// The handler may only read what is set before it can run: the name lives in
+// a string that is not touched while the pointer to it is published.
+std::string pending_name;
+std::atomic<const char*> pending{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+std::array<struct sigaction, ending_signals.size()> previous{};
+std::array<bool, ending_signals.size()> installed{};
+
+extern "C" void remove_and_end(int signal_number) {
+    if (const char* name = pending.load()) {
+        ::unlink(name);
+    }
+    // The handler was reset to the default on entry (SA_RESETHAND): raised
+    // again, the signal ends the process once this returns.
+    ::raise(signal_number);
+}
+
+}  // namespace
 
 std::vector<std::string> arguments(int argc, char** argv) {
     return {argv, argv + argc};
 }
 
 void prepare_output() {}
+
+void remove_at_signal(const std::string& path) {
+    ROMPACK_INVARIANT(pending.load() == nullptr);
+    pending_name = path;
+    pending.store(pending_name.c_str());
+
+    struct sigaction action {};
+    action.sa_handler = remove_and_end;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : ending_signals) {
+        sigaddset(&action.sa_mask, signal_number);
+    }
+    for (std::size_t k = 0; k < ending_signals.size(); ++k) {
+        struct sigaction& before = previous[k];
+        installed[k] = ::sigaction(ending_signals[k], nullptr, &before) == 0 &&
+                       before.sa_handler != SIG_IGN &&
+                       ::sigaction(ending_signals[k], &action, nullptr) == 0;
+    }
+}
+
+void forget_at_signal() {
+    pending.store(nullptr);
+    for (std::size_t k = 0; k < ending_signals.size(); ++k) {
+        if (installed[k]) {
+            ::sigaction(ending_signals[k], &previous[k], nullptr);
+            installed[k] = false;
+        }
+    }
+}
 
 }  // namespace rompack::process

@@ -6,10 +6,33 @@
 
 #include <cstdio>
 
+#include "common/invariant.h"
+
 #include "common/process.h"
 #include "common/windows_text.h"
 
 namespace rompack::process {
+
+namespace {
+
+// The console's handler runs on a thread of its own: the lock keeps it from
+// removing the file while the main thread renames it or forgets it.
+SRWLOCK lock = SRWLOCK_INIT;
+std::wstring pending;
+bool armed = false;
+
+BOOL WINAPI remove_and_end(DWORD) {
+    AcquireSRWLockExclusive(&lock);
+    if (armed) {
+        // The file is open with FILE_SHARE_DELETE: it goes when the process
+        // closes its handle on the way out.
+        DeleteFileW(pending.c_str());
+    }
+    ReleaseSRWLockExclusive(&lock);
+    return FALSE;  // on to the default handler, which ends the process
+}
+
+}  // namespace
 
 std::vector<std::string> arguments(int argc, char** argv) {
     int count = 0;
@@ -31,6 +54,24 @@ void prepare_output() {
     if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
         SetConsoleOutputCP(CP_UTF8);
     }
+}
+
+void remove_at_signal(const std::string& path) {
+    std::wstring wide = windows_text::to_wide(path);
+    AcquireSRWLockExclusive(&lock);
+    const bool was_armed = armed;
+    pending = std::move(wide);
+    armed = true;
+    ReleaseSRWLockExclusive(&lock);
+    ROMPACK_INVARIANT(!was_armed);
+    SetConsoleCtrlHandler(remove_and_end, TRUE);
+}
+
+void forget_at_signal() {
+    AcquireSRWLockExclusive(&lock);
+    armed = false;
+    ReleaseSRWLockExclusive(&lock);
+    SetConsoleCtrlHandler(remove_and_end, FALSE);
 }
 
 }  // namespace rompack::process

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <iostream>
 #include <new>
-#include <system_error>
 
 #include "common/input_error.h"
 #include "common/process.h"
@@ -11,15 +10,27 @@
 
 namespace rompack {
 
+void flush_standard_output(std::ostream& out) {
+    errno = 0;
+    out.flush();
+    if (!out) {
+        throw SystemError("cannot write to standard output", errno != 0 ? errno : EIO);
+    }
+}
+
 int run_program(std::string_view program, int argc, char** argv,
                 const std::function<int(const std::vector<std::string>&)>& run) {
-    int status;
     try {
         process::prepare_output();
-        status = run(process::arguments(argc, argv));
-    } catch (const InputError& error) {
-        std::cout << error.message() << '\n';
-        status = 1;
+        int status;
+        try {
+            status = run(process::arguments(argc, argv));
+        } catch (const InputError& error) {
+            std::cout << error.message() << '\n';
+            status = 1;
+        }
+        flush_standard_output(std::cout);
+        return status;
     } catch (const SystemError& error) {
         std::cout.flush();
         std::cerr << program << ": " << error.message() << '\n';
@@ -28,15 +39,6 @@ int run_program(std::string_view program, int argc, char** argv,
         std::cerr << program << ": out of memory\n";
         return 2;
     }
-    errno = 0;
-    std::cout.flush();
-    if (!std::cout) {
-        const int reason = errno != 0 ? errno : EIO;
-        std::cerr << program << ": cannot write to standard output: "
-                  << std::generic_category().message(reason) << '\n';
-        return 2;
-    }
-    return status;
 }
 
 }  // namespace rompack

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,9 @@ namespace rompack {
 // status otherwise. This is the one place that catches.
 int run_program(std::string_view program, int argc, char** argv,
                 const std::function<int(const std::vector<std::string>&)>& run);
+
+// Flushes `out`, the program's standard output. Raises SystemError "cannot
+// write to standard output: <reason>" when it cannot be written.
+void flush_standard_output(std::ostream& out);
 
 }  // namespace rompack

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "common/file_system.h"
-#include "image/layout.h"
+#include "image/build_image.h"
 #include "input/list_file.h"
 #include "inspect/compare.h"
 #include "inspect/extract.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "common/file_system.h"
+#include "driver/program.h"
 #include "driver/report.h"
-#include "image/directory.h"
-#include "image/file_area.h"
-#include "image/placement.h"
+#include "image/build_image.h"
 #include "input/config.h"
 #include "input/list_file.h"
 
@@ -18,10 +18,16 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     }
     ListContents list = get_file_contents(args[1]);
     const ModeConfig config = get_config(list.modus);
-    move_smallest_file_to_back(list.modus, list.contents);
-    list.contents = write_files_with_padding(list.modus, std::move(list.contents), list.outputfile);
-    const std::int64_t free = write_directory(list.modus, list.contents, list.outputfile);
-    out << success_report(list.outputfile, list.contents.size(), free, config);
+    file_system::check_replaceable(list.outputfile);
+    const BuiltImage image = build_image(list.modus, std::move(list.contents));
+
+    // The image goes to disk beside the output path and takes its place only
+    // once it is whole and the report is out: a run that fails at any point
+    // leaves the output path as it was.
+    file_system::PendingFile output(list.outputfile, image.bytes);
+    out << success_report(list.outputfile, image.placed.size(), image.free_blocks, config);
+    flush_standard_output(out);
+    output.put_in_place();
     return 0;
 }
 

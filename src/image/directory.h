@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,20 +8,18 @@
 
 namespace rompack {
 
-// Fills the written file area with zeros up to the image's size (a full image
-// keeps its size), then cuts off the directory region. Gives the free blocks.
-// Raises InputError "cannot fit directory :/" when the file area fills the
-// image and the last file's zero fill is shorter than the directory region
-// (the file stays at the full size); SystemError when the file cannot be
-// written or cut.
+// Fills `image`, which holds the file area of `contents` (placed records, in
+// order), with zeros up to the image's size (a full image keeps its size),
+// then cuts off the directory region. Gives the free blocks. Raises
+// InputError "cannot fit directory :/" when the file area fills the image and
+// the last file's zero fill is shorter than the directory region.
 std::int64_t pad_file_until_directory(std::string_view modus,
-                                      const std::vector<FileContent>& contents,
-                                      const std::string& outputfile);
+                                      const std::vector<FileContent>& contents, Bytes& image);
 
-// Completes the image whose file area holds `contents` (placed records, in
-// order): the fit above, then one entry for each file and unused entries up to
-// the directory's end. Gives the free blocks. Raises what the fit raises.
+// Completes the image whose file area `image` holds: the fit above, then one
+// entry for each file of `contents` and unused entries up to the directory's
+// end. Gives the free blocks. Raises what the fit raises.
 std::int64_t write_directory(std::string_view modus, const std::vector<FileContent>& contents,
-                             const std::string& outputfile);
+                             Bytes& image);
 
 }  // namespace rompack

@@ -1,29 +1,27 @@
 #include "image/file_area.h"
 
-
-#include "common/file_system.h"
+#include "common/invariant.h"
 #include "image/layout.h"
 #include "input/config.h"
 
 namespace rompack {
 
 std::vector<FileContent> write_files_with_padding(std::string_view modus,
-                                                  std::vector<FileContent> contents,
-                                                  const std::string& outputfile) {
+                                                  std::vector<FileContent> contents, Bytes& image) {
     const ModeConfig config = get_config(modus);
-    file_system::remove_file(outputfile);
-
+    ROMPACK_INVARIANT(image.empty());
     std::vector<FileContent> placed = place_files(config, std::move(contents));
-    std::vector<file_system::ByteView> pieces;
-    pieces.reserve(2 * placed.size());
-    for (const FileContent& file : placed) {
-        pieces.emplace_back(file.content);
-        const auto fill = static_cast<std::size_t>(zero_fill_length(config, file.content.size()));
-        pieces.emplace_back(zero_bytes.data(), fill);
-    }
-    file_system::create_file(outputfile, pieces);
+    const std::uint64_t area = file_area_size(config, placed);
+    check_file_area_size(config, area);
 
-    check_file_area_size(config, file_area_size(config, placed));
+    image.reserve(config.final_file_size);
+    for (const FileContent& file : placed) {
+        ROMPACK_INVARIANT(static_cast<std::uint64_t>(file.starting_sector) * config.sector_size ==
+                          image.size());
+        image.insert(image.end(), file.content.begin(), file.content.end());
+        image.resize(image.size() + zero_fill_length(config, file.content.size()));
+    }
+    ROMPACK_INVARIANT(image.size() == area);
     return placed;
 }
 

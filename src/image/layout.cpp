@@ -5,7 +5,6 @@
 #include "common/input_error.h"
 #include "common/invariant.h"
 #include "image/directory_entry.h"
-#include "image/placement.h"
 
 namespace rompack {
 
@@ -89,29 +88,6 @@ Bytes directory_region(std::string_view modus, const std::vector<FileContent>& p
     }
     region.resize(directory_region_size(config), unused_entry_byte);
     return region;
-}
-
-BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents) {
-    const ModeConfig config = get_config(modus);
-    move_smallest_file_to_back(modus, contents);
-    BuiltImage image{{}, place_files(config, std::move(contents)), 0};
-    const std::uint64_t area = file_area_size(config, image.placed);
-    check_file_area_size(config, area);
-    check_directory_fits(config, image.placed);
-    image.free_blocks = free_blocks(config, area);
-
-    // The zero fills and the gap before the directory are the zeros that
-    // the buffer starts with.
-    image.bytes.resize(config.final_file_size);
-    for (const FileContent& file : image.placed) {
-        const auto offset = static_cast<std::uint64_t>(file.starting_sector) * config.sector_size;
-        std::copy(file.content.begin(), file.content.end(),
-                  image.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    }
-    const Bytes region = directory_region(modus, image.placed);
-    std::copy(region.begin(), region.end(),
-              image.bytes.end() - static_cast<std::ptrdiff_t>(region.size()));
-    return image;
 }
 
 }  // namespace rompack

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/file_content.h"
@@ -10,10 +11,6 @@
 // The arithmetic of the image format, apart from any file, so that writing an
 // image and reading one back agree on every offset.
 namespace rompack {
-
-// Zero bytes for the writing steps to point at: every zero fill of the file
-// area (at most one block) and the fill up to the image's size, in chunks.
-inline constexpr std::array<std::uint8_t, 64 * 1024> zero_bytes{};
 
 // Zero bytes after a file of `length` bytes up to the next block boundary:
 // 4096 - (length mod 4096), so a whole number of blocks (and an empty file)
@@ -46,19 +43,6 @@ void check_directory_fits(const ModeConfig& config, const std::vector<FileConten
 // The whole directory region: one entry for each placed record in order, then
 // unused entries of 0xE5 up to max_number_of_files.
 Bytes directory_region(std::string_view modus, const std::vector<FileContent>& placed);
-
-// A whole image as the writing steps leave it on disk, with the records in
-// image order and their starting sectors.
-struct BuiltImage {
-    Bytes bytes;
-    std::vector<FileContent> placed;
-    std::int64_t free_blocks;
-};
-
-// The image that the writing steps make of `contents`, built in memory: the
-// placement, the file area, the zero fill and the directory. Raises the
-// InputErrors of check_file_area_size and check_directory_fits.
-BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents);
 
 // A size in bytes as KiB with one decimal, as "260.0".
 std::string kib_with_one_decimal(std::uint64_t bytes);

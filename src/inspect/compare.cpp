@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "image/layout.h"
+#include "input/config.h"
+
 namespace rompack::inspect {
 
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "image/layout.h"
+#include "image/build_image.h"
 #include "inspect/listing.h"
 
 namespace rompack::inspect {

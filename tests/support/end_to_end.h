@@ -20,10 +20,18 @@ class EndToEnd : public ::testing::Test {
   protected:
     TempDir dir;
 
-    RunResult rompack(const std::vector<std::string>& args, RunOptions options = {}) const {
+    // Runs rompack in the folder; it must finish by itself, though it may end by a signal.
+    RunResult rompack_until_it_ends(const std::vector<std::string>& args,
+                                    RunOptions options = {}) const {
         options.cwd = dir.path();
         RunResult result = run_binary(ROMPACK_BINARY, args, options);
         EXPECT_FALSE(result.timed_out) << "rompack did not finish";
+        return result;
+    }
+
+    // Runs rompack in the folder; it must exit by itself.
+    RunResult rompack(const std::vector<std::string>& args, RunOptions options = {}) const {
+        RunResult result = rompack_until_it_ends(args, std::move(options));
         EXPECT_EQ(result.signal, 0) << "rompack ended by a signal; stderr: " << result.err;
         return result;
     }
@@ -33,6 +41,14 @@ class EndToEnd : public ::testing::Test {
         dir.write("games/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n");
         dir.write("games/HELLO.COM", pattern_bytes(300, 1));
         dir.write("games/BIG.BAS", pattern_bytes(20000, 2));
+    }
+
+    // The worked example packed once, so that a good image is at the output
+    // path; then HELLO.COM changes, so that a new run would write another image.
+    void write_worked_example_with_its_image() const {
+        write_worked_example();
+        ASSERT_EQ(rompack({"games/list.txt"}).exit_status, 0);
+        dir.write("games/HELLO.COM", pattern_bytes(300, 9));
     }
 
     // An input error: exactly the message on stdout, nothing on stderr, status 1.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/file_content.h"
-#include "image/layout.h"
+#include "image/build_image.h"
 
 namespace rompack::testing {
 

@@ -18,9 +18,13 @@ struct RunResult {
 
 struct RunOptions {
     std::filesystem::path cwd;
-    // A limit on the size of any file the binary writes, with SIGXFSZ ignored
-    // so that a write past it fails with EFBIG instead of killing the process.
+    // A limit on the size of any file the binary writes (POSIX). A write past
+    // it raises SIGXFSZ, or fails with EFBIG when SIGXFSZ is ignored.
     std::optional<unsigned long long> file_size_limit;
+    // Signals that the binary starts with ignored, as under nohup (POSIX).
+    std::vector<int> ignored_signals;
+    // Standard output is a pipe whose reading end is already closed (POSIX).
+    bool stdout_closed_pipe = false;
     // A limit on the binary's address space, to make memory run out.
     std::optional<unsigned long long> address_space_limit;
     // Where standard output goes instead of being captured, such as "/dev/full".

@@ -43,6 +43,14 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     }
     envp.push_back(nullptr);
 
+    int closed_pipe[2] = {-1, -1};
+    if (options.stdout_closed_pipe) {
+        if (pipe(closed_pipe) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        close(closed_pipe[0]);
+    }
+
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -50,14 +58,21 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int out = options.stdout_closed_pipe
+                            ? closed_pipe[1]
+                            : open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(options.cwd.c_str()) != 0) {
             _exit(127);
         }
+        // A test that ends a run by a signal wants no core file in its folder.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        for (const int ignored : options.ignored_signals) {
+            signal(ignored, SIG_IGN);
+        }
         if (options.file_size_limit) {
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 _exit(127);
@@ -71,6 +86,10 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
+    }
+
+    if (options.stdout_closed_pipe) {
+        close(closed_pipe[1]);
     }
 
     RunResult result;
@@ -95,7 +114,7 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = options.stdout_path ? "" : read_whole_file(out_file);
+    result.out = options.stdout_path || options.stdout_closed_pipe ? "" : read_whole_file(out_file);
     result.err = read_whole_file(err_file);
     return result;
 }

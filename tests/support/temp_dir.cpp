@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -27,6 +28,9 @@ std::string utf8_name(const fs::path& path) {
 }  // namespace
 
 TempDir::TempDir() {
+    // Tests that run programs side by side make folders from several threads.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
     static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate =
@@ -77,7 +81,8 @@ bool TempDir::exists(const std::string& relative) const {
 std::map<std::string, std::string> TempDir::snapshot() const {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-        const std::string name = utf8_name(fs::relative(entry.path(), root_));
+        // Lexically: fs::relative would follow a link to its target.
+        const std::string name = utf8_name(entry.path().lexically_relative(root_));
         if (entry.is_symlink()) {
             entries[name] = "link:" + fs::read_symlink(entry.path()).string();
         } else if (entry.is_directory()) {
@@ -89,6 +94,34 @@ std::map<std::string, std::string> TempDir::snapshot() const {
         }
     }
     return entries;
+}
+
+std::string TempDir::changes_since(const std::map<std::string, std::string>& before) const {
+    const std::map<std::string, std::string> after = snapshot();
+    std::string changes;
+    for (const auto& [name, what] : after) {
+        const auto earlier = before.find(name);
+        if (earlier == before.end()) {
+            changes += "added " + name + "\n";
+        } else if (earlier->second != what) {
+            changes += "changed " + name + "\n";
+        }
+    }
+    for (const auto& [name, what] : before) {
+        if (after.count(name) == 0) {
+            changes += "removed " + name + "\n";
+        }
+    }
+    return changes;
+}
+
+void TempDir::remove_added_since(const std::map<std::string, std::string>& before) const {
+    for (const auto& [name, what] : snapshot()) {
+        if (before.count(name) == 0) {
+            std::error_code ignored;
+            fs::remove_all(root_ / utf8_path(name), ignored);
+        }
+    }
 }
 
 std::string read_whole_file(const fs::path& file) {

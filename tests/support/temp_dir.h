@@ -30,6 +30,14 @@ class TempDir {
     // "link:<target>" or "other", to compare the folder before and after a run.
     std::map<std::string, std::string> snapshot() const;
 
+    // What differs from an earlier snapshot, one line for each entry: "added
+    // X", "changed X" or "removed X"; "" when nothing does.
+    std::string changes_since(const std::map<std::string, std::string>& before) const;
+
+    // Removes every entry that was added since the snapshot, so that a test
+    // that found one can go on from the state before.
+    void remove_added_since(const std::map<std::string, std::string>& before) const;
+
   private:
     std::filesystem::path root_;
 };
