@@ -27,7 +27,7 @@ TEST(CompareImages, NamesWhatTheFirstDifferenceFallsIn) {
         {"a truncated image", 1000, true, "entry 1 (BIG.BAS)"},
     };
     for (const Case& c : cases) {
-        Bytes actual = expected.bytes;
+        Bytes actual = expected.bytes();
         if (c.truncate) {
             actual.resize(c.offset);
         } else {
@@ -39,14 +39,14 @@ TEST(CompareImages, NamesWhatTheFirstDifferenceFallsIn) {
         EXPECT_EQ(comparison.where, c.where) << c.label;
     }
 
-    Bytes longer = expected.bytes;
+    Bytes longer = expected.bytes();
     longer.push_back(0);
     const Comparison past_the_end = compare_images(expected, longer, "list.txt");
     EXPECT_FALSE(past_the_end.identical);
     EXPECT_EQ(past_the_end.offset, 262144u);
     EXPECT_EQ(past_the_end.where, "the bytes past the image's end");
 
-    EXPECT_TRUE(compare_images(expected, expected.bytes, "list.txt").identical);
+    EXPECT_TRUE(compare_images(expected, expected.bytes(), "list.txt").identical);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(ExtractPrograms, WritesEachProgramWithItsRecordedLength) {
     const BuiltImage built = testing::worked_example();
     const std::string out = (dir.path() / "out/sub").string();
     const std::vector<std::string> problems =
-        extract_programs(read_image(built.bytes), built.bytes, out, false);
+        extract_programs(read_image(built.bytes()), built.bytes(), out, false);
     EXPECT_TRUE(problems.empty());
     for (const FileContent& file : built.placed) {
         std::string expected(file.content.begin(), file.content.end());
@@ -114,9 +114,10 @@ TEST(ExtractPrograms, OverwritesOnlyWhenForced) {
     std::filesystem::create_symlink("../elsewhere", dir.path() / "out/BIG.BAS");
 #endif
     const std::string out = (dir.path() / "out").string();
-    const ImageReport report = read_image(built.bytes);
+    const Bytes image = built.bytes();
+    const ImageReport report = read_image(image);
 
-    std::vector<std::string> problems = extract_programs(report, built.bytes, out, false);
+    std::vector<std::string> problems = extract_programs(report, image, out, false);
     EXPECT_EQ(problems,
               (std::vector<std::string>{"entry 1: " + out + testing::native("/BIG.BAS") +
                                             " exists; not overwritten without --force",
@@ -124,7 +125,7 @@ TEST(ExtractPrograms, OverwritesOnlyWhenForced) {
                                             " exists; not overwritten without --force"}));
     EXPECT_EQ(dir.read("out/HELLO.COM"), "mine");
 
-    problems = extract_programs(report, built.bytes, out, true);
+    problems = extract_programs(report, image, out, true);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(dir.read("out/HELLO.COM").size(), 384u);
     EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "out/BIG.BAS"));

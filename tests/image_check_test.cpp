@@ -22,7 +22,7 @@ std::string problems_of(const ImageReport& report) {
 TEST(ReadImage, ImagesTheWriterMakesListAndCheckClean) {
     for (const testing::Job& job : testing::valid_jobs()) {
         const BuiltImage built = build_image(job.modus, programs_of_lengths(job.lengths));
-        const ImageReport report = read_image(built.bytes);
+        const ImageReport report = read_image(built.bytes());
         EXPECT_EQ(problems_of(report), "") << job.label;
         EXPECT_EQ(report.modus, job.modus) << job.label;
         EXPECT_EQ(report.blocks_free, built.free_blocks) << job.label;
@@ -45,7 +45,7 @@ TEST(ReadImage, DecodesNamesWithoutFillingOrFlags) {
                                    {"A.B.C", Bytes(10), unplaced_sector},
                                    {"README", Bytes(10), unplaced_sector},
                                    {"x y.c d", Bytes(10), unplaced_sector}};
-    const ImageReport report = read_image(build_image("M048", std::move(files)).bytes);
+    const ImageReport report = read_image(build_image("M048", std::move(files)).bytes());
     ASSERT_EQ(report.programs.size(), 4u);
     // Placement swapped the first (smallest remainder, first of equals) with the last.
     EXPECT_EQ(report.programs[0].name, "x y.c d");
@@ -64,12 +64,12 @@ TEST(ReadImage, TellsTheTwoPossibleGapsAfterALengthOnABlockBoundary) {
         files[1].content.back() = 0;
         const BuiltImage built = build_image("M048", std::move(files));
         ASSERT_EQ(built.placed[1].content.size(), length);
-        const ImageReport report = read_image(built.bytes);
+        const ImageReport report = read_image(built.bytes());
         EXPECT_EQ(problems_of(report), "") << length;
         EXPECT_EQ(report.blocks_free, built.free_blocks) << length;
     }
     // With a non-zero last byte only the longer length fits the data.
-    Bytes image = build_image("M048", programs_of_lengths({8192, 4096, 100})).bytes;
+    Bytes image = build_image("M048", programs_of_lengths({8192, 4096, 100})).bytes();
     const std::size_t third = 262144 - 512 + 32;
     image[third + 13] = 64;  // one block after the second program, not two
     EXPECT_NE(
@@ -79,7 +79,7 @@ TEST(ReadImage, TellsTheTwoPossibleGapsAfterALengthOnABlockBoundary) {
 }
 
 TEST(ReadImage, FindsEachKindOfDamage) {
-    const Bytes good = testing::worked_example().bytes;
+    const Bytes good = testing::worked_example().bytes();
     const std::size_t directory = 262144 - 512;
     const std::size_t first = directory;        // BIG.BAS, sector 0, 20000 bytes recorded as 20096
     const std::size_t second = directory + 16;  // HELLO.COM, sector 160, 384 recorded
@@ -141,7 +141,7 @@ TEST(ReadImage, FindsEachKindOfDamage) {
 TEST(ReadImage, LeavesTheBytesBetweenTrueAndRecordedLengthAlone) {
     // BIG.BAS ends at 20000 but is recorded as 20096: what lies in between is
     // the program's as far as the directory can tell.
-    Bytes image = testing::worked_example().bytes;
+    Bytes image = testing::worked_example().bytes();
     image[20000] = 0xFF;
     image[20095] = 0xFF;
     EXPECT_EQ(problems_of(read_image(image)), "");

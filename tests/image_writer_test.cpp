@@ -50,7 +50,7 @@ TEST(ImageWriter, WritesTheWorkedExampleStepByStep) {
     const std::string big = text(files[1].content);
 
     move_smallest_file_to_back("M048", files);
-    Bytes image;
+    ImagePieces image;
     const std::vector<FileContent> placed =
         write_files_with_padding("M048", std::move(files), image);
     ASSERT_EQ(placed.size(), 2u);
@@ -59,13 +59,15 @@ TEST(ImageWriter, WritesTheWorkedExampleStepByStep) {
     EXPECT_EQ(placed[1].filename, "HELLO.COM");
     EXPECT_EQ(placed[1].starting_sector, 160);
     const std::string area = big + std::string(480, '\0') + hello + std::string(3796, '\0');
-    EXPECT_TRUE(text(image) == area) << "the file area differs";
+    EXPECT_TRUE(text(image.flatten()) == area) << "the file area differs";
 
-    Bytes padded = image;
-    EXPECT_EQ(pad_file_until_directory("M048", placed, padded), 57);
+    // The same file area again, for the state after the fill and the cut.
+    ImagePieces padded;
+    const std::vector<FileContent> placed_again = write_files_with_padding("M048", placed, padded);
+    EXPECT_EQ(pad_file_until_directory("M048", placed_again, padded), 57);
     ASSERT_EQ(padded.size(), 262144u - 512);
-    EXPECT_TRUE(text(padded, 0, area.size()) == area);
-    EXPECT_TRUE(all_zero_from(padded, area.size()));
+    EXPECT_TRUE(text(padded.flatten(), 0, area.size()) == area);
+    EXPECT_TRUE(all_zero_from(padded.flatten(), area.size()));
 
     EXPECT_EQ(write_directory("M048", placed, image), 57);
     std::string expected = area;
@@ -75,17 +77,17 @@ TEST(ImageWriter, WritesTheWorkedExampleStepByStep) {
         "\x00\x48\xC5\x4C\x4C\x4F\x20\x20\xA0\xC3\x4F\x4D\x00\xA0\x00\x03"s;
     expected.resize(262144, '\xE5');
     ASSERT_EQ(image.size(), expected.size());
-    EXPECT_TRUE(text(image) == expected) << "the image differs from the worked example";
+    EXPECT_TRUE(text(image.flatten()) == expected) << "the image differs from the worked example";
 }
 
 TEST(ImageWriter, RefusesAnOverSizeFileAreaBeforeWritingAnyOfIt) {
     // 64 blocks of data and a whole block of zeros: 260 KiB.
-    Bytes image;
+    ImagePieces image;
     EXPECT_EQ(message_of([&] {
                   write_files_with_padding("M048", {file("BIG.BIN", 64 * 4096, 3)}, image);
               }),
               "fitting all files results in 260.0 kb, which is more than the 256.0 kb allowed");
-    EXPECT_TRUE(image.empty());
+    EXPECT_EQ(image.size(), 0u);
     // 64 blocks and then 2: 264 KiB in mode M048, and the same files fit in
     // an M049 image.
     const auto two = [] {
@@ -93,8 +95,9 @@ TEST(ImageWriter, RefusesAnOverSizeFileAreaBeforeWritingAnyOfIt) {
     };
     EXPECT_EQ(message_of([&] { write_files_with_padding("M048", two(), image); }),
               "fitting all files results in 264.0 kb, which is more than the 256.0 kb allowed");
-    EXPECT_TRUE(image.empty());
-    EXPECT_EQ(write_files_with_padding("M049", two(), image).size(), 2u);
+    EXPECT_EQ(image.size(), 0u);
+    const std::vector<FileContent> placed = write_files_with_padding("M049", two(), image);
+    EXPECT_EQ(placed.size(), 2u);
     EXPECT_EQ(image.size(), 66u * 4096);
 }
 
@@ -105,7 +108,7 @@ TEST(ImageWriter, FullImageKeepsTheDirectoryInTheLastFillOrIsRefused) {
         SCOPED_TRACE(fill);
         std::vector<FileContent> files{file("A.BIN", 63 * 4096 - 1, 4),
                                        file("B.BIN", 4096 - fill, 5)};
-        Bytes image;
+        ImagePieces image;
         const std::vector<FileContent> placed =
             write_files_with_padding("M048", std::move(files), image);
         ASSERT_EQ(image.size(), 262144u);
@@ -115,23 +118,25 @@ TEST(ImageWriter, FullImageKeepsTheDirectoryInTheLastFillOrIsRefused) {
             continue;
         }
         EXPECT_EQ(write_directory("M048", placed, image), 0);
-        ASSERT_EQ(image.size(), 262144u);
-        EXPECT_EQ(text(image, 63 * 4096, 3584), text(placed[1].content));
-        EXPECT_EQ(image[262144 - 512 + 1], 'A');
-        EXPECT_EQ(image[262144 - 512 + 16 + 1], 'B');
-        EXPECT_EQ(image.back(), 0xE5);
+        const Bytes bytes = image.flatten();
+        ASSERT_EQ(bytes.size(), 262144u);
+        EXPECT_EQ(text(bytes, 63 * 4096, 3584), text(placed[1].content));
+        EXPECT_EQ(bytes[262144 - 512 + 1], 'A');
+        EXPECT_EQ(bytes[262144 - 512 + 16 + 1], 'B');
+        EXPECT_EQ(bytes.back(), 0xE5);
     }
 }
 
 TEST(ImageWriter, FillAndCutLeaveTheImageLessItsDirectory) {
-    Bytes image;
+    ImagePieces image;
     const std::vector<FileContent> placed =
         write_files_with_padding("M049", {file("A.BIN", 4096, 6)}, image);
     EXPECT_EQ(image.size(), 8192u);
     EXPECT_EQ(pad_file_until_directory("M049", placed, image), 125);
-    ASSERT_EQ(image.size(), 524288u - 1024);
-    EXPECT_EQ(text(image, 0, 4096), text(placed[0].content));
-    EXPECT_TRUE(all_zero_from(image, 4096));
+    const Bytes bytes = image.flatten();
+    ASSERT_EQ(bytes.size(), 524288u - 1024);
+    EXPECT_EQ(text(bytes, 0, 4096), text(placed[0].content));
+    EXPECT_TRUE(all_zero_from(bytes, 4096));
 }
 
 TEST(BuildImage, RunsTheStepsInTheirOrder) {
@@ -141,9 +146,10 @@ TEST(BuildImage, RunsTheStepsInTheirOrder) {
     EXPECT_EQ(built.placed[1].filename, "HELLO.COM");
     EXPECT_EQ(built.placed[1].starting_sector, 160);
     EXPECT_EQ(built.free_blocks, 57);
-    ASSERT_EQ(built.bytes.size(), 262144u);
-    EXPECT_EQ(text(built.bytes, 20480, 300), pattern_bytes(300, 1));
-    EXPECT_EQ(text(built.bytes, 262144 - 512 + 16, 16),
+    const Bytes bytes = built.bytes();
+    ASSERT_EQ(bytes.size(), 262144u);
+    EXPECT_EQ(text(bytes, 20480, 300), pattern_bytes(300, 1));
+    EXPECT_EQ(text(bytes, 262144 - 512 + 16, 16),
               "\x00\x48\xC5\x4C\x4C\x4F\x20\x20\xA0\xC3\x4F\x4D\x00\xA0\x00\x03"s);
 
     EXPECT_EQ(message_of([] { build_image("M048", {file("BIG.BIN", 64 * 4096, 3)}); }),

@@ -9,7 +9,7 @@ namespace {
 
 TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
     ImageListing listing{
-        "M048GAMES.ROM", read_image(testing::worked_example().bytes), std::nullopt, {}};
+        "M048GAMES.ROM", read_image(testing::worked_example().bytes()), std::nullopt, {}};
     listing.report.problems.push_back("entry 9: a problem");
     listing.comparison = Comparison{"games/list.txt", false, 20480, "entry 2 (HELLO.COM)"};
     EXPECT_EQ(
@@ -40,7 +40,8 @@ TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
 }
 
 TEST(JsonListing, WritesOneDocumentWithStableFields) {
-    ImageListing listing{"a\"b.rom", read_image(testing::worked_example().bytes), std::nullopt, {}};
+    ImageListing listing{
+        "a\"b.rom", read_image(testing::worked_example().bytes()), std::nullopt, {}};
     listing.comparison = Comparison{"l.txt", true, 0, ""};
     const std::string json = json_listing({listing});
     for (const char* field :

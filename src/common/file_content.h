@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@ namespace rompack {
 
 // The raw bytes of a program file or of a piece of an image.
 using Bytes = std::vector<std::uint8_t>;
+
+// Bytes that someone else owns, read in place.
+using ByteView = std::span<const std::uint8_t>;
 
 // The sector value of a record whose file has not been placed in an image yet.
 inline constexpr std::int64_t unplaced_sector = -1;

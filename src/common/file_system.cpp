@@ -7,6 +7,14 @@
 // The file calls that are the same on every platform, built on the others.
 namespace rompack::file_system {
 
+std::uint64_t total_size(std::span<const ByteView> pieces) {
+    std::uint64_t size = 0;
+    for (const ByteView piece : pieces) {
+        size += piece.size();
+    }
+    return size;
+}
+
 std::string temporary_path_beside(const std::string& path) {
     // The random part keeps runs on the same folder, and anyone guessing,
     // apart; creating the file exclusively settles what chance leaves.

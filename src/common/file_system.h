@@ -15,7 +15,7 @@
 // returns. Failures raise SystemError with the OS's reason.
 namespace rompack::file_system {
 
-using ByteView = std::span<const std::uint8_t>;
+using rompack::ByteView;
 
 // The whole file at `path`, read to its end whatever size the file system
 // reports. Raises SystemError "<context>: <reason>", with the reason
@@ -57,6 +57,9 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces);
 // there already is no error. Raises SystemError "cannot create <path>: <reason>".
 void create_folders(const std::string& path);
 
+// The bytes in all the pieces together.
+std::uint64_t total_size(std::span<const ByteView> pieces);
+
 // The name for a new file beside `path`, in the same folder: a dot-name with
 // a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
 std::string temporary_path_beside(const std::string& path);
@@ -71,11 +74,12 @@ std::string temporary_path_beside(const std::string& path);
 // process first (process::remove_at_signal).
 class PendingFile {
   public:
-    // Raises SystemError "cannot create <path>: <reason>" when the new file
-    // cannot be made in that folder, "cannot write <path>: <reason>" when it
-    // cannot be written or forced to the disk, or when another program
-    // changed its size meanwhile; no new file stays behind then.
-    PendingFile(const std::string& path, ByteView bytes);
+    // The new file holds the pieces one after another. Raises SystemError
+    // "cannot create <path>: <reason>" when it cannot be made in that folder,
+    // "cannot write <path>: <reason>" when it cannot be written or forced to
+    // the disk, or when another program changed its size meanwhile; no new
+    // file stays behind then.
+    PendingFile(const std::string& path, std::span<const ByteView> pieces);
 
     // Renames the new file over `path`. Raises SystemError
     // "cannot delete <path>: <reason>" when what is at `path` cannot be

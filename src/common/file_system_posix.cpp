@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <new>
@@ -229,7 +228,7 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces) 
     return true;
 }
 
-PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) {
+PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
     const std::string context = "cannot create " + path;
     if (holds_nul(path)) {
         throw SystemError(context, EINVAL);
@@ -252,7 +251,6 @@ PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) 
     }
     Descriptor fd(raw);
     const std::string write_context = "cannot write " + path;
-    const std::array<ByteView, 1> pieces{bytes};
     write_pieces(fd.get(), pieces, write_context);
     // On the disk before the rename, so that a power cut leaves the old file
     // or the whole new one under the name, never a file of zeros or less.
@@ -263,7 +261,7 @@ PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) 
     if (result != 0) {
         throw SystemError(write_context, errno);
     }
-    if (size_of(fd.get(), write_context) != bytes.size()) {
+    if (size_of(fd.get(), write_context) != total_size(pieces)) {
         throw SystemError(write_context + ": another program changed it while it was written");
     }
     fd.close(write_context);

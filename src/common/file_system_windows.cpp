@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cwctype>
 #include <new>
@@ -301,7 +300,7 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces) 
     return true;
 }
 
-PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) {
+PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
     const std::string context = "cannot create " + path;
     wide_or_throw(path, context);
     HANDLE created = INVALID_HANDLE_VALUE;
@@ -323,14 +322,13 @@ PendingFile::PendingFile(const std::string& path, ByteView bytes) : path_(path) 
     }
     Handle handle(created);
     const std::string write_context = "cannot write " + path;
-    const std::array<ByteView, 1> pieces{bytes};
     write_pieces(handle.get(), pieces, write_context);
     // On the disk before the rename, so that a power cut leaves the old file
     // or the whole new one under the name.
     if (!FlushFileBuffers(handle.get())) {
         fail(write_context);
     }
-    if (size_of(handle.get(), write_context) != bytes.size()) {
+    if (size_of(handle.get(), write_context) != total_size(pieces)) {
         throw SystemError(write_context + ": another program changed it while it was written");
     }
     handle.close(write_context);

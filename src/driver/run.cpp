@@ -24,7 +24,7 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     // The image goes to disk beside the output path and takes its place only
     // once it is whole and the report is out: a run that fails at any point
     // leaves the output path as it was.
-    file_system::PendingFile output(list.outputfile, image.bytes);
+    file_system::PendingFile output(list.outputfile, image.pieces.views());
     out << success_report(list.outputfile, image.placed.size(), image.free_blocks, config);
     flush_standard_output(out);
     output.put_in_place();

@@ -9,8 +9,8 @@ namespace rompack {
 BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents) {
     move_smallest_file_to_back(modus, contents);
     BuiltImage image{{}, {}, 0};
-    image.placed = write_files_with_padding(modus, std::move(contents), image.bytes);
-    image.free_blocks = write_directory(modus, image.placed, image.bytes);
+    image.placed = write_files_with_padding(modus, std::move(contents), image.pieces);
+    image.free_blocks = write_directory(modus, image.placed, image.pieces);
     return image;
 }
 

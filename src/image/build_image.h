@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "common/file_content.h"
+#include "image/image_pieces.h"
 
 namespace rompack {
 
-// A whole image, with the records in image order and their starting sectors.
+// A whole image: the records in image order with their starting sectors, and
+// the image's bytes, which view the records' own bytes.
 struct BuiltImage {
-    Bytes bytes;
     std::vector<FileContent> placed;
+    ImagePieces pieces;
     std::int64_t free_blocks;
+
+    // All the bytes of the image in one buffer.
+    Bytes bytes() const { return pieces.flatten(); }
 };
 
 // The image of `contents` in mode `modus`, built in memory by the steps in

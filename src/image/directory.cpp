@@ -1,7 +1,5 @@
 #include "image/directory.h"
 
-#include <algorithm>
-
 #include "common/invariant.h"
 #include "image/layout.h"
 #include "input/config.h"
@@ -9,7 +7,8 @@
 namespace rompack {
 
 std::int64_t pad_file_until_directory(std::string_view modus,
-                                      const std::vector<FileContent>& contents, Bytes& image) {
+                                      const std::vector<FileContent>& contents,
+                                      ImagePieces& image) {
     const ModeConfig config = get_config(modus);
     const std::uint64_t directory_size = directory_region_size(config);
     ROMPACK_INVARIANT(directory_size <= config.padding_size);
@@ -22,23 +21,21 @@ std::int64_t pad_file_until_directory(std::string_view modus,
     if (area == config.final_file_size) {
         check_directory_fits(config, contents);
     } else {
-        image.resize(config.final_file_size);
+        image.append_zeros(config.final_file_size - area);
     }
     ROMPACK_INVARIANT(image.size() == config.final_file_size);
 
-    const auto cut = static_cast<std::ptrdiff_t>(config.final_file_size - directory_size);
-    ROMPACK_INVARIANT(
-        std::all_of(image.begin() + cut, image.end(), [](std::uint8_t byte) { return byte == 0; }));
-    image.resize(config.final_file_size - directory_size);
+    // The bytes cut off are zeros: the cut checks that.
+    image.cut(config.final_file_size - directory_size);
+    ROMPACK_INVARIANT(image.size() == config.final_file_size - directory_size);
     return free;
 }
 
 std::int64_t write_directory(std::string_view modus, const std::vector<FileContent>& contents,
-                             Bytes& image) {
+                             ImagePieces& image) {
     const ModeConfig config = get_config(modus);
     const std::int64_t free = pad_file_until_directory(modus, contents, image);
-    const Bytes region = directory_region(modus, contents);
-    image.insert(image.end(), region.begin(), region.end());
+    image.append_kept(directory_region(modus, contents));
     ROMPACK_INVARIANT(image.size() == config.final_file_size);
     return free;
 }

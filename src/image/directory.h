@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/file_content.h"
+#include "image/image_pieces.h"
 
 namespace rompack {
 
@@ -14,12 +15,12 @@ namespace rompack {
 // InputError "cannot fit directory :/" when the file area fills the image and
 // the last file's zero fill is shorter than the directory region.
 std::int64_t pad_file_until_directory(std::string_view modus,
-                                      const std::vector<FileContent>& contents, Bytes& image);
+                                      const std::vector<FileContent>& contents, ImagePieces& image);
 
 // Completes the image whose file area `image` holds: the fit above, then one
 // entry for each file of `contents` and unused entries up to the directory's
 // end. Gives the free blocks. Raises what the fit raises.
 std::int64_t write_directory(std::string_view modus, const std::vector<FileContent>& contents,
-                             Bytes& image);
+                             ImagePieces& image);
 
 }  // namespace rompack

@@ -7,19 +7,19 @@
 namespace rompack {
 
 std::vector<FileContent> write_files_with_padding(std::string_view modus,
-                                                  std::vector<FileContent> contents, Bytes& image) {
+                                                  std::vector<FileContent> contents,
+                                                  ImagePieces& image) {
     const ModeConfig config = get_config(modus);
-    ROMPACK_INVARIANT(image.empty());
+    ROMPACK_INVARIANT(image.size() == 0);
     std::vector<FileContent> placed = place_files(config, std::move(contents));
     const std::uint64_t area = file_area_size(config, placed);
     check_file_area_size(config, area);
 
-    image.reserve(config.final_file_size);
     for (const FileContent& file : placed) {
         ROMPACK_INVARIANT(static_cast<std::uint64_t>(file.starting_sector) * config.sector_size ==
                           image.size());
-        image.insert(image.end(), file.content.begin(), file.content.end());
-        image.resize(image.size() + zero_fill_length(config, file.content.size()));
+        image.append(file.content);
+        image.append_zeros(zero_fill_length(config, file.content.size()));
     }
     ROMPACK_INVARIANT(image.size() == area);
     return placed;

@@ -10,7 +10,7 @@ namespace rompack::inspect {
 namespace {
 
 std::string where_in(const BuiltImage& expected, std::uint64_t offset) {
-    const ModeConfig config = get_config(expected.bytes.size() == 524288 ? "M049" : "M048");
+    const ModeConfig config = get_config(expected.pieces.size() == 524288 ? "M049" : "M048");
     const std::uint64_t directory_start = config.final_file_size - directory_region_size(config);
     if (offset >= config.final_file_size) {
         return "the bytes past the image's end";
@@ -42,12 +42,12 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
                           const std::string& list) {
     Comparison comparison;
     comparison.list = list;
-    const std::size_t common = std::min(expected.bytes.size(), actual.size());
-    const auto difference =
-        std::mismatch(expected.bytes.begin(),
-                      expected.bytes.begin() + static_cast<std::ptrdiff_t>(common), actual.begin());
-    const auto offset = static_cast<std::uint64_t>(difference.first - expected.bytes.begin());
-    if (offset == expected.bytes.size() && offset == actual.size()) {
+    const Bytes bytes = expected.bytes();
+    const std::size_t common = std::min(bytes.size(), actual.size());
+    const auto difference = std::mismatch(
+        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(common), actual.begin());
+    const auto offset = static_cast<std::uint64_t>(difference.first - bytes.begin());
+    if (offset == bytes.size() && offset == actual.size()) {
         comparison.identical = true;
         return comparison;
     }

@@ -51,7 +51,7 @@ Bytes build_image_of_names(const std::vector<std::string>& names) {
     // All remainders are equal, so placement swaps the first and the last:
     // swap them beforehand to keep the order given.
     std::swap(files.front(), files.back());
-    return build_image("M048", std::move(files)).bytes;
+    return build_image("M048", std::move(files)).bytes();
 }
 
 }  // namespace rompack::testing
