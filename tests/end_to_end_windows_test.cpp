@@ -27,8 +27,9 @@ TEST_F(EndToEnd, AReadOnlyFileAtTheOutputPathIsAFailure) {
     write_worked_example();
     dir.write("M048GAMES.ROM", "read-only");
     fs::permissions(dir.path() / "M048GAMES.ROM", fs::perms::owner_write, fs::perm_options::remove);
+    const auto before = dir.snapshot();
     expect_failure(rompack({"games/list.txt"}), "cannot delete M048GAMES.ROM: Permission denied");
-    EXPECT_EQ(dir.read("M048GAMES.ROM"), "read-only");
+    EXPECT_EQ(dir.changes_since(before), "");
     fs::permissions(dir.path() / "M048GAMES.ROM", fs::perms::owner_write, fs::perm_options::add);
 }
 

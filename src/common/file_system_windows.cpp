@@ -336,10 +336,24 @@ PendingFile::PendingFile(const std::string& path, std::span<const ByteView> piec
 
 void PendingFile::put_in_place() {
     ROMPACK_INVARIANT(!temporary_.name.empty());
+    const std::wstring source = windows_text::to_wide(temporary_.name);
     const std::wstring target = windows_text::to_wide(path_);
-    if (!MoveFileExW(windows_text::to_wide(temporary_.name).c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = GetLastError();
+    // While another program replaces or opens the same file (a second run, a
+    // virus scanner, the indexer), Windows refuses for a moment: try again
+    // for up to about a second. A read-only file was turned away before.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+            break;
+        }
+        Sleep(attempt < 10 ? 1 : 20);
+    }
+    if (error != ERROR_SUCCESS) {
         const bool something_there = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
         fail((something_there ? "cannot delete " : "cannot create ") + path_, error);
     }
