@@ -5,9 +5,11 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "common/system_error.h"
+#include "support/error_message.h"
 #include "support/temp_dir.h"
 
 namespace rompack {
@@ -21,15 +23,8 @@ using testing::TempDir;
 const std::uint8_t new_text[] = {'n', 'e', 'w', 0};
 const std::array<ByteView, 2> new_bytes{ByteView(new_text).first(3), ByteView(new_text).last(1)};
 
-// The message of the SystemError that `call` raises, or "no error".
-template <typename Call>
-std::string failure_of(Call call) {
-    try {
-        call();
-    } catch (const SystemError& error) {
-        return error.message();
-    }
-    return "no error";
+std::string failure_of(const std::function<void()>& call) {
+    return testing::message_of<SystemError>(call);
 }
 
 class FileSystem : public ::testing::Test {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "common/input_error.h"
 #include "image/build_image.h"
 #include "image/directory.h"
 #include "image/file_area.h"
 #include "image/placement.h"
+#include "support/error_message.h"
 #include "support/temp_dir.h"
 
 namespace rompack {
@@ -33,15 +35,8 @@ bool all_zero_from(const Bytes& bytes, std::size_t offset) {
                        [](std::uint8_t byte) { return byte == 0; });
 }
 
-// The message of the InputError that `step` raises, or "no error".
-template <typename Step>
-std::string message_of(Step step) {
-    try {
-        step();
-    } catch (const InputError& error) {
-        return error.message();
-    }
-    return "no error";
+std::string message_of(const std::function<void()>& step) {
+    return testing::message_of<InputError>(step);
 }
 
 TEST(ImageWriter, WritesTheWorkedExampleStepByStep) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/input_error.h"
+#include "support/error_message.h"
 #include "support/temp_dir.h"
 
 namespace rompack {
@@ -21,12 +22,7 @@ std::vector<std::string> lines_of(std::initializer_list<const char*> lines) {
 }
 
 std::string plan_error(const std::vector<std::string>& lines) {
-    try {
-        plan_list("g/list.txt", lines);
-    } catch (const InputError& error) {
-        return error.message();
-    }
-    return "no error";
+    return testing::message_of<InputError>([&] { plan_list("g/list.txt", lines); });
 }
 
 TEST(PlanList, ChecksInOrderBeforeAnyFileIsTouched) {

@@ -29,8 +29,9 @@ extern "C" void remove_and_end(int signal_number) {
     if (const char* name = pending.load()) {
         ::unlink(name);
     }
-    // The handler was reset to the default on entry (SA_RESETHAND): raised
-    // again, the signal ends the process once this returns.
+    // Raised again with the default action, the signal (held back while this
+    // runs) ends the process as soon as this returns.
+    ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
 
@@ -49,7 +50,6 @@ void remove_at_signal(const std::string& path) {
 
     struct sigaction action {};
     action.sa_handler = remove_and_end;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (const int signal_number : ending_signals) {
         sigaddset(&action.sa_mask, signal_number);
