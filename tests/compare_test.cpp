@@ -7,46 +7,74 @@
 namespace rompack::inspect {
 namespace {
 
+Comparison compare(const BuiltImage& expected, const Bytes& actual) {
+    return compare_images(expected, actual, read_image(actual), "list.txt");
+}
+
 TEST(CompareImages, NamesWhatTheFirstDifferenceFallsIn) {
     const BuiltImage expected = testing::worked_example();  // BIG.BAS at 0, HELLO.COM at 20480
     struct Case {
         const char* label;
-        std::size_t offset;  // the byte changed, or the new size when `truncate`
-        bool truncate;
+        std::size_t offset;  // the byte changed
         const char* where;
     };
     const Case cases[] = {
-        {"first program's data", 0, false, "entry 1 (BIG.BAS)"},
-        {"its last byte", 19999, false, "entry 1 (BIG.BAS)"},
-        {"its zero fill", 20000, false, "the zero fill after entry 1 (BIG.BAS)"},
-        {"second program", 20480 + 299, false, "entry 2 (HELLO.COM)"},
-        {"second fill", 20480 + 300, false, "the zero fill after entry 2 (HELLO.COM)"},
-        {"zeros before the directory", 24576, false, "the zero bytes before the directory"},
-        {"first directory entry", 262144 - 512, false, "directory entry 1"},
-        {"an unused entry", 262144 - 1, false, "directory entry 32"},
-        {"a truncated image", 1000, true, "entry 1 (BIG.BAS)"},
+        {"first program's data", 0, "entry 1 (BIG.BAS)"},
+        {"its last byte", 19999, "entry 1 (BIG.BAS)"},
+        {"its zero fill", 20000, "the zero fill after entry 1 (BIG.BAS)"},
+        {"second program", 20480 + 299, "entry 2 (HELLO.COM)"},
+        {"second fill", 20480 + 300, "the zero fill after entry 2 (HELLO.COM)"},
+        {"zeros before the directory", 24576, "the zero bytes before the directory"},
+        {"first directory entry", 262144 - 512, "directory entry 1"},
+        {"an unused entry", 262144 - 1, "directory entry 32"},
     };
     for (const Case& c : cases) {
         Bytes actual = expected.bytes();
-        if (c.truncate) {
-            actual.resize(c.offset);
-        } else {
-            actual[c.offset] ^= 0x01;
-        }
-        const Comparison comparison = compare_images(expected, actual, "list.txt");
+        actual[c.offset] ^= 0x01;
+        const Comparison comparison = compare(expected, actual);
         EXPECT_FALSE(comparison.identical) << c.label;
+        EXPECT_EQ(comparison.sizes, "") << c.label;
         EXPECT_EQ(comparison.offset, c.offset) << c.label;
         EXPECT_EQ(comparison.where, c.where) << c.label;
     }
+    EXPECT_TRUE(compare(expected, expected.bytes()).identical);
+}
 
+TEST(CompareImages, SaysSoWhenTheSizesDifferAndNamesNoOffset) {
+    const BuiltImage expected = testing::worked_example();
+    struct Case {
+        const char* label;
+        Bytes actual;
+        ImageReport report;
+        const char* sizes;
+    };
+    Bytes truncated = expected.bytes();
+    truncated.resize(1000);
     Bytes longer = expected.bytes();
     longer.push_back(0);
-    const Comparison past_the_end = compare_images(expected, longer, "list.txt");
-    EXPECT_FALSE(past_the_end.identical);
-    EXPECT_EQ(past_the_end.offset, 262144u);
-    EXPECT_EQ(past_the_end.where, "the bytes past the image's end");
-
-    EXPECT_TRUE(compare_images(expected, expected.bytes(), "list.txt").identical);
+    const Bytes m049(524288, 0);
+    const Case cases[] = {
+        {"an M049 image", m049, read_image(m049),
+         "this image is 524288 bytes (mode M049), the list's 262144 bytes (mode M048)"},
+        {"a truncated image", truncated, read_image(truncated),
+         "this image is 1000 bytes (no mode), the list's 262144 bytes (mode M048)"},
+        {"a byte too many", longer, read_image(longer),
+         "this image is 262145 bytes (no mode), the list's 262144 bytes (mode M048)"},
+        {"a large file not read",
+         {},
+         report_too_large(1u << 31, true),
+         "this image is 2147483648 bytes (no mode), the list's 262144 bytes (mode M048)"},
+        {"an endless pipe",
+         {},
+         report_too_large(0, false),
+         "this image is more than 524288 bytes (no mode), the list's 262144 bytes (mode M048)"},
+    };
+    for (const Case& c : cases) {
+        const Comparison comparison = compare_images(expected, c.actual, c.report, "list.txt");
+        EXPECT_FALSE(comparison.identical) << c.label;
+        EXPECT_EQ(comparison.sizes, c.sizes) << c.label;
+        EXPECT_EQ(comparison.where, "") << c.label;
+    }
 }
 
 }  // namespace

@@ -36,18 +36,40 @@ TEST(IsSafeFileName, RefusesNamesThatCouldLeaveTheFolder) {
     }
 }
 
-TEST(ExtractPrograms, WritesEachProgramWithItsRecordedLength) {
+// Extracts as romdir does: the rebuild's lengths, a safeguard for the image.
+Extraction extract(const Bytes& image, const std::string& folder, bool force,
+                   const std::string& image_path = "M048X.ROM") {
+    const ImageReport report = read_image(image);
+    Safeguard safeguard({image_path});
+    return extract_programs(report, image, plan_rebuild(report, image, image_path), folder, force,
+                            image_path, safeguard);
+}
+
+TEST(ExtractPrograms, WritesEachProgramWithTheRebuildsLengthAndTheList) {
     const TempDir dir;
-    const BuiltImage built = testing::worked_example();
+    const Bytes image = testing::worked_example().bytes();
+    const ImageReport report = read_image(image);
+    const Rebuild rebuild = plan_rebuild(report, image, "M048GAMES.ROM");
+    ASSERT_EQ(rebuild.problem, "");
     const std::string out = (dir.path() / "out/sub").string();
-    const std::vector<std::string> problems =
-        extract_programs(read_image(built.bytes()), built.bytes(), out, false);
-    EXPECT_TRUE(problems.empty());
-    for (const FileContent& file : built.placed) {
-        std::string expected(file.content.begin(), file.content.end());
-        expected.resize((expected.size() + 127) / 128 * 128, '\0');
-        EXPECT_TRUE(dir.read("out/sub/" + file.filename) == expected) << file.filename;
+    const Extraction extraction = extract(image, out, false, "M048GAMES.ROM");
+    EXPECT_TRUE(extraction.problems.empty()) << extraction.problems.front();
+    EXPECT_TRUE(extraction.failures.empty());
+    ASSERT_EQ(extraction.written.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const ProgramEntry& program = report.programs[k];
+        const WrittenFile& file = extraction.written[k];
+        EXPECT_EQ(file.entry, program.index);
+        EXPECT_EQ(file.path, testing::native(out + "/" + program.name));
+        EXPECT_EQ(file.length, rebuild.lengths[k]);
+        const std::string expected(
+            image.begin() + static_cast<std::ptrdiff_t>(program.offset),
+            image.begin() + static_cast<std::ptrdiff_t>(program.offset + file.length));
+        EXPECT_TRUE(dir.read("out/sub/" + program.name) == expected) << program.name;
     }
+    EXPECT_EQ(extraction.written[2].entry, 0);
+    EXPECT_EQ(dir.read("out/sub/M048GAMES.list"), "M048GAMES.ROM\nBIG.BAS\nHELLO.COM\n");
+    EXPECT_EQ(dir.snapshot().size(), 5u) << "the two folders and the three files, nothing else";
 }
 
 TEST(ExtractPrograms, RefusesHostileNamesAndNeverWritesOutsideTheFolder) {
@@ -66,7 +88,6 @@ TEST(ExtractPrograms, RefusesHostileNamesAndNeverWritesOutsideTheFolder) {
     rename_entry(image, 6, "OK", "COM");
     rename_entry(image, 7, "OK", "COM");
     const std::string out = (dir.path() / "out").string();
-    const std::vector<std::string> problems = extract_programs(read_image(image), image, out, true);
     const std::vector<std::string> expected{
         "entry 1: the name '..' is not safe to write; not extracted",
         "entry 2: the name '../X' is not safe to write; not extracted",
@@ -74,9 +95,11 @@ TEST(ExtractPrograms, RefusesHostileNamesAndNeverWritesOutsideTheFolder) {
         "entry 4: the name '\\x01BAD' is not safe to write; not extracted",
         "entry 5: the name '.' is not safe to write; not extracted",
         "entry 6: the name '' is not safe to write; not extracted",
-        "entry 8: OK.COM was already extracted from entry 7; not extracted",
+        "entry 8: " + testing::native(out + "/OK.COM") +
+            " was written in this run already, from entry 7 of M048X.ROM; not extracted",
+        "cannot be rebuilt: the name of entry 1 (..) cannot stand in a list file",
     };
-    EXPECT_EQ(problems, expected);
+    EXPECT_EQ(extract(image, out, true).problems, expected);
     auto files = dir.snapshot();
     EXPECT_EQ(files.size(), 2u);  // the folder and OK.COM
     EXPECT_TRUE(files.count("out/OK.COM"));
@@ -89,23 +112,24 @@ TEST(ExtractPrograms, RefusesNamesThePlatformCannotHoldAsFiles) {
     rename_entry(image, 1, "AUX", "COM");
     rename_entry(image, 2, "A:B", "");
     const std::vector<std::string> problems =
-        extract_programs(read_image(image), image, (dir.path() / "out").string(), false);
+        extract(image, (dir.path() / "out").string(), false).problems;
 #ifdef _WIN32
     EXPECT_EQ(problems, (std::vector<std::string>{
                             "entry 1: the name 'CON' is not safe to write; not extracted",
                             "entry 2: the name 'AUX.COM' is not safe to write; not extracted",
-                            "entry 3: the name 'A:B' is not safe to write; not extracted"}));
+                            "entry 3: the name 'A:B' is not safe to write; not extracted",
+                            "no list written, as not every program was extracted"}));
     EXPECT_EQ(dir.snapshot().size(), 1u);  // the folder alone
 #else
     // Ordinary names on POSIX systems.
-    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_TRUE(dir.exists("out/CON") && dir.exists("out/AUX.COM") && dir.exists("out/A:B"));
 #endif
 }
 
 TEST(ExtractPrograms, OverwritesOnlyWhenForced) {
     const TempDir dir;
-    const BuiltImage built = testing::worked_example();
+    const Bytes image = testing::worked_example().bytes();
     dir.write("out/HELLO.COM", "mine");
     dir.write("elsewhere", "kept");
 #ifdef _WIN32
@@ -114,22 +138,56 @@ TEST(ExtractPrograms, OverwritesOnlyWhenForced) {
     std::filesystem::create_symlink("../elsewhere", dir.path() / "out/BIG.BAS");
 #endif
     const std::string out = (dir.path() / "out").string();
-    const Bytes image = built.bytes();
-    const ImageReport report = read_image(image);
-
-    std::vector<std::string> problems = extract_programs(report, image, out, false);
-    EXPECT_EQ(problems,
+    const auto before = dir.snapshot();
+    EXPECT_EQ(extract(image, out, false).problems,
               (std::vector<std::string>{"entry 1: " + out + testing::native("/BIG.BAS") +
                                             " exists; not overwritten without --force",
                                         "entry 2: " + out + testing::native("/HELLO.COM") +
-                                            " exists; not overwritten without --force"}));
-    EXPECT_EQ(dir.read("out/HELLO.COM"), "mine");
+                                            " exists; not overwritten without --force",
+                                        "no list written, as not every program was extracted"}));
+    EXPECT_EQ(dir.changes_since(before), "");
 
-    problems = extract_programs(report, image, out, true);
-    EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(dir.read("out/HELLO.COM").size(), 384u);
+    EXPECT_TRUE(extract(image, out, true).problems.empty());
+    EXPECT_EQ(dir.read("out/HELLO.COM"), testing::pattern_bytes(300, 1));
     EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "out/BIG.BAS"));
     EXPECT_EQ(dir.read("elsewhere"), "kept");
+}
+
+TEST(ExtractPrograms, NeverReplacesAnInputOrWhatItWrote) {
+    // The image holds programs named like the image itself and like another
+    // input, and lies in the folder it is extracted into.
+    const TempDir dir;
+    Bytes image = testing::build_image_of_names({"M048X.ROM", "B.ROM", "C.COM"});
+    dir.write("out/M048X.ROM", std::string(image.begin(), image.end()));
+    dir.write("elsewhere/B.ROM", "another input");
+    const std::string out = (dir.path() / "out").string();
+    const std::string image_path = testing::native(out + "/M048X.ROM");
+    const std::string other = (dir.path() / "elsewhere/B.ROM").string();
+#ifndef _WIN32
+    // Reached by another name: a link in the folder to the other input.
+    std::filesystem::create_symlink(other, dir.path() / "out/B.ROM");
+#else
+    dir.write("out/B.ROM", "another input");
+#endif
+    const auto before = dir.snapshot();
+    const ImageReport report = read_image(image);
+    Safeguard safeguard({image_path, other, testing::native(out + "/B.ROM")});
+    const Extraction first = extract_programs(
+        report, image, plan_rebuild(report, image, image_path), out, true, image_path, safeguard);
+    EXPECT_EQ(first.problems,
+              (std::vector<std::string>{
+                  "entry 1: " + image_path + " is one of this run's inputs; not extracted",
+                  "entry 2: " + testing::native(out + "/B.ROM") +
+                      " is one of this run's inputs; not extracted",
+                  "no list written, as not every program was extracted"}));
+    // A second image of the same run: what the first one wrote stays.
+    const Extraction second = extract_programs(report, image, plan_rebuild(report, image, "2.ROM"),
+                                               out, true, "2.ROM", safeguard);
+    EXPECT_EQ(second.problems.at(2), "entry 3: " + testing::native(out + "/C.COM") +
+                                         " was written in this run already, from entry 3 of " +
+                                         image_path + "; not extracted");
+    const std::string changes = dir.changes_since(before);
+    EXPECT_EQ(changes, "added out/C.COM\n");
 }
 
 }  // namespace

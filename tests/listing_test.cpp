@@ -8,10 +8,14 @@ namespace rompack::inspect {
 namespace {
 
 TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
-    ImageListing listing{
-        "M048GAMES.ROM", read_image(testing::worked_example().bytes()), std::nullopt, {}};
+    ImageListing listing{"M048GAMES.ROM", read_image(testing::worked_example().bytes()),
+                         std::nullopt, std::nullopt, ""};
     listing.report.problems.push_back("entry 9: a problem");
-    listing.comparison = Comparison{"games/list.txt", false, 20480, "entry 2 (HELLO.COM)"};
+    listing.comparison = Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)"};
+    listing.extraction = Extraction{
+        {{1, "out/BIG.BAS", 20096}, {2, "out/HELLO.COM", 300}, {0, "out/M048GAMES.list", 32}},
+        {"entry 3: out/X exists; not overwritten without --force"},
+        {}};
     EXPECT_EQ(
         text_listing(listing),
         "M048GAMES.ROM: mode M048, 262144 bytes, CRC-32 " +
@@ -25,24 +29,40 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
             "   1  BIG.BAS         0  0x000000         1         29   20096  289\n"
             "   2  HELLO.COM     160  0x005000         0          3     384  289\n"
             "M048GAMES.ROM: entry 9: a problem\n"
+            "M048GAMES.ROM: wrote out/BIG.BAS, 20096 bytes\n"
+            "M048GAMES.ROM: wrote out/HELLO.COM, 300 bytes\n"
+            "M048GAMES.ROM: wrote out/M048GAMES.list, the list that rebuilds this image\n"
+            "M048GAMES.ROM: entry 3: out/X exists; not overwritten without --force\n"
             "M048GAMES.ROM: differs from the image of games/list.txt at offset 0x05000, in "
             "entry 2 (HELLO.COM)\n");
 }
 
 TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
-    const ImageListing bad{"short.rom", read_image(Bytes(10, 0)), std::nullopt, {}};
+    const ImageListing bad{"short.rom", read_image(Bytes(10, 0)), std::nullopt, std::nullopt, ""};
     EXPECT_EQ(text_listing(bad),
               "short.rom: 10 bytes, no mode, CRC-32 e38a6876\n"
               "short.rom: size is 10 bytes, not 262144 (M048) or 524288 (M049)\n");
+    const ImageListing large{"big.rom", report_too_large(1u << 31, true), std::nullopt,
+                             std::nullopt, ""};
+    EXPECT_EQ(text_listing(large),
+              "big.rom: 2147483648 bytes, no mode\n"
+              "big.rom: size is 2147483648 bytes, not 262144 (M048) or 524288 (M049)\n");
+    const ImageListing endless{"/dev/zero", report_too_large(0, false), std::nullopt, std::nullopt,
+                               ""};
+    EXPECT_EQ(text_listing(endless),
+              "/dev/zero: more than 524288 bytes, no mode\n"
+              "/dev/zero: size is more than 524288 bytes, not 262144 (M048) or 524288 (M049)\n");
     EXPECT_EQ(printable("A\x01"
                         "B\x7f.C"),
               "A\\x01B\\x7f.C");
 }
 
 TEST(JsonListing, WritesOneDocumentWithStableFields) {
-    ImageListing listing{
-        "a\"b.rom", read_image(testing::worked_example().bytes()), std::nullopt, {}};
-    listing.comparison = Comparison{"l.txt", true, 0, ""};
+    ImageListing listing{"a\"b.rom", read_image(testing::worked_example().bytes()), std::nullopt,
+                         std::nullopt, ""};
+    listing.comparison = Comparison{"l.txt", true, "", 0, ""};
+    listing.extraction =
+        Extraction{{{1, "o/BIG.BAS", 20096}, {0, "o/a.list", 30}}, {}, {"cannot write o/X: E"}};
     const std::string json = json_listing({listing});
     for (const char* field :
          {"\"path\": \"a\\\"b.rom\"", "\"size\": 262144", "\"mode\": \"M048\"",
@@ -51,13 +71,22 @@ TEST(JsonListing, WritesOneDocumentWithStableFields) {
           "{\"index\": 1, \"name\": \"BIG.BAS\", \"start_sector\": 0, \"offset\": 0, "
           "\"num_cluster\": 1, \"num_remainder\": 29, \"length\": 20096, \"flags\": {\"byte2\": "
           "true, \"byte8\": true, \"byte9\": true}}",
-          "\"problems\": []", "\"comparison\": {\"list\": \"l.txt\", \"identical\": true}"}) {
+          "\"problems\": []", "\"comparison\": {\"list\": \"l.txt\", \"identical\": true}",
+          "\"extracted\": [{\"entry\": 1, \"path\": \"o/BIG.BAS\", \"length\": 20096}], "
+          "\"list\": \"o/a.list\", \"failures\": [\"cannot write o/X: E\"]"}) {
         EXPECT_NE(json.find(field), std::string::npos) << field << " not in\n" << json;
     }
     EXPECT_EQ(json.front(), '[');
     EXPECT_EQ(json_listing({}), "[]\n");
-    const ImageListing bad{"x", read_image(Bytes(3, 0)), std::nullopt, {}};
+    const ImageListing bad{"x", read_image(Bytes(3, 0)), std::nullopt, std::nullopt, ""};
     EXPECT_NE(json_listing({bad}).find("\"mode\": null"), std::string::npos);
+    const ImageListing endless{"p", report_too_large(0, false), std::nullopt, std::nullopt, ""};
+    EXPECT_NE(json_listing({endless}).find("\"size\": null, \"mode\": null, \"crc32\": null"),
+              std::string::npos);
+    const ImageListing unreadable{
+        "gone.rom", {}, std::nullopt, std::nullopt, "No such file or directory"};
+    EXPECT_EQ(json_listing({unreadable}),
+              "[\n  {\"path\": \"gone.rom\", \"error\": \"No such file or directory\"}\n]\n");
 }
 
 TEST(JsonString, EscapesWhatJsonCannotHoldAsItIs) {

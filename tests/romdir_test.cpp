@@ -44,7 +44,7 @@ class Romdir : public ::testing::Test {
     }
 };
 
-TEST_F(Romdir, ImagesThatRompackWroteCheckCleanCompareIdenticalAndExtractTheirSources) {
+TEST_F(Romdir, ImagesThatRompackWroteCheckCleanCompareIdenticalExtractAndRebuild) {
     struct Job {
         const char* name;
         std::vector<std::size_t> lengths;
@@ -69,12 +69,26 @@ TEST_F(Romdir, ImagesThatRompackWroteCheckCleanCompareIdenticalAndExtractTheirSo
                   std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find(std::to_string(job.lengths.size()) + "/"), std::string::npos);
+        // Each program as it was, or with some of the zeros after it: the
+        // directory keeps lengths in 128-byte sectors.
         for (std::size_t k = 0; k < job.lengths.size(); ++k) {
             const std::string file = "P" + std::to_string(k) + ".BIN";
-            std::string expected = dir.read("src/" + file);
-            expected.resize((expected.size() + 127) / 128 * 128, '\0');
-            EXPECT_TRUE(dir.read("out/" + file) == expected) << file;
+            const std::string source = dir.read("src/" + file);
+            const std::string extracted = dir.read("out/" + file);
+            EXPECT_TRUE(extracted.substr(0, source.size()) == source) << file;
+            EXPECT_LE(extracted.size(), (source.size() + 127) / 128 * 128) << file;
+            EXPECT_EQ(extracted.find_first_not_of('\0', source.size()), std::string::npos) << file;
         }
+        // The list written beside them gives the same image and report.
+        const std::string list_name = "out/" + std::string(job.name) + ".list";
+        EXPECT_NE(result.out.find(image + ": wrote " + testing::native(list_name) +
+                                  ", the list that rebuilds this image\n"),
+                  std::string::npos)
+            << result.out;
+        const std::string original = dir.read(image);
+        const RunResult packed = run(ROMPACK_BINARY, {list_name});
+        EXPECT_EQ(packed.exit_status, 0) << packed.out;
+        EXPECT_TRUE(dir.read(image) == original) << "the rebuilt image differs";
     }
 }
 

@@ -1,11 +1,83 @@
 #include "common/file_system.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <random>
 
+#include "common/file_system_platform.h"
+#include "common/invariant.h"
 #include "common/path.h"
+#include "common/process.h"
+#include "common/system_error.h"
 
 // The file calls that are the same on every platform, built on the others.
 namespace rompack::file_system {
+
+namespace {
+
+bool holds_nul(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
+// Writes the pieces to a new file beside `path` and forces them to the disk;
+// gives "" or the failure's message. `temporary` names the file from the
+// moment it exists (and the signal handler knows it from before), so that it
+// goes away with `temporary` whatever happens.
+std::string write_beside(const std::string& path, std::span<const ByteView> pieces,
+                         TemporaryFile& temporary) {
+    const std::string context = "cannot create " + path;
+    if (holds_nul(path)) {
+        return with_reason(context, EINVAL);
+    }
+    platform::Native file = -1;
+    for (int attempt = 1;; ++attempt) {
+        std::string candidate = temporary_path_beside(path);
+        process::remove_at_signal(candidate);
+        const int error = platform::create_exclusive(candidate, file);
+        if (error == 0) {
+            temporary.name = std::move(candidate);
+            break;
+        }
+        process::forget_at_signal();  // not ours to remove
+        if (error != EEXIST || attempt == 100) {
+            return with_reason(context, error);
+        }
+    }
+    // On the disk before the rename, so that a power cut leaves the old file
+    // or the whole new one under the name, never a file of zeros or less.
+    int error = platform::write_all(file, pieces);
+    if (error == 0) {
+        error = platform::force_to_disk(file);
+    }
+    std::uint64_t size = 0;
+    if (error == 0) {
+        error = platform::size_of(file, size);
+    }
+    const int closed = platform::close(file);
+    const std::string write_context = "cannot write " + path;
+    if (error != 0 || closed != 0) {
+        return with_reason(write_context, error != 0 ? error : closed);
+    }
+    if (size != total_size(pieces)) {
+        return write_context + ": another program changed it while it was written";
+    }
+    return "";
+}
+
+// The message of a rename onto `path` that failed: the name of the step
+// that an old file there, or none, would have failed at.
+std::string rename_failure(const std::string& path, int error) {
+    return with_reason((platform::something_at(path) ? "cannot delete " : "cannot create ") + path,
+                       error);
+}
+
+// The file is in place: it is no longer ours to remove.
+void give_up(TemporaryFile& temporary) {
+    temporary.name.clear();
+    process::forget_at_signal();
+}
+
+}  // namespace
 
 std::uint64_t total_size(std::span<const ByteView> pieces) {
     std::uint64_t size = 0;
@@ -28,6 +100,147 @@ std::string temporary_path_beside(const std::string& path) {
     }
     name += ".tmp";
     return path::join(path::parent(path), name);
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (!name.empty()) {
+        platform::remove(name);
+        process::forget_at_signal();
+    }
+}
+
+PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
+    if (const std::string failure = write_beside(path, pieces, temporary_); !failure.empty()) {
+        throw SystemError(failure);
+    }
+}
+
+void PendingFile::put_in_place() {
+    ROMPACK_INVARIANT(!temporary_.name.empty());
+    if (const int error = platform::rename_replacing(temporary_.name, path_); error != 0) {
+        throw SystemError(rename_failure(path_, error));
+    }
+    give_up(temporary_);
+}
+
+WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
+                              bool replace) {
+    TemporaryFile temporary;
+    WriteOutcome outcome;
+    outcome.failure = write_beside(path, pieces, temporary);
+    if (!outcome.failure.empty()) {
+        return outcome;
+    }
+    const int error = replace ? platform::rename_replacing(temporary.name, path)
+                              : platform::rename_if_free(temporary.name, path);
+    if (error == EEXIST && !replace) {
+        outcome.existed = true;
+    } else if (error != 0) {
+        outcome.failure = rename_failure(path, error);
+    } else {
+        give_up(temporary);
+    }
+    return outcome;
+}
+
+std::string create_folders(const std::string& path) {
+    const std::string context = "cannot create " + path;
+    if (holds_nul(path)) {
+        return with_reason(context, EINVAL);
+    }
+    if (platform::is_folder(path)) {
+        return "";
+    }
+    // The missing ones from the top down: the parent first, up to a root or
+    // the working folder, which are there.
+    const std::string parent = path::parent(path);
+    if (!parent.empty() && parent != path) {
+        if (std::string failure = create_folders(parent); !failure.empty()) {
+            return failure;
+        }
+    }
+    const int error = platform::make_folder(path);
+    if (error == EEXIST) {
+        return platform::is_folder(path) ? "" : with_reason(context, ENOTDIR);
+    }
+    return error == 0 ? "" : with_reason(context, error);
+}
+
+BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
+    BoundedContent content;
+    const bool standard_input = path == "-";
+    platform::Native file = platform::standard_input();
+    bool regular = false;
+    std::uint64_t size = 0;
+    int error = holds_nul(path) ? EINVAL : 0;
+    if (error == 0 && !standard_input) {
+        error = platform::open_for_reading(path, file, regular, size);
+    }
+    if (error != 0) {
+        content.failure = reason_of(error);
+        return content;
+    }
+    if (regular && size > bound) {
+        content.whole = false;
+        content.size = size;
+    } else {
+        // Sized to the file where there is a size, and never past the bound:
+        // a file that grows, a pipe or a device stops there.
+        const std::uint64_t cap = bound + 1;
+        content.bytes.resize(
+            static_cast<std::size_t>(regular ? size + 1 : std::min<std::uint64_t>(cap, 64 * 1024)));
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == content.bytes.size()) {
+                if (filled >= cap) {
+                    break;
+                }
+                content.bytes.resize(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(cap, 2 * filled)));
+            }
+            std::size_t got = 0;
+            error = platform::read_some(file, content.bytes.data() + filled,
+                                        content.bytes.size() - filled, got);
+            if (error != 0 || got == 0) {
+                break;
+            }
+            filled += got;
+        }
+        content.bytes.resize(filled);
+        if (error != 0) {
+            content.failure = reason_of(error);
+            content.bytes.clear();
+        } else if (filled > bound) {
+            content.whole = false;
+            content.size = filled;
+            content.size_exact = false;
+            content.bytes.clear();
+        } else {
+            content.size = filled;
+        }
+    }
+    if (!standard_input) {
+        platform::close(file);  // after reading, closing has nothing to tell
+    }
+    return content;
+}
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    if (holds_nul(path)) {
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    const int error = path == "-" ? platform::identity_of(platform::standard_input(),
+                                                          identity.volume, identity.number)
+                                  : platform::identity_at(path, identity.volume, identity.number);
+    if (error != 0) {
+        return std::nullopt;
+    }
+    return identity;
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+    return platform::names_equal(path::normalize(a), path::normalize(b));
 }
 
 }  // namespace rompack::file_system

@@ -54,8 +54,43 @@ void remove_file(const std::string& path);
 bool create_new_file(const std::string& path, std::span<const ByteView> pieces);
 
 // Creates the folder `path` and any missing folders above it; one that is
-// there already is no error. Raises SystemError "cannot create <path>: <reason>".
-void create_folders(const std::string& path);
+// there already, or a link to one, is no error. Gives "" or the failure's
+// message, "cannot create <path>: <reason>". Raises std::bad_alloc.
+[[nodiscard]] std::string create_folders(const std::string& path);
+
+// What an operand holds, read with a bound.
+struct BoundedContent {
+    Bytes bytes;             // all of it, when `whole`
+    bool whole = true;       // false when it is larger than the bound; `bytes` is empty then
+    std::uint64_t size = 0;  // its size; when not `whole`, the file system's for a
+                             // regular file (which is not read), else bound + 1
+    bool size_exact = true;  // false for a pipe or device that goes on past the bound
+    std::string failure;     // the system's reason when it cannot be read, else ""
+};
+
+// Reads the file at `path` (links followed), or standard input for "-", as
+// long as it is at most `bound` bytes: a regular file that the file system
+// says is larger is not read at all, and anything else (a pipe, a device) is
+// read to at most bound + 1 bytes. Raises std::bad_alloc.
+BoundedContent read_at_most(const std::string& path, std::uint64_t bound);
+
+// What tells one file from another whatever its name: the volume and the
+// file's number there (device and inode on POSIX, the file ID on Windows).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t number = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what `path` names (links followed), or standard input's for
+// "-"; nothing when nothing is there or the system cannot tell. Raises
+// std::bad_alloc.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+// True when the two paths name the same place as this platform compares names:
+// their normalized forms byte for byte on POSIX, whatever the letter case on
+// Windows. Raises std::bad_alloc.
+bool same_path(std::string_view a, std::string_view b);
 
 // The bytes in all the pieces together.
 std::uint64_t total_size(std::span<const ByteView> pieces);
@@ -63,6 +98,16 @@ std::uint64_t total_size(std::span<const ByteView> pieces);
 // The name for a new file beside `path`, in the same folder: a dot-name with
 // a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
 std::string temporary_path_beside(const std::string& path);
+
+// The name of a new file that this run made, and that goes with this object
+// unless the name was given up ("") once the file was renamed.
+struct TemporaryFile {
+    std::string name;
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+};
 
 // A file on its way to `path`. The constructor writes it whole to a new file
 // in the same folder under temporary_path_beside's name (created exclusively,
@@ -87,18 +132,21 @@ class PendingFile {
     void put_in_place();
 
   private:
-    // The new file's name; the file is removed when this goes, unless the
-    // name was given up ("") once the file was renamed.
-    struct Temporary {
-        std::string name;
-        Temporary() = default;
-        Temporary(const Temporary&) = delete;
-        Temporary& operator=(const Temporary&) = delete;
-        ~Temporary();
-    };
-
     std::string path_;
-    Temporary temporary_;
+    TemporaryFile temporary_;
 };
+
+// How write_file_whole went.
+struct WriteOutcome {
+    bool existed = false;  // something was at the path and was not replaced
+    std::string failure;   // the message of PendingFile's failures, or ""
+};
+
+// Writes the pieces as the file `path`, whole or not at all, as PendingFile
+// does and in one call: over a file or link at `path` when `replace`, else
+// only where nothing is (`existed` then, and nothing is written). A failure
+// leaves no new file and is given back, not raised. Raises std::bad_alloc.
+[[nodiscard]] WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
+                              bool replace);
 
 }  // namespace rompack::file_system

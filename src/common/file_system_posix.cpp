@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "common/invariant.h"
-#include "common/process.h"
+#include "common/file_system_platform.h"
 #include "common/read_to_end.h"
 #include "common/system_error.h"
 
@@ -68,14 +67,6 @@ int open_or_throw(const std::string& path, int flags, const std::string& context
     return fd;
 }
 
-std::uint64_t size_of(int fd, const std::string& context) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw SystemError(context, errno);
-    }
-    return static_cast<std::uint64_t>(info.st_size);
-}
-
 Bytes read_all(int fd, std::uint64_t size_hint, const std::string& context) {
     return read_to_end(size_hint, context, [&](std::uint8_t* buffer, std::size_t room) {
         for (;;) {
@@ -90,7 +81,8 @@ Bytes read_all(int fd, std::uint64_t size_hint, const std::string& context) {
     });
 }
 
-void write_pieces(int fd, std::span<const ByteView> pieces, const std::string& context) {
+// 0, or the errno value of the failure.
+int write_pieces(int fd, std::span<const ByteView> pieces) {
     std::vector<iovec> vectors;
     vectors.reserve(pieces.size());
     for (const ByteView piece : pieces) {
@@ -106,10 +98,10 @@ void write_pieces(int fd, std::span<const ByteView> pieces, const std::string& c
             if (errno == EINTR) {
                 continue;
             }
-            throw SystemError(context, errno);
+            return errno;
         }
         if (n == 0) {
-            throw SystemError(context, EIO);
+            return EIO;
         }
         // Step over what was written; a short write leaves part of a piece.
         auto left = static_cast<std::size_t>(n);
@@ -125,6 +117,7 @@ void write_pieces(int fd, std::span<const ByteView> pieces, const std::string& c
             }
         }
     }
+    return 0;
 }
 
 // Errors of stat() that mean "no regular file by that name" rather than
@@ -223,91 +216,149 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces) 
     }
     Descriptor fd(raw);
     const std::string write_context = "cannot write " + path;
-    write_pieces(fd.get(), pieces, write_context);
+    if (const int error = write_pieces(fd.get(), pieces); error != 0) {
+        throw SystemError(write_context, error);
+    }
     fd.close(write_context);
     return true;
 }
 
-PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
-    const std::string context = "cannot create " + path;
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
-    int raw = -1;
-    for (int attempt = 1; raw < 0; ++attempt) {
-        // Known to the signal handler before it exists, so that no moment is
-        // left in which the file would stay behind.
-        temporary_.name = temporary_path_beside(path);
-        process::remove_at_signal(temporary_.name);
-        raw = open_raw(temporary_.name, O_WRONLY | O_CREAT | O_EXCL);
-        if (raw < 0) {
-            const int error = errno;
-            temporary_.name.clear();  // not ours to remove
-            process::forget_at_signal();
-            if (error != EEXIST || attempt == 100) {
-                throw SystemError(context, error);
-            }
-        }
-    }
-    Descriptor fd(raw);
-    const std::string write_context = "cannot write " + path;
-    write_pieces(fd.get(), pieces, write_context);
-    // On the disk before the rename, so that a power cut leaves the old file
-    // or the whole new one under the name, never a file of zeros or less.
-    int result;
-    do {
-        result = ::fsync(fd.get());
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        throw SystemError(write_context, errno);
-    }
-    if (size_of(fd.get(), write_context) != total_size(pieces)) {
-        throw SystemError(write_context + ": another program changed it while it was written");
-    }
-    fd.close(write_context);
+}  // namespace rompack::file_system
+
+namespace rompack::file_system::platform {
+
+Native standard_input() {
+    return STDIN_FILENO;
 }
 
-void PendingFile::put_in_place() {
-    ROMPACK_INVARIANT(!temporary_.name.empty());
-    if (::rename(temporary_.name.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
-        struct stat info {};
-        const bool something_there = ::lstat(path_.c_str(), &info) == 0;
-        throw SystemError((something_there ? "cannot delete " : "cannot create ") + path_, error);
-    }
-    temporary_.name.clear();
-    process::forget_at_signal();
-}
-
-PendingFile::Temporary::~Temporary() {
-    if (!name.empty()) {
-        ::unlink(name.c_str());
-        process::forget_at_signal();
-    }
-}
-
-void create_folders(const std::string& path) {
-    const std::string context = "cannot create " + path;
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
-    // Each folder from the top down; one that is there, or a link to one, is fine.
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        const std::string folder = path.substr(0, end);
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-            throw SystemError(context, errno);
-        }
-        if (end == std::string::npos) {
-            break;
-        }
+int open_for_reading(const std::string& path, Native& file, bool& regular, std::uint64_t& size) {
+    const int fd = open_raw(path, O_RDONLY);
+    if (fd < 0) {
+        return errno;
     }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        throw SystemError(context, errno);
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return error;
     }
-    if (!S_ISDIR(info.st_mode)) {
-        throw SystemError(context, ENOTDIR);
+    regular = S_ISREG(info.st_mode);
+    size = static_cast<std::uint64_t>(info.st_size);
+    file = fd;
+    return 0;
+}
+
+int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(file), buffer, room);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
     }
 }
 
-}  // namespace rompack::file_system
+int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(file), &info) != 0) {
+        return errno;
+    }
+    volume = static_cast<std::uint64_t>(info.st_dev);
+    number = static_cast<std::uint64_t>(info.st_ino);
+    return 0;
+}
+
+int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    volume = static_cast<std::uint64_t>(info.st_dev);
+    number = static_cast<std::uint64_t>(info.st_ino);
+    return 0;
+}
+
+bool names_equal(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
+int make_folder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int create_exclusive(const std::string& path, Native& file) {
+    const int fd = open_raw(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0) {
+        return errno;
+    }
+    file = fd;
+    return 0;
+}
+
+int write_all(Native file, std::span<const ByteView> pieces) {
+    return write_pieces(static_cast<int>(file), pieces);
+}
+
+int force_to_disk(Native file) {
+    int result;
+    do {
+        result = ::fsync(static_cast<int>(file));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+int size_of(Native file, std::uint64_t& size) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(file), &info) != 0) {
+        return errno;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    return 0;
+}
+
+int close(Native file) {
+    // After EINTR the descriptor is gone on Linux: nothing to try again.
+    return ::close(static_cast<int>(file)) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int rename_replacing(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_if_free(const std::string& from, const std::string& to) {
+    // A second name that only succeeds where there is none yet, then the
+    // first one goes: no moment in which another file could be replaced.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    const int error = errno;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS &&
+        error != EMLINK) {
+        return error;
+    }
+    // File systems without links (FAT on a memory card): look, then rename.
+    if (something_at(to)) {
+        return EEXIST;
+    }
+    return rename_replacing(from, to);
+}
+
+int remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+bool something_at(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace rompack::file_system::platform

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "common/invariant.h"
-#include "common/process.h"
+#include "common/file_system_platform.h"
 #include "common/read_to_end.h"
 #include "common/system_error.h"
 #include "common/windows_text.h"
@@ -160,7 +159,8 @@ Bytes read_all(HANDLE handle, std::uint64_t size_hint, const std::string& contex
     });
 }
 
-void write_pieces(HANDLE handle, std::span<const ByteView> pieces, const std::string& context) {
+// 0, or the errno value of the failure.
+int write_pieces(HANDLE handle, std::span<const ByteView> pieces) {
     for (const ByteView piece : pieces) {
         std::size_t done = 0;
         while (done < piece.size()) {
@@ -168,14 +168,15 @@ void write_pieces(HANDLE handle, std::span<const ByteView> pieces, const std::st
                 static_cast<DWORD>(std::min<std::size_t>(piece.size() - done, 1u << 30));
             DWORD wrote = 0;
             if (!WriteFile(handle, piece.data() + done, want, &wrote, nullptr)) {
-                fail(context);
+                return errno_of(GetLastError());
             }
             if (wrote == 0) {
-                throw SystemError(context, EIO);
+                return EIO;
             }
             done += wrote;
         }
     }
+    return 0;
 }
 
 std::wstring wide_or_throw(const std::string& path, const std::string& context) {
@@ -295,102 +296,180 @@ bool create_new_file(const std::string& path, std::span<const ByteView> pieces) 
         fail(context, error);
     }
     const std::string write_context = "cannot write " + path;
-    write_pieces(handle.get(), pieces, write_context);
+    if (const int error = write_pieces(handle.get(), pieces); error != 0) {
+        throw SystemError(write_context, error);
+    }
     handle.close(write_context);
     return true;
 }
 
-PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
-    const std::string context = "cannot create " + path;
-    wide_or_throw(path, context);
-    HANDLE created = INVALID_HANDLE_VALUE;
-    for (int attempt = 1; created == INVALID_HANDLE_VALUE; ++attempt) {
-        // Known to the console's handler before it exists, so that no moment
-        // is left in which the file would stay behind. Shared for deleting,
-        // so that the handler can remove it while it is open.
-        temporary_.name = temporary_path_beside(path);
-        process::remove_at_signal(temporary_.name);
-        created = open(windows_text::to_wide(temporary_.name), GENERIC_WRITE, CREATE_NEW);
-        if (created == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            temporary_.name.clear();  // not ours to remove
-            process::forget_at_signal();
-            if (errno_of(error) != EEXIST || attempt == 100) {
-                fail(context, error);
-            }
-        }
-    }
-    Handle handle(created);
-    const std::string write_context = "cannot write " + path;
-    write_pieces(handle.get(), pieces, write_context);
-    // On the disk before the rename, so that a power cut leaves the old file
-    // or the whole new one under the name.
-    if (!FlushFileBuffers(handle.get())) {
-        fail(write_context);
-    }
-    if (size_of(handle.get(), write_context) != total_size(pieces)) {
-        throw SystemError(write_context + ": another program changed it while it was written");
-    }
-    handle.close(write_context);
+}  // namespace rompack::file_system
+
+namespace rompack::file_system::platform {
+
+namespace {
+
+HANDLE handle_of(Native file) {
+    return reinterpret_cast<HANDLE>(file);
 }
 
-void PendingFile::put_in_place() {
-    ROMPACK_INVARIANT(!temporary_.name.empty());
-    const std::wstring source = windows_text::to_wide(temporary_.name);
-    const std::wstring target = windows_text::to_wide(path_);
-    // While another program replaces or opens the same file (a second run, a
-    // virus scanner, the indexer), Windows refuses for a moment: try again
-    // for up to about a second. A read-only file was turned away before.
-    DWORD error = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            error = ERROR_SUCCESS;
-            break;
+int identity_of_handle(HANDLE handle, std::uint64_t& volume, std::uint64_t& number) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) {
+        return errno_of(GetLastError());
+    }
+    volume = information.dwVolumeSerialNumber;
+    number =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return 0;
+}
+
+}  // namespace
+
+Native standard_input() {
+    return reinterpret_cast<Native>(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+int open_for_reading(const std::string& path, Native& file, bool& regular, std::uint64_t& size) {
+    const std::wstring wide = windows_text::to_wide(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (attributes_of(wide, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return EISDIR;
+    }
+    const HANDLE handle = open(wide, GENERIC_READ, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errno_of(GetLastError());
+    }
+    regular = GetFileType(handle) == FILE_TYPE_DISK;
+    LARGE_INTEGER value{};
+    if (regular && !GetFileSizeEx(handle, &value)) {
+        const int error = errno_of(GetLastError());
+        CloseHandle(handle);
+        return error;
+    }
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    file = reinterpret_cast<Native>(handle);
+    return 0;
+}
+
+int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+    DWORD read = 0;
+    if (!ReadFile(handle_of(file), buffer, want, &read, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_BROKEN_PIPE) {
+            return errno_of(error);
         }
-        error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
-            break;
+        read = 0;  // the end of a pipe
+    }
+    got = read;
+    return 0;
+}
+
+int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+    return identity_of_handle(handle_of(file), volume, number);
+}
+
+int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {
+    // No access asked for, so that any file can be told, and backup semantics
+    // for a folder.
+    const HANDLE handle = CreateFileW(windows_text::to_wide(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errno_of(GetLastError());
+    }
+    const int error = identity_of_handle(handle, volume, number);
+    CloseHandle(handle);
+    return error;
+}
+
+bool names_equal(const std::string& a, const std::string& b) {
+    const std::wstring wide_a = windows_text::to_wide(a);
+    const std::wstring wide_b = windows_text::to_wide(b);
+    return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
+                                static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
+int make_folder(const std::string& path) {
+    return CreateDirectoryW(windows_text::to_wide(path).c_str(), nullptr)
+               ? 0
+               : errno_of(GetLastError());
+}
+
+bool is_folder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(windows_text::to_wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int create_exclusive(const std::string& path, Native& file) {
+    // Shared for deleting, so that the console's handler can remove it while
+    // it is open (process::remove_at_signal).
+    const HANDLE created = open(windows_text::to_wide(path), GENERIC_WRITE, CREATE_NEW);
+    if (created == INVALID_HANDLE_VALUE) {
+        return errno_of(GetLastError());
+    }
+    file = reinterpret_cast<Native>(created);
+    return 0;
+}
+
+int write_all(Native file, std::span<const ByteView> pieces) {
+    return write_pieces(handle_of(file), pieces);
+}
+
+int force_to_disk(Native file) {
+    return FlushFileBuffers(handle_of(file)) ? 0 : errno_of(GetLastError());
+}
+
+int size_of(Native file, std::uint64_t& size) {
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx(handle_of(file), &value)) {
+        return errno_of(GetLastError());
+    }
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return 0;
+}
+
+int close(Native file) {
+    return CloseHandle(handle_of(file)) ? 0 : errno_of(GetLastError());
+}
+
+namespace {
+
+// While another program replaces or opens the same file (a second run, a
+// virus scanner, the indexer), Windows refuses for a moment: try again for
+// up to about a second. A read-only file was turned away before.
+int move(const std::string& from, const std::string& to, DWORD flags) {
+    const std::wstring source = windows_text::to_wide(from);
+    const std::wstring target = windows_text::to_wide(to);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), flags)) {
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50) {
+            return errno_of(error);
         }
         Sleep(attempt < 10 ? 1 : 20);
     }
-    if (error != ERROR_SUCCESS) {
-        const bool something_there = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-        fail((something_there ? "cannot delete " : "cannot create ") + path_, error);
-    }
-    temporary_.name.clear();
-    process::forget_at_signal();
 }
 
-PendingFile::Temporary::~Temporary() {
-    if (!name.empty()) {
-        DeleteFileW(windows_text::to_wide(name).c_str());
-        process::forget_at_signal();
-    }
+}  // namespace
+
+int rename_replacing(const std::string& from, const std::string& to) {
+    return move(from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
-void create_folders(const std::string& path) {
-    const std::string context = "cannot create " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    std::size_t start = wide.size() >= 2 && wide[1] == L':' ? 2 : 0;
-    while (start < wide.size() && is_separator(wide[start])) {
-        ++start;
-    }
-    for (std::size_t end = start; end <= wide.size(); ++end) {
-        if (end == wide.size() || is_separator(wide[end])) {
-            const std::wstring folder = wide.substr(0, end);
-            if (!CreateDirectoryW(folder.c_str(), nullptr) &&
-                GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_ACCESS_DENIED) {
-                fail(context);
-            }
-        }
-    }
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        fail(context);
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        throw SystemError(context, ENOTDIR);
-    }
+int rename_if_free(const std::string& from, const std::string& to) {
+    return move(from, to, 0);
 }
 
-}  // namespace rompack::file_system
+int remove(const std::string& path) {
+    return DeleteFileW(windows_text::to_wide(path).c_str()) ? 0 : errno_of(GetLastError());
+}
+
+bool something_at(const std::string& path) {
+    return GetFileAttributesW(windows_text::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace rompack::file_system::platform

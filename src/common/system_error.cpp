@@ -4,16 +4,16 @@
 
 namespace rompack {
 
-namespace {
+std::string reason_of(int error_number) {
+    return std::generic_category().message(error_number);
+}
 
 std::string with_reason(std::string_view context, int error_number) {
     std::string message(context);
     message += ": ";
-    message += std::generic_category().message(error_number);
+    message += reason_of(error_number);
     return message;
 }
-
-}  // namespace
 
 SystemError::SystemError(std::string_view context, int error_number)
     : SystemError(with_reason(context, error_number)) {}

@@ -6,6 +6,13 @@
 
 namespace rompack {
 
+// The system's own words for error_number, as "No such file or directory".
+std::string reason_of(int error_number);
+
+// "<context>: <the system's reason for error_number>", the text of a failure,
+// for callers that report it and go on.
+std::string with_reason(std::string_view context, int error_number);
+
 // A failure that is not the input's fault: a file that cannot be read or
 // written, a list that is not valid text, memory running out. The driver
 // prints "rompack: <message>" on standard error and exits with status 2.

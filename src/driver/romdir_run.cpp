@@ -1,5 +1,8 @@
 #include "driver/romdir_run.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <span>
 
 #include "common/file_system.h"
@@ -9,6 +12,7 @@
 #include "inspect/extract.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
+#include "inspect/rebuild.h"
 
 namespace rompack {
 
@@ -19,48 +23,105 @@ constexpr const char* usage =
 
 constexpr const char* help =
     "Lists and checks ROM images of mode M048 (262144 bytes) and M049 (524288 bytes).\n"
+    "IMAGE may be - for standard input.\n"
     "\n"
-    "  --json            print the listing as one JSON document\n"
-    "  --compare LIST    compare each image with the image that LIST gives\n"
-    "  --extract DIR     write each program into DIR as STEM.EXT\n"
-    "  --force           with --extract, replace files that are already there\n"
-    "  --help            print this help\n"
-    "  --version         print the version\n"
+    "      --json           print the listing as one JSON document\n"
+    "      --compare=LIST   compare each image with the image that LIST gives\n"
+    "      --extract=DIR    write each program into DIR as STEM.EXT, and a list\n"
+    "                       file from which rompack writes the image again\n"
+    "      --force          with --extract, replace files that are already there\n"
+    "  -h, --help           print this help\n"
+    "  -V, --version        print the version\n"
     "\n"
     "Exit status: 0 when every image is sound, 1 when any has a problem or differs,\n"
-    "2 when an image cannot be read or the command line is wrong.\n";
+    "2 when an image cannot be read, a file cannot be written, or the command line\n"
+    "is wrong.\n";
 
 }  // namespace
 
 ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
     ParsedRomdirArgs parsed;
     RomdirOptions& options = parsed.options;
-    bool operands_only = false;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& word = args[k];
-        if (operands_only || word.empty() || word[0] != '-' || word == "-") {
-            options.images.push_back(word);
-        } else if (word == "--") {
-            operands_only = true;
-        } else if (word == "--json") {
-            options.json = true;
-        } else if (word == "--force") {
-            options.force = true;
-        } else if (word == "--help") {
-            options.help = true;
-        } else if (word == "--version") {
-            options.version = true;
-        } else if (word == "--compare" || word == "--extract") {
-            if (k + 1 == args.size()) {
-                parsed.error = "option " + word + " needs a value";
-                return parsed;
+    struct Option {
+        const char* name;
+        int has_value;
+        int code;
+    };
+    static constexpr Option known[] = {
+        {"json", no_argument, 'j'},          {"compare", required_argument, 'c'},
+        {"extract", required_argument, 'x'}, {"force", no_argument, 'f'},
+        {"help", no_argument, 'h'},          {"version", no_argument, 'V'},
+    };
+    std::vector<option> table;
+    for (const Option& entry : known) {
+        table.push_back({entry.name, entry.has_value, nullptr, entry.code});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+    const auto name_of = [&](int code) {
+        for (const Option& entry : known) {
+            if (entry.code == code) {
+                return std::string("--") + entry.name;
             }
-            (word == "--compare" ? options.compare : options.extract) = args[++k];
-        } else {
-            parsed.error = "unknown option " + word;
+        }
+        return std::string("-") + static_cast<char>(code);
+    };
+
+    // getopt_long reorders the words it is given: give it copies.
+    std::vector<std::string> words(args.begin(), args.end());
+    if (words.empty()) {
+        words.emplace_back("romdir");
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    opterr = 0;  // the messages are ours
+    optind = 0;  // from the start, whatever an earlier call left
+    std::vector<int> seen;
+    for (;;) {
+        const int code = getopt_long(argc, argv.data(), ":hV", table.data(), nullptr);
+        if (code == -1) {
+            break;
+        }
+        if (code == '?') {
+            parsed.error =
+                "unknown option " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                                 : std::string(argv[optind - 1]));
             return parsed;
         }
+        if (code == ':') {
+            parsed.error = "option " + name_of(optopt) + " needs a value";
+            return parsed;
+        }
+        if (std::find(seen.begin(), seen.end(), code) != seen.end()) {
+            parsed.error = "option " + name_of(code) + " given twice";
+            return parsed;
+        }
+        seen.push_back(code);
+        switch (code) {
+            case 'j':
+                options.json = true;
+                break;
+            case 'c':
+                options.compare = optarg;
+                break;
+            case 'x':
+                options.extract = optarg;
+                break;
+            case 'f':
+                options.force = true;
+                break;
+            case 'h':
+                options.help = true;
+                break;
+            default:
+                options.version = true;
+                break;
+        }
     }
+    options.images.assign(argv.begin() + optind, argv.begin() + argc);
     if (options.help || options.version) {
         return parsed;
     }
@@ -93,26 +154,56 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
         ListContents list = get_file_contents(*options.compare);
         expected = build_image(list.modus, std::move(list.contents));
     }
+    std::vector<std::string> inputs = options.images;
+    if (options.compare) {
+        inputs.push_back(*options.compare);
+    }
+    inspect::Safeguard safeguard(options.extract ? inputs : std::vector<std::string>{});
 
     int status = 0;
+    bool printed = false;
     std::vector<inspect::ImageListing> listings;
     for (const std::string& path : options.images) {
-        const Bytes bytes = file_system::read_file(path, path);
-        const std::span<const std::uint8_t> image(bytes);
-        inspect::ImageListing listing{path, inspect::read_image(image), std::nullopt, {}};
+        inspect::ImageListing listing{path, {}, std::nullopt, std::nullopt, ""};
+        const file_system::BoundedContent content =
+            file_system::read_at_most(path, inspect::largest_image);
+        if (!content.failure.empty()) {
+            err << "romdir: " << path << ": " << content.failure << "\n";
+            listing.error = content.failure;
+            status = 2;
+            listings.push_back(std::move(listing));
+            continue;
+        }
+        const std::span<const std::uint8_t> image(content.bytes);
+        listing.report = content.whole
+                             ? inspect::read_image(image)
+                             : inspect::report_too_large(content.size, content.size_exact);
         if (expected) {
-            listing.comparison = inspect::compare_images(*expected, image, *options.compare);
+            listing.comparison =
+                inspect::compare_images(*expected, image, listing.report, *options.compare);
+            if (listing.comparison->identical) {
+                // The list gives the true lengths, which the image rounds.
+                listing.report.blocks_free = expected->free_blocks;
+            }
         }
         if (options.extract) {
-            listing.extraction =
-                inspect::extract_programs(listing.report, image, *options.extract, options.force);
+            const inspect::Rebuild rebuild = inspect::plan_rebuild(listing.report, image, path);
+            listing.extraction = inspect::extract_programs(
+                listing.report, image, rebuild, *options.extract, options.force, path, safeguard);
+            for (const std::string& failure : listing.extraction->failures) {
+                err << "romdir: " << failure << "\n";
+                status = 2;
+            }
         }
-        if (!listing.report.problems.empty() || !listing.extraction.empty() ||
-            (listing.comparison && !listing.comparison->identical)) {
-            status = 1;
+        const bool sound = listing.report.problems.empty() &&
+                           (!listing.extraction || listing.extraction->problems.empty()) &&
+                           (!listing.comparison || listing.comparison->identical);
+        if (!sound) {
+            status = std::max(status, 1);
         }
         if (!options.json) {
-            out << (listings.empty() ? "" : "\n") << inspect::text_listing(listing);
+            out << (printed ? "\n" : "") << inspect::text_listing(listing);
+            printed = true;
         }
         listings.push_back(std::move(listing));
     }

@@ -18,9 +18,11 @@ struct RomdirOptions {
     std::vector<std::string> images;
 };
 
-// The options of a command line (its first word the program's name), or, in
+// The options of a command line (its first word the program's name), read as
+// GNU tools read theirs (getopt_long: "--compare LIST" or "--compare=LIST",
+// -h for --help, -V for --version, options anywhere before "--"), or, in
 // `error`, why it is not one: an unknown option, an option without its
-// value, --force without --extract, or no image.
+// value, an option given twice, --force without --extract, or no image.
 struct ParsedRomdirArgs {
     RomdirOptions options;
     std::string error;
@@ -29,10 +31,11 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args);
 
 // One run of romdir: lists and checks each image on `out`, compares and
 // extracts as asked, and gives the exit status: 0 when every image is sound
-// (and identical), 1 when any has a problem or differs, 2 for a wrong
-// command line (the usage on `err`). Raises InputError when the list of
-// --compare is wrong, SystemError when an image cannot be read or a program
-// cannot be extracted.
+// (and identical, and wholly extracted), 1 when any has a problem or differs,
+// 2 for a wrong command line (the usage on `err`) or when an operand could not
+// be read or a file not be written ("romdir: <what>: <reason>" on `err`, and
+// the next one is tried). Raises InputError when the list of --compare is
+// wrong, SystemError when it cannot be read.
 int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rompack

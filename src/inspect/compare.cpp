@@ -36,12 +36,26 @@ std::string where_in(const BuiltImage& expected, std::uint64_t offset) {
     return "the zero bytes before the directory";
 }
 
+std::string size_and_mode(std::uint64_t size, bool exact, const std::string& modus) {
+    return (exact ? "" : "more than ") + std::to_string(size) + " bytes (" +
+           (modus.empty() ? "no mode" : "mode " + modus) + ")";
+}
+
 }  // namespace
 
 Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
-                          const std::string& list) {
+                          const ImageReport& actual_report, const std::string& list) {
     Comparison comparison;
     comparison.list = list;
+    const std::uint64_t expected_size = expected.pieces.size();
+    if (!actual_report.whole || actual_report.size != expected_size) {
+        comparison.sizes =
+            "this image is " +
+            size_and_mode(actual_report.size, actual_report.size_exact, actual_report.modus) +
+            ", the list's " +
+            size_and_mode(expected_size, true, expected_size == 524288 ? "M049" : "M048");
+        return comparison;
+    }
     const Bytes bytes = expected.bytes();
     const std::size_t common = std::min(bytes.size(), actual.size());
     const auto difference = std::mismatch(

@@ -9,12 +9,12 @@
 
 namespace rompack::inspect {
 
-// Compares an image with the one built from a list file, byte for byte, and
-// names what the first differing offset falls in: a program's data, the zero
-// fill after it, the zeros before the directory, or a directory entry. When
-// one image is a prefix of the other, the first offset past the shorter one
-// differs. Never throws but std::bad_alloc.
+// Compares an image (its bytes and its report) with the one built from a
+// list file. Images of two sizes differ in their sizes (and modes), which is
+// all that is said then; else the first differing offset is named with what
+// it falls in: a program's data, the zero fill after it, the zeros before the
+// directory, or a directory entry. Never throws but std::bad_alloc.
 Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
-                          const std::string& list);
+                          const ImageReport& actual_report, const std::string& list);
 
 }  // namespace rompack::inspect

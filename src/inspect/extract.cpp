@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
-#include "common/file_system.h"
 #include "common/path.h"
 #include "inspect/listing.h"
 
@@ -20,39 +18,108 @@ bool is_safe_file_name(std::string_view name) {
     });
 }
 
-std::vector<std::string> extract_programs(const ImageReport& report,
-                                          std::span<const std::uint8_t> image,
-                                          const std::string& folder, bool force) {
-    std::vector<std::string> problems;
-    file_system::create_folders(path::normalize(folder));
-    std::map<std::string, int> written;  // name -> the entry it came from
-    for (const ProgramEntry& program : report.programs) {
+Safeguard::Safeguard(const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        known_.push_back({input, file_system::identity_of(input), ""});
+    }
+}
+
+std::string Safeguard::refusal(const std::string& target) const {
+    const std::optional<file_system::FileIdentity> identity = file_system::identity_of(target);
+    for (const Known& known : known_) {
+        if (file_system::same_path(known.path, target) ||
+            (identity && known.identity && *identity == *known.identity)) {
+            return known.what.empty()
+                       ? target + " is one of this run's inputs"
+                       : target + " was written in this run already, from " + known.what;
+        }
+    }
+    return "";
+}
+
+void Safeguard::wrote(const std::string& target, std::string what) {
+    known_.push_back({target, file_system::identity_of(target), std::move(what)});
+}
+
+namespace {
+
+// Writes one file as extract_programs does; gives "" or why it was not
+// written, ending in `not_done` where no other words say so.
+std::string write_one(const std::string& target, std::span<const std::uint8_t> bytes, bool force,
+                      Safeguard& safeguard, std::string what, const std::string& not_done,
+                      Extraction& extraction) {
+    if (const std::string refusal = safeguard.refusal(target); !refusal.empty()) {
+        return refusal + "; " + not_done;
+    }
+    const std::array<ByteView, 1> pieces{bytes};
+    const file_system::WriteOutcome outcome = file_system::write_file_whole(target, pieces, force);
+    if (outcome.existed) {
+        return target + " exists; not overwritten without --force";
+    }
+    if (!outcome.failure.empty()) {
+        extraction.failures.push_back(outcome.failure);
+        return target + " could not be written; " + not_done;
+    }
+    safeguard.wrote(target, std::move(what));
+    return "";
+}
+
+}  // namespace
+
+Extraction extract_programs(const ImageReport& report, std::span<const std::uint8_t> image,
+                            const Rebuild& rebuild, const std::string& folder, bool force,
+                            std::string_view source, Safeguard& safeguard) {
+    Extraction extraction;
+    if (std::string failure = file_system::create_folders(path::normalize(folder));
+        !failure.empty()) {
+        extraction.failures.push_back(std::move(failure));
+        extraction.problems.push_back("nothing extracted: the folder " + path::normalize(folder) +
+                                      " could not be made");
+        return extraction;
+    }
+    bool all_written = true;
+    for (std::size_t k = 0; k < report.programs.size(); ++k) {
+        const ProgramEntry& program = report.programs[k];
         const std::string label = "entry " + std::to_string(program.index) + ": ";
         if (!is_safe_file_name(program.name) || !file_system::is_plain_file_name(program.name)) {
-            problems.push_back(label + "the name '" + printable(program.name) +
-                               "' is not safe to write; not extracted");
-            continue;
-        }
-        if (const auto earlier = written.find(program.name); earlier != written.end()) {
-            problems.push_back(label + program.name + " was already extracted from entry " +
-                               std::to_string(earlier->second) + "; not extracted");
+            extraction.problems.push_back(label + "the name '" + printable(program.name) +
+                                          "' is not safe to write; not extracted");
+            all_written = false;
             continue;
         }
         const std::string target = path::join(folder, program.name);
         const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
-        const std::uint64_t end =
-            std::min<std::uint64_t>(program.offset + program.recorded_length, image.size());
-        const std::array<file_system::ByteView, 1> data{image.subspan(start, end - start)};
-        if (force) {
-            file_system::remove_file(target);
-        }
-        if (!file_system::create_new_file(target, data)) {
-            problems.push_back(label + target + " exists; not overwritten without --force");
+        const std::uint64_t length =
+            std::min<std::uint64_t>(rebuild.lengths[k], image.size() - start);
+        const std::string why =
+            write_one(target, image.subspan(start, length), force, safeguard,
+                      "entry " + std::to_string(program.index) + " of " + std::string(source),
+                      "not extracted", extraction);
+        if (!why.empty()) {
+            extraction.problems.push_back(label + why);
+            all_written = false;
             continue;
         }
-        written.emplace(program.name, program.index);
+        extraction.written.push_back({program.index, target, length});
     }
-    return problems;
+
+    if (!rebuild.problem.empty()) {
+        extraction.problems.push_back(rebuild.problem);
+    } else if (!all_written) {
+        extraction.problems.push_back("no list written, as not every program was extracted");
+    } else {
+        const std::string target = path::join(folder, rebuild.list_name);
+        const auto* text = reinterpret_cast<const std::uint8_t*>(rebuild.list_text.data());
+        const std::string why =
+            write_one(target, {text, rebuild.list_text.size()}, force, safeguard,
+                      "the list of " + std::string(source), "not written", extraction);
+        if (!why.empty()) {
+            extraction.problems.push_back("the list: " + why);
+        } else {
+            extraction.written.push_back({0, target, rebuild.list_text.size()});
+        }
+    }
+    return extraction;
 }
 
 }  // namespace rompack::inspect

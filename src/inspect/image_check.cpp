@@ -210,13 +210,30 @@ ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16>
     return program;
 }
 
+namespace {
+
+std::string size_problem(const std::string& size) {
+    return "size is " + size + " bytes, not 262144 (M048) or 524288 (M049)";
+}
+
+}  // namespace
+
+ImageReport report_too_large(std::uint64_t size, bool exact) {
+    ImageReport report;
+    report.size = exact ? size : large_image;
+    report.whole = false;
+    report.size_exact = exact;
+    report.problems.push_back(
+        size_problem(exact ? std::to_string(size) : "more than " + std::to_string(large_image)));
+    return report;
+}
+
 ImageReport read_image(std::span<const std::uint8_t> image) {
     ImageReport report;
     report.size = image.size();
     report.crc32 = crc32(image);
     if (image.size() != small_image && image.size() != large_image) {
-        report.problems.push_back("size is " + std::to_string(image.size()) +
-                                  " bytes, not 262144 (M048) or 524288 (M049)");
+        report.problems.push_back(size_problem(std::to_string(image.size())));
         return report;
     }
     const bool large = image.size() == large_image;
@@ -251,10 +268,12 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
     check_zero_bytes(report.programs, directory_start, image, report.problems);
 
     // The free blocks as the writer counted them: the blocks after the file
-    // area, less the one that holds the directory.
+    // area, less the one that holds the directory. Where the last program's
+    // fill may end at two places, it ends at the later one: rompack places a
+    // program whose length is a whole number of blocks last.
     std::uint64_t area_end = 0;
     for (const ProgramEntry& program : report.programs) {
-        area_end = std::max(area_end, possible_fill_ends(program, image).front());
+        area_end = std::max(area_end, possible_fill_ends(program, image).back());
     }
     std::int64_t free = report.blocks_total - static_cast<std::int64_t>(area_end / block_bytes);
     if (free > 0) {

@@ -25,7 +25,9 @@ struct ProgramEntry {
 
 // What an image holds and what is wrong with it.
 struct ImageReport {
-    std::uint64_t size = 0;
+    std::uint64_t size = 0;  // more than this when not size_exact
+    bool whole = true;       // false when the bytes were not read, being too many: no CRC then
+    bool size_exact = true;  // false for a pipe or device that went on past an image's size
     std::string modus;  // "M048" or "M049" by the size; empty for any other size
     std::uint32_t crc32 = 0;
     int entries_total = 0;               // 32 or 64; 0 without a mode
@@ -40,7 +42,19 @@ struct ImageReport {
 ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16> raw);
 
 // Decodes and checks the image. Any bytes of any length are accepted; every
-// departure from the format becomes a problem. Never throws but std::bad_alloc.
+// departure from the format becomes a problem. The free blocks are counted as
+// rompack reports them: the program placed last, when its recorded length is
+// a whole number of blocks, is counted with a whole block of zeros after it
+// (rompack places a program of whole blocks last, and such a program's fill
+// is a whole block). Never throws but std::bad_alloc.
 ImageReport read_image(std::span<const std::uint8_t> image);
+
+// The most bytes an image has: an operand that is larger is not one.
+inline constexpr std::uint64_t largest_image = 524288;
+
+// The report of an operand too large to be an image, which was not read: its
+// size as the file system gives it, or, when not `exact` (a pipe, a device),
+// only that it is larger than an image. Never throws but std::bad_alloc.
+ImageReport report_too_large(std::uint64_t size, bool exact);
 
 }  // namespace rompack::inspect

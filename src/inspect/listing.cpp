@@ -29,7 +29,10 @@ std::string flags_of(const ProgramEntry& program) {
 
 std::vector<std::string> all_problems(const ImageListing& listing) {
     std::vector<std::string> problems = listing.report.problems;
-    problems.insert(problems.end(), listing.extraction.begin(), listing.extraction.end());
+    if (listing.extraction) {
+        problems.insert(problems.end(), listing.extraction->problems.begin(),
+                        listing.extraction->problems.end());
+    }
     return problems;
 }
 
@@ -37,8 +40,18 @@ std::string comparison_sentence(const Comparison& comparison) {
     if (comparison.identical) {
         return "identical to the image of " + comparison.list;
     }
+    if (!comparison.sizes.empty()) {
+        return "differs from the image of " + comparison.list + ": " + comparison.sizes;
+    }
     return "differs from the image of " + comparison.list + " at offset " +
            hex(comparison.offset, 5) + ", in " + comparison.where;
+}
+
+std::string written_sentence(const WrittenFile& file) {
+    if (file.entry == 0) {
+        return "wrote " + file.path + ", the list that rebuilds this image";
+    }
+    return "wrote " + file.path + ", " + std::to_string(file.length) + " bytes";
 }
 
 }  // namespace
@@ -57,9 +70,15 @@ std::string printable(std::string_view name) {
 }
 
 std::string text_listing(const ImageListing& listing) {
+    if (!listing.error.empty()) {
+        return "";
+    }
     const ImageReport& report = listing.report;
     std::string text = listing.path + ": ";
-    if (report.modus.empty()) {
+    if (!report.whole) {
+        text += (report.size_exact ? "" : "more than ") + std::to_string(report.size) +
+                " bytes, no mode\n";
+    } else if (report.modus.empty()) {
         text += std::to_string(report.size) + " bytes, no mode, CRC-32 " +
                 hex(report.crc32, 8, false) + "\n";
     } else {
@@ -99,8 +118,16 @@ std::string text_listing(const ImageListing& listing) {
             text += line + "\n";
         }
     }
-    for (const std::string& problem : all_problems(listing)) {
+    for (const std::string& problem : listing.report.problems) {
         text += listing.path + ": " + problem + "\n";
+    }
+    if (listing.extraction) {
+        for (const WrittenFile& file : listing.extraction->written) {
+            text += listing.path + ": " + written_sentence(file) + "\n";
+        }
+        for (const std::string& problem : listing.extraction->problems) {
+            text += listing.path + ": " + problem + "\n";
+        }
     }
     if (listing.comparison) {
         text += listing.path + ": " + comparison_sentence(*listing.comparison) + "\n";
@@ -144,10 +171,15 @@ std::string json_listing(const std::vector<ImageListing>& listings) {
         const ImageReport& report = listing.report;
         out += i == 0 ? "\n  {" : ",\n  {";
         out += "\"path\": " + json_string(listing.path);
-        out += ", \"size\": " + std::to_string(report.size);
+        if (!listing.error.empty()) {
+            out += ", \"error\": " + json_string(listing.error) + "}";
+            continue;
+        }
+        out += ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null");
         out += ", \"mode\": " +
                (report.modus.empty() ? std::string("null") : json_string(report.modus));
-        out += ", \"crc32\": \"" + hex(report.crc32, 8, false) + "\"";
+        out += ", \"crc32\": " +
+               (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null"));
         out += ", \"entries_used\": " + std::to_string(report.programs.size());
         out += ", \"entries_total\": " + std::to_string(report.entries_total);
         out += ", \"blocks_free\": " + std::to_string(report.blocks_free);
@@ -178,11 +210,34 @@ std::string json_listing(const std::vector<ImageListing>& listings) {
             const Comparison& c = *listing.comparison;
             out += ",\n   \"comparison\": {\"list\": " + json_string(c.list) +
                    ", \"identical\": " + (c.identical ? "true" : "false");
-            if (!c.identical) {
+            if (!c.sizes.empty()) {
+                out += ", \"sizes\": " + json_string(c.sizes);
+            } else if (!c.identical) {
                 out += ", \"offset\": " + std::to_string(c.offset) +
                        ", \"where\": " + json_string(c.where);
             }
             out += "}";
+        }
+        if (listing.extraction) {
+            const Extraction& extraction = *listing.extraction;
+            out += ",\n   \"extracted\": [";
+            std::string list = "null";
+            bool first = true;
+            for (const WrittenFile& file : extraction.written) {
+                if (file.entry == 0) {
+                    list = json_string(file.path);
+                    continue;
+                }
+                out += (first ? "" : ", ") + std::string("{\"entry\": ") +
+                       std::to_string(file.entry) + ", \"path\": " + json_string(file.path) +
+                       ", \"length\": " + std::to_string(file.length) + "}";
+                first = false;
+            }
+            out += "], \"list\": " + list + ", \"failures\": [";
+            for (std::size_t k = 0; k < extraction.failures.size(); ++k) {
+                out += (k == 0 ? "" : ", ") + json_string(extraction.failures[k]);
+            }
+            out += "]";
         }
         out += "}";
     }

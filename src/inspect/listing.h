@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "inspect/extract.h"
 #include "inspect/image_check.h"
 
 namespace rompack::inspect {
@@ -13,27 +14,34 @@ namespace rompack::inspect {
 struct Comparison {
     std::string list;  // the list file's path, as shown
     bool identical = false;
+    std::string sizes;         // how the sizes differ, when they do: then no offset
     std::uint64_t offset = 0;  // the first offset that differs
     std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
 };
 
-// One image as romdir shows it: its path, what it holds and what was found.
+// One operand as romdir shows it: its path, what it holds and what was found,
+// or why it could not be read.
 struct ImageListing {
     std::string path;
     ImageReport report;
     std::optional<Comparison> comparison;
-    std::vector<std::string> extraction;  // problems found while extracting
+    std::optional<Extraction> extraction;
+    std::string error;  // the system's reason when the operand could not be read
 };
 
 // The header line, the table of programs with aligned columns, then the
-// problems as "IMAGE: problem" lines and the comparison's line. Never throws
-// but std::bad_alloc.
+// problems as "IMAGE: problem" lines, a line for each file extracted ("IMAGE:
+// wrote PATH, N bytes"), the extraction's problems and the comparison's line.
+// "" for an operand that could not be read. Never throws but std::bad_alloc.
 std::string text_listing(const ImageListing& listing);
 
-// All images as one JSON document: an array of objects with the fields path,
-// size, mode, crc32, entries_used, entries_total, blocks_free, blocks_total,
+// All operands as one JSON document: an array of objects with the fields
+// path, size (null when only more than an image is known), mode, crc32 (null
+// when not read), entries_used, entries_total, blocks_free, blocks_total,
 // programs (index, name, start_sector, offset, num_cluster, num_remainder,
-// length, flags), problems, and comparison when there was one.
+// length, flags), problems; comparison when there was one; with --extract,
+// extracted (entry, path, length), list (its path or null) and failures. An
+// operand that could not be read is an object of its path and its error.
 std::string json_listing(const std::vector<ImageListing>& listings);
 
 // Text as a JSON string literal, quotes included; bytes that are not UTF-8

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/file_content.h"
+
+// The platform's side of the calls that file_system.cpp builds its rules on,
+// one file for each platform. Every call gives 0 or the errno value of its
+// failure (Windows errors turned into the errno values whose wording both
+// platforms print) and never throws but std::bad_alloc. Paths never hold a
+// NUL: the callers check.
+namespace rompack::file_system::platform {
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows.
+using Native = std::intptr_t;
+
+// Standard input, which is never closed.
+Native standard_input();
+
+// Opens the file at `path` (links followed) for reading; `regular` tells a
+// file on the disk, whose `size` is then set, from a pipe or a device.
+// EISDIR for a folder.
+int open_for_reading(const std::string& path, Native& file, bool& regular, std::uint64_t& size);
+
+// Reads up to `room` bytes into `buffer`; `got` is 0 at the end (the end of a
+// pipe included).
+int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got);
+
+// The volume and the file number of an open file, the same for every name
+// (and every link) that reaches it.
+int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number);
+
+// The same for what `path` names (links followed), without reading it.
+int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number);
+
+// True when the two names are the same on this platform: byte for byte on
+// POSIX, whatever the letter case on Windows.
+bool names_equal(const std::string& a, const std::string& b);
+
+// Makes the folder `path` (EEXIST when anything is there).
+int make_folder(const std::string& path);
+
+// True when `path` names a folder (links followed).
+bool is_folder(const std::string& path);
+
+// Creates a new file at `path` for writing, failing with EEXIST when anything
+// is there, a link included; the permissions are those of any new file.
+int create_exclusive(const std::string& path, Native& file);
+
+// Writes the pieces one after another, to the end.
+int write_all(Native file, std::span<const ByteView> pieces);
+
+// Forces what was written to the disk.
+int force_to_disk(Native file);
+
+// The file's size.
+int size_of(Native file, std::uint64_t& size);
+
+// Closes the file, which is closed afterwards whatever the outcome.
+int close(Native file);
+
+// Renames `from` over `to` in one step, replacing a file or a link there (the
+// link itself).
+int rename_replacing(const std::string& from, const std::string& to);
+
+// Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise).
+int rename_if_free(const std::string& from, const std::string& to);
+
+// Removes the file or link at `path`, never a folder.
+int remove(const std::string& path);
+
+// True when anything is at `path`, a dangling link included.
+bool something_at(const std::string& path);
+
+}  // namespace rompack::file_system::platform

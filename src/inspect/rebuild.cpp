@@ -1,0 +1,264 @@
+#include "inspect/rebuild.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "common/name_split.h"
+#include "common/path.h"
+#include "common/utf8.h"
+#include "image/directory.h"
+#include "image/file_area.h"
+#include "image/layout.h"
+#include "image/placement.h"
+#include "input/config.h"
+#include "input/list_text.h"
+#include "inspect/extract.h"
+
+namespace rompack::inspect {
+
+namespace {
+
+constexpr std::uint64_t block = 4096;
+
+std::string entry_label(const ProgramEntry& program) {
+    return "entry " + std::to_string(program.index) + " (" + program.name + ")";
+}
+
+// The true lengths that the entry's clusters and sectors allow: the recorded
+// length is the true one rounded up to 128 bytes, within its cluster.
+struct Lengths {
+    std::uint64_t shortest;
+    std::uint64_t longest;
+};
+
+Lengths allowed_lengths(const ModeConfig& config, const ProgramEntry& program) {
+    const std::uint64_t clusters =
+        static_cast<std::uint64_t>(program.num_cluster) * config.cluster_size;
+    if (program.num_remainder == 0) {
+        return {clusters, clusters};
+    }
+    const auto sectors = static_cast<std::uint64_t>(program.num_remainder);
+    return {clusters + (sectors - 1) * config.sector_size + 1,
+            clusters + std::min(sectors * config.sector_size, config.cluster_size - 1)};
+}
+
+// The program's bytes past `from` up to `to` are its data where one is not
+// zero: a true length ends after the last of them.
+std::uint64_t after_last_data(std::span<const std::uint8_t> image, const ProgramEntry& program,
+                              std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t k = to; k > from; --k) {
+        if (image[program.offset + k - 1] != 0) {
+            return k;
+        }
+    }
+    return from;
+}
+
+// True when `line` stands in a list file as itself: valid UTF-8, no line
+// break, no trailing white space, not blank.
+bool stands_as_a_line(std::string_view line) {
+    if (line.empty()) {
+        return false;
+    }
+    char32_t last = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const Decoded decoded = decode_utf8_at(line, at);
+        if (decoded.length == 0 || decoded.code_point == '\n' || decoded.code_point == '\r') {
+            return false;
+        }
+        last = decoded.code_point;
+        at += decoded.length;
+    }
+    return !is_trailing_white_space(last);
+}
+
+// Why rompack would read or store the program's name otherwise, or "".
+std::string name_trouble(const ModeConfig& config, const ProgramEntry& program) {
+    const std::string label = entry_label(program);
+    if (!is_safe_file_name(program.name) || !stands_as_a_line(program.name) ||
+        path::final_component(path::join("DIR", program.name)) != program.name) {
+        return "the name of " + label + " cannot stand in a list file";
+    }
+    const NameParts parts = split_name(program.name);
+    if (parts.stem.size() > config.max_stem_size ||
+        parts.extension.size() > config.max_extension_size + 1) {
+        return "rompack would refuse the name of " + label;
+    }
+    return "";
+}
+
+std::string list_name_of(std::string_view file_name) {
+    std::string name(file_name);
+    if (name.size() > 4) {
+        std::string extension = name.substr(name.size() - 4);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+        if (extension == ".ROM") {
+            name.resize(name.size() - 4);
+        }
+    }
+    return name + ".list";
+}
+
+// The lengths to extract, with the image's order kept by rompack's placement,
+// or why there are none. `order` is then the list's order of the programs.
+std::string choose_lengths(const ModeConfig& config, const ImageReport& report,
+                           std::span<const std::uint8_t> image, std::vector<std::uint64_t>& lengths,
+                           std::vector<std::size_t>& order) {
+    const std::vector<ProgramEntry>& programs = report.programs;
+    const std::size_t last = programs.size() - 1;
+    std::vector<Lengths> allowed;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        const ProgramEntry& program = programs[k];
+        Lengths range = allowed_lengths(config, program);
+        range.shortest = std::max(range.shortest,
+                                  after_last_data(image, program, range.shortest, range.longest));
+        if (k < last) {
+            // The next program starts where this one's fill ends, in the
+            // block after its last byte.
+            const std::uint64_t blocks = (programs[k + 1].offset - program.offset) / block - 1;
+            range.shortest = std::max(range.shortest, blocks * block);
+            range.longest = std::min(range.longest, blocks * block + block - 1);
+        }
+        if (range.shortest > range.longest) {
+            return "no length of " + entry_label(program) + " gives its place and fill";
+        }
+        allowed.push_back(range);
+    }
+
+    // The program placed last: a whole block of fill where that is allowed,
+    // as the free blocks are counted, else its shortest length, whose
+    // remainder mod 4096 is the smallest.
+    const Lengths& final_range = allowed[last];
+    lengths.assign(programs.size(), 0);
+    lengths[last] = final_range.longest % block == 0 ? final_range.longest : final_range.shortest;
+    const std::uint64_t smallest = lengths[last] % block;
+
+    // Every other one as short as it may be, but with a remainder above the
+    // last one's where its range allows, so that rompack moves no other.
+    std::optional<std::size_t> first_tie;
+    for (std::size_t k = 0; k < last; ++k) {
+        const Lengths& range = allowed[k];
+        const std::uint64_t above = range.longest / block * block + smallest + 1;
+        lengths[k] = std::max(range.shortest, std::min(range.longest, above));
+        const std::uint64_t remainder = lengths[k] % block;
+        if (remainder < smallest) {
+            return entry_label(programs[last]) + " is placed last, but " +
+                   entry_label(programs[k]) +
+                   " has a smaller length mod 4096, which rompack would have placed last";
+        }
+        if (remainder == smallest && !first_tie) {
+            first_tie = k;
+        }
+    }
+    // rompack swaps the first program with the smallest remainder with the
+    // last one: with a tie, that first one must be the last one's in the list.
+    order.resize(programs.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    if (first_tie) {
+        std::swap(order[*first_tie], order[last]);
+    }
+    return "";
+}
+
+// The image that rompack writes of the programs with these lengths, in the
+// list's order, compared with `image`; "" when it is the same, with the same
+// free blocks.
+std::string check_by_building(const ImageReport& report, std::span<const std::uint8_t> image,
+                              const std::vector<std::uint64_t>& lengths,
+                              const std::vector<std::size_t>& order) {
+    const ModeConfig config = get_config(report.modus);
+    std::vector<FileContent> contents;
+    for (const std::size_t k : order) {
+        const ProgramEntry& program = report.programs[k];
+        const auto start = image.begin() + static_cast<std::ptrdiff_t>(program.offset);
+        contents.push_back({program.name,
+                            Bytes(start, start + static_cast<std::ptrdiff_t>(lengths[k])),
+                            unplaced_sector});
+    }
+    move_smallest_file_to_back(report.modus, contents);
+    // The size checks first, as rompack makes them, so that nothing here raises.
+    const std::vector<FileContent> probe = place_files(config, contents);
+    if (file_area_size(config, probe) > config.final_file_size || !directory_fits(config, probe)) {
+        return "rompack would refuse the programs' sizes";
+    }
+    ImagePieces pieces;
+    const std::vector<FileContent> placed =
+        write_files_with_padding(report.modus, std::move(contents), pieces);
+    const std::int64_t free = write_directory(report.modus, placed, pieces);
+    const Bytes built = pieces.flatten();
+    const auto difference = std::mismatch(built.begin(), built.end(), image.begin(), image.end());
+    if (difference.first != built.end() || difference.second != image.end()) {
+        return "rompack would write another image, differing at offset " +
+               std::to_string(difference.first - built.begin());
+    }
+    if (free != report.blocks_free) {
+        return "rompack would report " + std::to_string(free) + " free blocks, not " +
+               std::to_string(report.blocks_free);
+    }
+    return "";
+}
+
+}  // namespace
+
+Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
+                     std::string_view image_path) {
+    Rebuild rebuild;
+    for (const ProgramEntry& program : report.programs) {
+        const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
+        const std::uint64_t end =
+            std::min<std::uint64_t>(program.offset + program.recorded_length, image.size());
+        rebuild.lengths.push_back(end - start);
+    }
+    const std::string file_name = path::final_component(image_path);
+    rebuild.list_name = list_name_of(file_name);
+    const auto refuse = [&](const std::string& why) {
+        rebuild.problem = "cannot be rebuilt: " + why;
+        return rebuild;
+    };
+
+    if (!report.problems.empty()) {
+        return refuse("rompack cannot have written an image with these problems");
+    }
+    if (report.programs.empty()) {
+        return refuse("it holds no program, and a list needs one");
+    }
+    const ModeConfig config = get_config(report.modus);
+    std::set<std::string> names;
+    for (const ProgramEntry& program : report.programs) {
+        if (const std::string trouble = name_trouble(config, program); !trouble.empty()) {
+            return refuse(trouble);
+        }
+        if (!names.insert(program.name).second) {
+            return refuse("two programs are named " + program.name +
+                          ", and one folder cannot hold both");
+        }
+    }
+    const std::string output_line = file_name.compare(0, report.modus.size(), report.modus) == 0
+                                        ? file_name
+                                        : report.modus + file_name;
+    if (!stands_as_a_line(output_line) || path::normalize(output_line) != output_line) {
+        return refuse("its file name cannot stand as a list file's first line");
+    }
+
+    std::vector<std::uint64_t> lengths;
+    std::vector<std::size_t> order;
+    if (const std::string why = choose_lengths(config, report, image, lengths, order);
+        !why.empty()) {
+        return refuse(why);
+    }
+    if (const std::string why = check_by_building(report, image, lengths, order); !why.empty()) {
+        return refuse(why);
+    }
+    rebuild.lengths = std::move(lengths);
+    rebuild.list_text = output_line + "\n";
+    for (const std::size_t k : order) {
+        rebuild.list_text += report.programs[k].name + "\n";
+    }
+    return rebuild;
+}
+
+}  // namespace rompack::inspect

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inspect/image_check.h"
+
+// Writing an image again: the list file from which rompack writes the same
+// bytes, for the programs extracted from it. This is where reading an image
+// meets rompack's own rules (the list text, the names, the placement), so it
+// uses them, and checks its answer by building the image it promises.
+namespace rompack::inspect {
+
+// How to rebuild one image.
+struct Rebuild {
+    // For each program of the report, in directory order, the bytes to
+    // extract from its start: the length that gives rompack's image back
+    // when the image can be rebuilt, else its recorded length (cut at the
+    // image's end).
+    std::vector<std::uint64_t> lengths;
+    // "<image's file name without .ROM>.list": its extension is too long for
+    // a program's name, so it never meets one.
+    std::string list_name;
+    // The list file, "" when the image cannot be rebuilt.
+    std::string list_text;
+    // "cannot be rebuilt: <why>" when it cannot, else "".
+    std::string problem;
+};
+
+// Plans the rebuild of the image `image`, read from `image_path`, whose
+// report `report` is. The directory keeps lengths in 128-byte sectors, so a
+// program's true length is one of up to 128; each is chosen so that rompack
+// writes the same bytes, the same num_remainder and the same zero fill (the
+// start of the next program tells where the fill ended; the program placed
+// last gets a whole block of fill where it may, as romdir counts the free
+// blocks), and so that rompack's placement, which moves the program with the
+// smallest length mod 4096 to the back, gives the image's order again: the
+// list is in image order, or with that program and the first one tied with it
+// swapped. The list's first line is the image's file name where that begins
+// with its mode, else the mode and then the name. An image that rompack
+// cannot have written (damage, another order, a name rompack would read or
+// store otherwise, no program) cannot be rebuilt. Never throws but
+// std::bad_alloc.
+Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
+                     std::string_view image_path);
+
+}  // namespace rompack::inspect
