@@ -12,20 +12,7 @@ namespace {
 
 using testing::TempDir;
 
-// Sets the name bytes of the entry in `slot` (from 0) as the writer would:
-// stem and extension filled with spaces, bit 7 set in bytes 2, 8 and 9.
-void rename_entry(Bytes& image, std::size_t slot, const std::string& stem, const std::string& ext) {
-    std::uint8_t* entry = image.data() + 262144 - 512 + 16 * slot;
-    for (std::size_t k = 0; k < 8; ++k) {
-        entry[1 + k] = k < stem.size() ? static_cast<std::uint8_t>(stem[k]) : 0x20;
-    }
-    for (std::size_t k = 0; k < 3; ++k) {
-        entry[9 + k] = k < ext.size() ? static_cast<std::uint8_t>(ext[k]) : 0x20;
-    }
-    entry[2] |= 0x80;
-    entry[8] |= 0x80;
-    entry[9] |= 0x80;
-}
+using testing::rename_entry;
 
 TEST(IsSafeFileName, RefusesNamesThatCouldLeaveTheFolder) {
     for (const char* name : {"", ".", "..", "A/B", "..\\X", "A\x01", "A\x7f", "\t", "/"}) {

@@ -1,7 +1,18 @@
 // Runs the built romdir, on images the built rompack wrote, in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "common/input_error.h"
+#include "image/build_image.h"
+#include "support/images.h"
+#include "support/rebuilt.h"
 
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -31,16 +42,28 @@ class Romdir : public ::testing::Test {
 
     // Packs programs of the given lengths with rompack; gives the list's path.
     std::string pack(const std::string& name, const std::vector<std::size_t>& lengths) const {
-        std::string list = name + "\n";
+        std::vector<std::pair<std::string, std::string>> files;
         for (std::size_t k = 0; k < lengths.size(); ++k) {
-            const std::string file = "P" + std::to_string(k) + ".BIN";
-            dir.write("src/" + file, pattern_bytes(lengths[k], static_cast<unsigned>(k + 3)));
+            files.emplace_back("P" + std::to_string(k) + ".BIN",
+                               pattern_bytes(lengths[k], static_cast<unsigned>(k + 3)));
+        }
+        return pack_files(name, files);
+    }
+
+    // Packs these programs (name and bytes) from `folder` with rompack; gives
+    // the list's path.
+    std::string pack_files(const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::string& folder = "src") const {
+        std::string list = name + "\n";
+        for (const auto& [file, bytes] : files) {
+            dir.write(folder + "/" + file, bytes);
             list += file + "\n";
         }
-        dir.write("src/list.txt", list);
-        const RunResult packed = run(ROMPACK_BINARY, {"src/list.txt"});
+        dir.write(folder + "/list.txt", list);
+        const RunResult packed = run(ROMPACK_BINARY, {folder + "/list.txt"});
         EXPECT_EQ(packed.exit_status, 0) << packed.out;
-        return "src/list.txt";
+        return folder + "/list.txt";
     }
 };
 
@@ -93,13 +116,46 @@ TEST_F(Romdir, ImagesThatRompackWroteCheckCleanCompareIdenticalExtractAndRebuild
 }
 
 TEST_F(Romdir, ReportsTheFreeBlocksThatRompackReported) {
-    pack("M048GAMES", {300, 20000});
-    const RunResult result = romdir({"M048GAMES.ROM"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
-              "M048GAMES.ROM: mode M048, 262144 bytes, CRC-32 " +
-                  result.out.substr(result.out.find("CRC-32 ") + 7, 8) +
-                  ", 2/32 entries used, 57/64 blocks free");
+    // The second job: one program of 4096 zeros, whose recorded length could
+    // stand for 3969 bytes too; rompack places whole blocks last, so it is one.
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* free;
+    };
+    const Case cases[] = {
+        {{{"A.COM", pattern_bytes(300, 1)}, {"B.BAS", pattern_bytes(20000, 2)}}, "57/64"},
+        {{{"Z.BIN", std::string(4096, '\0')}}, "61/64"},
+    };
+    for (const Case& c : cases) {
+        const std::string list = pack_files("M048X", c.files);
+        const RunResult packed = run(ROMPACK_BINARY, {list});
+        EXPECT_NE(packed.out.find(std::string("There are ") + c.free + " blocks"),
+                  std::string::npos)
+            << packed.out;
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"M048X.ROM"}, {"--compare", list, "M048X.ROM"}}) {
+            const RunResult result = romdir(args);
+            EXPECT_EQ(result.exit_status, 0) << result.out;
+            const std::string header = result.out.substr(0, result.out.find('\n'));
+            const std::string used = std::to_string(c.files.size()) + "/32 entries used";
+            EXPECT_EQ(header.substr(header.find(used)), used + ", " + c.free + " blocks free")
+                << header;
+        }
+        std::filesystem::remove_all(dir.path() / "src");
+    }
+}
+
+TEST_F(Romdir, ComparesImagesOfTwoSizesBySizeAndMode) {
+    const std::string list = pack_files("M049BIG", {{"A.COM", "a"}});
+    pack_files("M048SMALL", {{"A.COM", "a"}}, "small");
+    const RunResult result = romdir({"--compare=" + list, "M048SMALL.ROM"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.out.find("M048SMALL.ROM: differs from the image of " + list +
+                              ": this image is 262144 bytes (mode M048), the list's 524288 bytes "
+                              "(mode M049)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("at offset"), std::string::npos) << result.out;
 }
 
 TEST_F(Romdir, ExitStatusTellsSoundFromDamagedFromUnreadable) {
@@ -120,13 +176,65 @@ TEST_F(Romdir, ExitStatusTellsSoundFromDamagedFromUnreadable) {
         result.out.find("short.rom: size is 1000 bytes, not 262144 (M048) or 524288 (M049)\n"),
         std::string::npos);
 
-    result = romdir({"M048GAMES.ROM", "missing.rom"});
+    // Every operand is read; one that cannot be read is said on stderr.
+    result = romdir({"missing.rom", "M048GAMES.ROM", "folder.rom", "damaged.rom"});
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.err, "romdir: missing.rom: No such file or directory\n");
+    EXPECT_EQ(result.err,
+              "romdir: missing.rom: No such file or directory\n"
+              "romdir: folder.rom: Is a directory\n");
+    EXPECT_EQ(result.out.find("M048GAMES.ROM: mode M048"), 0u) << result.out;
+    EXPECT_NE(result.out.find("\n\ndamaged.rom: mode M048"), std::string::npos) << result.out;
     result = romdir({"folder.rom"});
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.err, "romdir: folder.rom: Is a directory\n");
     EXPECT_EQ(result.out, "");
+
+    result = romdir({"--json", "M048GAMES.ROM", "missing.rom"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "romdir: missing.rom: No such file or directory\n");
+    EXPECT_NE(result.out.find(",\n  {\"path\": \"missing.rom\", \"error\": \"No such file or "
+                              "directory\"}\n]\n"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(Romdir, ReadsStandardInputAndBoundsWhatItReads) {
+    pack("M048GAMES", {300, 20000});
+    testing::RunOptions options;
+    options.cwd = dir.path();
+    options.stdin_path = (dir.path() / "M048GAMES.ROM").string();
+    const RunResult from_input = testing::run_binary(ROMDIR_BINARY, {"-"}, options);
+    EXPECT_EQ(from_input.exit_status, 0) << from_input.err;
+    EXPECT_EQ(from_input.out.find("-: mode M048, 262144 bytes"), 0u) << from_input.out;
+
+    // A file larger than an image is judged by the size the file system
+    // gives, and not read: a sparse one of 2 GiB takes no time.
+    dir.write("long.rom", std::string(524289, '\0'));
+    dir.write("huge.rom", "");
+    std::filesystem::resize_file(dir.path() / "huge.rom", std::uintmax_t{1} << 31);
+    std::vector<std::string> operands{"long.rom", "huge.rom"};
+#ifndef _WIN32
+    // A device that never ends is read to a byte past an image's size.
+    operands.push_back("/dev/zero");
+#endif
+    const RunResult result = romdir(operands);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.out.find("long.rom: 524289 bytes, no mode\n"
+                              "long.rom: size is 524289 bytes, not 262144 (M048) or 524288 "
+                              "(M049)\n"),
+              std::string::npos)
+        << result.out;
+#ifndef _WIN32
+    EXPECT_NE(result.out.find("/dev/zero: more than 524288 bytes, no mode\n"
+                              "/dev/zero: size is more than 524288 bytes, not 262144 (M048) or "
+                              "524288 (M049)\n"),
+              std::string::npos)
+        << result.out;
+#endif
+    EXPECT_NE(result.out.find("huge.rom: 2147483648 bytes, no mode\n"
+                              "huge.rom: size is 2147483648 bytes, not 262144 (M048) or 524288 "
+                              "(M049)\n"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(Romdir, ComparesWithTheListAndNamesTheFirstDifference) {
@@ -146,6 +254,18 @@ TEST_F(Romdir, ComparesWithTheListAndNamesTheFirstDifference) {
               "no input files were specified in " + testing::native("src/list.txt") + "\n");
 }
 
+TEST_F(Romdir, TakesOptionsAsGnuToolsDo) {
+    const std::string list = pack("M048GAMES", {300, 20000});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--compare=" + list, "M048GAMES.ROM"},
+          {"M048GAMES.ROM", "--compare", list},
+          {"--comp", list, "M048GAMES.ROM"}}) {
+        const RunResult result = romdir(args);
+        EXPECT_EQ(result.exit_status, 0) << args[0] << result.err;
+        EXPECT_NE(result.out.find("identical to the image of " + list), std::string::npos);
+    }
+}
+
 TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
     const std::string usage =
         "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] IMAGE...\n";
@@ -157,8 +277,11 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{}, "no image given"},
         {{"--json"}, "no image given"},
         {{"--bogus", "x.rom"}, "unknown option --bogus"},
+        {{"-z", "x.rom"}, "unknown option -z"},
         {{"x.rom", "--compare"}, "option --compare needs a value"},
         {{"--force", "x.rom"}, "--force goes with --extract"},
+        {{"--extract", "a", "--extract=b", "x.rom"}, "option --extract given twice"},
+        {{"--json", "x.rom", "--json"}, "option --json given twice"},
     };
     for (const Case& c : cases) {
         const RunResult result = romdir(c.args);
@@ -166,13 +289,169 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         EXPECT_EQ(result.out, "") << c.error;
         EXPECT_EQ(result.err, std::string("romdir: ") + c.error + "\n" + usage);
     }
-    RunResult result = romdir({"--help"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out.substr(0, usage.size()), usage);
-    result = romdir({"--version"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out, "romdir " ROMPACK_VERSION "\n");
+    for (const char* help : {"--help", "-h"}) {
+        const RunResult result = romdir({help});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out.substr(0, usage.size()), usage);
+    }
+    for (const char* version : {"--version", "-V"}) {
+        const RunResult result = romdir({version});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out, "romdir " ROMPACK_VERSION "\n");
+    }
+    // After "--", a word that looks like an option is an image.
+    const RunResult result = romdir({"--", "--json"});
+    EXPECT_EQ(result.err, "romdir: --json: No such file or directory\n");
 }
+
+TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {
+    // A holds a program named like itself and one named like B; B and C hold
+    // H.COM, and C holds it in two letter cases.
+    pack_files("M048A.ROM", {{"M048A.ROM", "first"}, {"M048B.ROM", "second"}}, "a");
+    pack_files("M048B.ROM", {{"H.COM", "from B"}}, "b");
+    pack_files("M048C.ROM", {{"H.COM", "from C"}, {"h.com", "lower"}}, "c");
+    const auto before = dir.snapshot();
+    const RunResult result =
+        romdir({"--extract", ".", "--force", "M048A.ROM", "M048B.ROM", "M048C.ROM"});
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    // In A, M048A.ROM has the smaller length mod 4096 and was placed last.
+    for (const std::string& line : std::vector<std::string>{
+             "M048A.ROM: entry 1: M048B.ROM is one of this run's inputs; not extracted",
+             "M048A.ROM: entry 2: M048A.ROM is one of this run's inputs; not extracted",
+             "M048B.ROM: wrote H.COM, 6 bytes",
+             "M048C.ROM: entry 1: H.COM was written in this run already, from entry 1 of "
+             "M048B.ROM; "
+             "not extracted"}) {
+        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
+    }
+#ifdef _WIN32
+    // Windows names ignore the letter case: h.com is H.COM.
+    EXPECT_NE(result.out.find("M048C.ROM: entry 2: h.com was written in this run already"),
+              std::string::npos)
+        << result.out;
+    const std::string changes = "added H.COM\nadded M048B.list\n";
+#else
+    const std::string changes = "added H.COM\nadded M048B.list\nadded h.com\n";
+#endif
+    EXPECT_EQ(dir.changes_since(before), changes) << result.out;
+    EXPECT_EQ(dir.read("H.COM"), "from B");
+}
+
+TEST_F(Romdir, ExtractsEachImageAndSaysWhatItWrote) {
+    const std::string list = pack("M048GAMES", {300, 20000});
+    RunResult result = romdir({"--extract=out", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.out.find("M048GAMES.ROM: wrote " + testing::native("out/P1.BIN") +
+                              ", 20000 bytes\n"
+                              "M048GAMES.ROM: wrote " +
+                              testing::native("out/P0.BIN") +
+                              ", 300 bytes\n"
+                              "M048GAMES.ROM: wrote " +
+                              testing::native("out/M048GAMES.list") +
+                              ", the list that rebuilds this image\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(dir.read("out/M048GAMES.list"), "M048GAMES.ROM\nP1.BIN\nP0.BIN\n");
+
+    // Again: every file is there, and nothing is replaced without --force.
+    const auto before = dir.snapshot();
+    result = romdir({"--extract", "out", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.out.find("M048GAMES.ROM: entry 1: " + testing::native("out/P1.BIN") +
+                              " exists; not overwritten without --force\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("M048GAMES.ROM: no list written, as not every program was "
+                              "extracted\n"),
+              std::string::npos);
+    EXPECT_EQ(dir.changes_since(before), "");
+}
+
+TEST_F(Romdir, RebuildsWhatRompackWroteForRandomJobs) {
+    // rompack, then romdir --extract, then rompack on the list it wrote: the
+    // same image, and the same report as romdir's listing.
+    std::mt19937_64 random(7);
+#ifdef _WIN32
+    const int jobs = 6;  // each run starts a program under wine
+#else
+    const int jobs = 40;
+#endif
+    for (int round = 0, done = 0; done < jobs && round < 10 * jobs; ++round) {
+        testing::RandomJob job = testing::random_job(random);
+        std::vector<FileContent> programs = job.programs;
+        try {
+            const BuiltImage built = build_image(job.modus, std::move(programs));
+            SCOPED_TRACE("round " + std::to_string(round));
+            std::filesystem::remove_all(dir.path() / "src");
+            std::filesystem::remove_all(dir.path() / "out");
+            std::vector<std::pair<std::string, std::string>> files;
+            for (const FileContent& program : job.programs) {
+                files.emplace_back(program.filename,
+                                   std::string(program.content.begin(), program.content.end()));
+            }
+            const std::string image = job.modus + "JOB.ROM";
+            pack_files(job.modus + "JOB", files);
+            const std::string original = dir.read(image);
+            const RunResult listed = romdir({"--extract", "out", image});
+            EXPECT_EQ(listed.exit_status, 0) << listed.out;
+            const std::string free =
+                std::to_string(testing::free_blocks_as_read(built, job.modus)) + "/" +
+                (job.modus == "M048" ? "64" : "128") + " blocks";
+            EXPECT_NE(listed.out.find(free + " free"), std::string::npos) << free << listed.out;
+            const RunResult rebuilt = run(ROMPACK_BINARY, {"out/" + job.modus + "JOB.list"});
+            EXPECT_EQ(rebuilt.exit_status, 0) << rebuilt.out;
+            EXPECT_NE(rebuilt.out.find("There are " + free), std::string::npos) << rebuilt.out;
+            EXPECT_TRUE(dir.read(image) == original) << "the rebuilt image differs";
+            ++done;
+        } catch (const InputError&) {
+            // too large for its mode
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Romdir, AnExtractionThatFailsLeavesNoPartialFileAndGoesOn) {
+    // Under a file-size limit of 10000 bytes the 20000-byte program cannot be
+    // written; the other one is, and a second image is still read.
+    pack("M048GAMES", {300, 20000});
+    testing::RunOptions options;
+    options.cwd = dir.path();
+    options.file_size_limit = 10000;
+    options.ignored_signals = {SIGXFSZ};
+    const auto before = dir.snapshot();
+    RunResult result = testing::run_binary(
+        ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM", "M048GAMES.ROM"}, options);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err,
+              "romdir: cannot write out/P1.BIN: File too large\n"
+              "romdir: cannot write out/P1.BIN: File too large\n");
+    EXPECT_NE(result.out.find("M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not "
+                              "extracted\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
+
+    // Without the limit the same run mends it.
+    result = romdir({"--extract", "out", "--force", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    EXPECT_EQ(dir.read("out/P1.BIN"), pattern_bytes(20000, 4));
+}
+
+TEST_F(Romdir, ReadsAPipe) {
+    pack("M048GAMES", {300, 20000});
+    const std::string image = dir.read("M048GAMES.ROM");
+    const std::string fifo = (dir.path() / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    });
+    const RunResult result = romdir({"pipe"});
+    writer.join();
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out.find("pipe: mode M048, 262144 bytes"), 0u) << result.out;
+}
+#endif
 
 TEST_F(Romdir, PrintsOneJsonDocumentForAllImages) {
     pack("M048GAMES", {300, 20000});

@@ -1,5 +1,6 @@
 #include "support/images.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "support/temp_dir.h"
@@ -52,6 +53,50 @@ Bytes build_image_of_names(const std::vector<std::string>& names) {
     // swap them beforehand to keep the order given.
     std::swap(files.front(), files.back());
     return build_image("M048", std::move(files)).bytes();
+}
+
+void rename_entry(Bytes& image, std::size_t slot, const std::string& stem, const std::string& ext,
+                  const char* modus) {
+    const std::size_t directory = std::string(modus) == "M049" ? 1024 : 512;
+    std::uint8_t* entry = image.data() + image.size() - directory + 16 * slot;
+    for (std::size_t k = 0; k < 8; ++k) {
+        entry[1 + k] = k < stem.size() ? static_cast<std::uint8_t>(stem[k]) : 0x20;
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        entry[9 + k] = k < ext.size() ? static_cast<std::uint8_t>(ext[k]) : 0x20;
+    }
+    entry[2] |= 0x80;
+    entry[8] |= 0x80;
+    entry[9] |= 0x80;
+}
+
+RandomJob random_job(std::mt19937_64& random) {
+    const auto below = [&](std::uint64_t n) { return static_cast<std::size_t>(random() % n); };
+    RandomJob job;
+    job.modus = below(2) == 0 ? "M048" : "M049";
+    const std::size_t most = job.modus == "M048" ? 32 : 64;
+    // Mostly a few programs, sometimes a full directory.
+    const std::size_t count = below(6) == 0 ? most : 1 + below(below(3) == 0 ? most : 4);
+    const std::size_t budget = (job.modus == "M048" ? 262144 : 524288) / count;
+    for (std::size_t k = 0; k < count; ++k) {
+        static constexpr std::size_t bases[] = {0, 128, 4096, 8192, 16384, 20480, 32768, 65536};
+        static constexpr int nudges[] = {-129, -128, -127, -1, 0, 1, 127, 128, 129};
+        const std::size_t base = below(4) == 0 ? below(budget + 1) : bases[below(8)];
+        const long nudged = static_cast<long>(base) + nudges[below(9)];
+        const std::size_t length =
+            nudged < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(nudged), 2 * budget);
+        Bytes content(length);
+        for (std::uint8_t& byte : content) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        // Padded with zeros at the end, or zeros throughout.
+        const std::size_t zeros = below(3) == 0 ? below(300) : below(12) == 0 ? length : 0;
+        std::fill(content.end() - static_cast<std::ptrdiff_t>(std::min(zeros, length)),
+                  content.end(), 0);
+        const std::string name = (k < 10 ? "P0" : "P") + std::to_string(k) + ".BIN";
+        job.programs.push_back({name, std::move(content), unplaced_sector});
+    }
+    return job;
 }
 
 }  // namespace rompack::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,22 @@ BuiltImage worked_example();
 
 // An M048 image of programs of 100 bytes with these names, in this order.
 Bytes build_image_of_names(const std::vector<std::string>& names);
+
+// Sets the name bytes of the directory entry in `slot` (from 0) of an image
+// of mode `modus` as the writer would: stem and extension filled with spaces,
+// bit 7 set in bytes 2, 8 and 9.
+void rename_entry(Bytes& image, std::size_t slot, const std::string& stem, const std::string& ext,
+                  const char* modus = "M048");
+
+// A random job: the mode, and programs named P00.BIN, P01.BIN, ... whose
+// lengths lie near the boundaries of sectors, blocks and clusters (empty ones
+// and whole blocks among them) and whose bytes often end in zeros, as padded
+// programs do, so that their true lengths hide in the directory's sectors.
+// The sizes may be too large for the mode.
+struct RandomJob {
+    std::string modus;
+    std::vector<FileContent> programs;
+};
+RandomJob random_job(std::mt19937_64& random);
 
 }  // namespace rompack::testing

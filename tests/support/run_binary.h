@@ -29,6 +29,8 @@ struct RunOptions {
     std::optional<unsigned long long> address_space_limit;
     // Where standard output goes instead of being captured, such as "/dev/full".
     std::optional<std::string> stdout_path;
+    // What standard input reads instead of nothing (/dev/null, NUL).
+    std::optional<std::string> stdin_path;
     // Variables added to the environment, as "NAME=value".
     std::vector<std::string> environment;
     int timeout_seconds = 30;
@@ -39,7 +41,8 @@ struct RunOptions {
 // "Z:\work\build\rompack.exe", and that is the form Windows can start.
 std::string program_path(const std::string& binary);
 
-// Runs the program `binary` with `args` after its own name; stdin is /dev/null.
+// Runs the program `binary` with `args` after its own name; stdin is /dev/null
+// unless the options say otherwise.
 RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
                      const RunOptions& options);
 

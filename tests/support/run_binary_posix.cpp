@@ -25,6 +25,7 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     const TempDir capture;
     const std::string out_file = options.stdout_path.value_or((capture.path() / "stdout").string());
     const std::string err_file = (capture.path() / "stderr").string();
+    const std::string in_file = options.stdin_path.value_or("/dev/null");
 
     std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
@@ -57,7 +58,7 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     }
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(in_file.c_str(), O_RDONLY);
         const int out = options.stdout_closed_pipe
                             ? closed_pipe[1]
                             : open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);

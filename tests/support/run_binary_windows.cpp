@@ -58,7 +58,9 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     for (const std::string& arg : args) {
         command_line += L" " + quoted(windows_text::to_wide(arg));
     }
-    const HANDLE in = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE in =
+        inheritable(options.stdin_path ? std::filesystem::path(*options.stdin_path) : "NUL",
+                    GENERIC_READ, OPEN_EXISTING);
     const HANDLE out =
         inheritable(options.stdout_path ? std::filesystem::path(*options.stdout_path) : out_file,
                     GENERIC_WRITE, CREATE_ALWAYS);

@@ -1,0 +1,200 @@
+#include "inspect/rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "common/input_error.h"
+#include "image/directory.h"
+#include "image/file_area.h"
+#include "support/images.h"
+#include "support/rebuilt.h"
+
+namespace rompack::inspect {
+namespace {
+
+using testing::programs_of_lengths;
+
+struct Planned {
+    Bytes image;
+    ImageReport report;
+    Rebuild rebuild;
+};
+
+Planned plan(Bytes image, std::string_view path = "M048X.ROM") {
+    Planned planned{std::move(image), {}, {}};
+    planned.report = read_image(planned.image);
+    planned.rebuild = plan_rebuild(planned.report, planned.image, path);
+    return planned;
+}
+
+std::string names_in_list(const std::string& list_text) {
+    return list_text.substr(list_text.find('\n') + 1);
+}
+
+TEST(PlanRebuild, ListsThePlacedOrderAndSwapsBackATie) {
+    struct Case {
+        const char* label;
+        std::vector<std::size_t> lengths;
+        std::string entries;  // the list after its first line
+    };
+    const Case cases[] = {
+        // F1, the smallest remainder, went last: the list keeps the image's order.
+        {"one swap", {300, 20000}, "F1.C\nF0.C\n"},
+        // Remainders 100, 0, 0 and 5: F1 went last, F3 to its place; F2 ties
+        // with F1, so F1 must come before F2 in the list for rompack to pick it.
+        {"a tie", {100, 0, 0, 5}, "F0.C\nF3.C\nF1.C\nF2.C\n"},
+        // All remainders 0: F0 went last, and must be first in the list again.
+        {"whole blocks", {4096, 8192, 12288}, "F0.C\nF1.C\nF2.C\n"},
+        {"one program", {1}, "F0.C\n"},
+    };
+    for (const Case& c : cases) {
+        const BuiltImage built = build_image("M048", programs_of_lengths(c.lengths));
+        const Planned planned = plan(built.bytes());
+        EXPECT_EQ(planned.rebuild.problem, "") << c.label;
+        EXPECT_EQ(names_in_list(planned.rebuild.list_text), c.entries) << c.label;
+        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild,
+                                         built.free_blocks),
+                  "")
+            << c.label;
+    }
+}
+
+TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
+    // Programs that end in zeros: their true lengths hide in the sectors.
+    struct Case {
+        const char* label;
+        std::vector<std::size_t> lengths;
+        std::size_t zeros;  // the last bytes of every program that are zero
+        std::vector<std::uint64_t> extracted;
+        std::int64_t free;
+    };
+    const Case cases[] = {
+        // A whole block of zeros placed last keeps a whole block of fill.
+        {"4096 zeros", {4096}, 4096, {4096}, 61},
+        // The first is recorded as a whole block, but the next program starts
+        // right after it: it ended inside the block, at its last byte that is
+        // not zero. The second, placed last, ends at its last such byte too.
+        {"a block less 30, then 300", {4066, 300}, 40, {4026, 260}, 61},
+        // Ending in 40 zeros: the length is found from the last byte that is not.
+        {"3000 ending in zeros", {3000}, 40, {2960}, 62},
+    };
+    for (const Case& c : cases) {
+        std::vector<FileContent> files = programs_of_lengths(c.lengths);
+        for (FileContent& file : files) {
+            std::fill(file.content.end() - static_cast<std::ptrdiff_t>(c.zeros), file.content.end(),
+                      0);
+        }
+        const BuiltImage built = build_image("M048", std::move(files));
+        const Planned planned = plan(built.bytes());
+        EXPECT_EQ(planned.rebuild.problem, "") << c.label;
+        EXPECT_EQ(planned.rebuild.lengths, c.extracted) << c.label;
+        EXPECT_EQ(planned.report.blocks_free, c.free) << c.label;
+        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, c.free),
+                  "")
+            << c.label;
+    }
+}
+
+TEST(PlanRebuild, NamesTheImageByItsFileNameWithItsMode) {
+    struct Case {
+        const char* modus;
+        const char* path;
+        const char* first_line;
+        const char* list_name;
+    };
+    const Case cases[] = {
+        {"M048", "roms/M048GAMES.ROM", "M048GAMES.ROM", "M048GAMES.list"},
+        {"M048", "old.bin", "M048old.bin", "old.bin.list"},
+        {"M048", "m048x.rom", "M048m048x.rom", "m048x.list"},
+        {"M049", "M048X.ROM", "M049M048X.ROM", "M048X.list"},
+        {"M049", "M049-TEST", "M049-TEST", "M049-TEST.list"},
+    };
+    for (const Case& c : cases) {
+        const Planned planned =
+            plan(build_image(c.modus, programs_of_lengths({10})).bytes(), c.path);
+        EXPECT_EQ(planned.rebuild.list_text, std::string(c.first_line) + "\nF0.C\n") << c.path;
+        EXPECT_EQ(planned.rebuild.list_name, c.list_name) << c.path;
+    }
+}
+
+TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
+    const auto in_given_order = [](std::vector<std::size_t> lengths) {
+        // The writing steps without the placement, which rompack never skips.
+        ImagePieces pieces;
+        const std::vector<FileContent> placed =
+            write_files_with_padding("M048", programs_of_lengths(lengths), pieces);
+        write_directory("M048", placed, pieces);
+        return pieces.flatten();
+    };
+    const auto named = [](std::vector<std::pair<std::string, std::string>> names) {
+        Bytes image =
+            build_image("M048", programs_of_lengths(std::vector<std::size_t>(names.size(), 100)))
+                .bytes();
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            testing::rename_entry(image, k, names[k].first, names[k].second);
+        }
+        return image;
+    };
+    Bytes damaged = build_image("M048", programs_of_lengths({300})).bytes();
+    damaged[1000] = 1;
+    Bytes empty(262144, 0);
+    std::fill(empty.end() - 512, empty.end(), 0xE5);
+    struct Case {
+        const char* label;
+        Bytes image;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"damaged", damaged,
+         "cannot be rebuilt: rompack cannot have written an image with these problems"},
+        {"no program", empty, "cannot be rebuilt: it holds no program, and a list needs one"},
+        {"not the smallest remainder last", in_given_order({4096, 100}),
+         "cannot be rebuilt: entry 2 (F1.C) is placed last, but entry 1 (F0.C) has a smaller "
+         "length mod 4096, which rompack would have placed last"},
+        {"one name twice", named({{"A", "COM"}, {"A", "COM"}}),
+         "cannot be rebuilt: two programs are named A.COM, and one folder cannot hold both"},
+        {"no stem", named({{"", "COM"}}),
+         "cannot be rebuilt: rompack would write another image, differing at offset 261633"},
+        {"a path for a name", named({{"A/B", ""}}),
+         "cannot be rebuilt: the name of entry 1 (A/B) cannot stand in a list file"},
+    };
+    for (const Case& c : cases) {
+        const Planned planned = plan(c.image);
+        EXPECT_EQ(planned.rebuild.problem, c.problem) << c.label;
+        EXPECT_EQ(planned.rebuild.list_text, "") << c.label;
+        for (std::size_t k = 0; k < planned.report.programs.size(); ++k) {
+            EXPECT_EQ(planned.rebuild.lengths[k], planned.report.programs[k].recorded_length)
+                << c.label;
+        }
+    }
+}
+
+TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
+    // Random jobs near every 128- and 4096-byte boundary, empty and whole-block
+    // programs, full images, both modes, programs ending in zeros.
+    std::mt19937_64 random(20261221);
+    int rebuilt = 0;
+    for (int round = 0; round < 300; ++round) {
+        testing::RandomJob job = testing::random_job(random);
+        BuiltImage built;
+        try {
+            built = build_image(job.modus, std::move(job.programs));
+        } catch (const InputError&) {
+            continue;  // too large for the mode
+        }
+        const Planned planned = plan(built.bytes());
+        const std::string label = "round " + std::to_string(round);
+        ASSERT_EQ(planned.report.problems, std::vector<std::string>{}) << label;
+        const std::int64_t free = testing::free_blocks_as_read(built, job.modus);
+        EXPECT_EQ(planned.report.blocks_free, free) << label;
+        ASSERT_EQ(planned.rebuild.problem, "") << label;
+        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, free), "")
+            << label;
+        ++rebuilt;
+    }
+    EXPECT_GT(rebuilt, 150) << "too few jobs fit their mode";
+}
+
+}  // namespace
+}  // namespace rompack::inspect
