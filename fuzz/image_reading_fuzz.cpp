@@ -13,8 +13,8 @@
 namespace {
 
 void read_and_list(std::span<const std::uint8_t> image) {
-    rompack::inspect::ImageListing listing{
-        "image.rom", rompack::inspect::read_image(image), std::nullopt, {}};
+    rompack::inspect::ImageListing listing{"image.rom", rompack::inspect::read_image(image),
+                                           std::nullopt, std::nullopt, ""};
     for (const std::string& problem : listing.report.problems) {
         FUZZ_ASSERT(!problem.empty() && problem.find('\n') == std::string::npos, problem);
     }

@@ -86,9 +86,9 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
             break;
         }
         if (code == '?') {
-            parsed.error =
-                "unknown option " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                                 : std::string(argv[optind - 1]));
+            parsed.error = "unknown option " +
+                           (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                        : std::string(argv[static_cast<std::size_t>(optind - 1)]));
             return parsed;
         }
         if (code == ':') {

@@ -1,0 +1,89 @@
+// Extract and rebuild: romdir's plan for writing an image again. The input
+// is a job (the mode, and for each program its length near a boundary, the
+// zeros it ends in and a seed for its bytes) that rompack's steps build, and
+// then a few bytes changed anywhere in the image. Whenever a list is planned,
+// rompack must write the same image from it, with the free blocks romdir
+// counts; an image of a job left as it was must always get a list.
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+#include "common/input_error.h"
+#include "fuzz_support.h"
+#include "image/build_image.h"
+#include "inspect/image_check.h"
+#include "inspect/rebuild.h"
+#include "support/rebuilt.h"
+
+namespace {
+
+using rompack::Bytes;
+using rompack::FileContent;
+
+// The next byte of the input, 0 past its end.
+struct Reader {
+    std::span<const std::uint8_t> input;
+    std::size_t at = 0;
+    std::uint8_t next() { return at < input.size() ? input[at++] : 0; }
+};
+
+std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
+    static constexpr std::size_t bases[] = {0, 128, 4096, 8192, 16384, 20480, 32768, 65536};
+    static constexpr int nudges[] = {-129, -128, -127, -1, 0, 1, 127, 128, 129};
+    const std::size_t count = 1 + reader.next() % most;
+    std::vector<FileContent> programs;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint8_t shape = reader.next();
+        const long nudged =
+            static_cast<long>(bases[shape & 7]) + nudges[(shape >> 3) % 9] + (shape >> 7) * 4096;
+        Bytes content(static_cast<std::size_t>(std::max(nudged, 0L)));
+        std::mt19937 random(reader.next());
+        for (std::uint8_t& byte : content) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        const std::size_t zeros = reader.next();
+        const std::size_t cleared = zeros == 255 ? content.size() : std::min(zeros, content.size());
+        std::fill(content.end() - static_cast<std::ptrdiff_t>(cleared), content.end(), 0);
+        programs.push_back({"P" + std::to_string(k) + ".BIN", std::move(content), -1});
+    }
+    return programs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Reader reader{{data, size}};
+    const bool large = (reader.next() & 1) != 0;
+    const char* modus = large ? "M049" : "M048";
+    rompack::BuiltImage built;
+    try {
+        built = rompack::build_image(modus, programs_of(reader, large ? 64 : 32));
+    } catch (const rompack::InputError&) {
+        return 0;  // too large for the mode
+    }
+    Bytes image = built.bytes();
+    bool changed = false;
+    while (reader.at + 4 <= size) {
+        std::size_t offset = 0;
+        for (int k = 0; k < 3; ++k) {
+            offset = offset << 8 | reader.next();
+        }
+        offset %= image.size();
+        const std::uint8_t value = reader.next();
+        changed = changed || image[offset] != value;
+        image[offset] = value;
+    }
+    const rompack::inspect::ImageReport report = rompack::inspect::read_image(image);
+    const rompack::inspect::Rebuild rebuild =
+        rompack::inspect::plan_rebuild(report, image, std::string(modus) + "JOB.ROM");
+    FUZZ_ASSERT(rebuild.lengths.size() == report.programs.size(), "a length for each program");
+    if (rebuild.list_text.empty()) {
+        FUZZ_ASSERT(changed, "an image of rompack's with no list: " + rebuild.problem);
+        FUZZ_ASSERT(rebuild.problem.rfind("cannot be rebuilt: ", 0) == 0, rebuild.problem);
+        return 0;
+    }
+    const std::string broken =
+        rompack::testing::check_rebuild(report, image, rebuild, report.blocks_free);
+    FUZZ_ASSERT(broken.empty(), broken);
+    return 0;
+}
