@@ -105,7 +105,8 @@ TEST(ExtractPrograms, RefusesNamesThePlatformCannotHoldAsFiles) {
                             "entry 1: the name 'CON' is not safe to write; not extracted",
                             "entry 2: the name 'AUX.COM' is not safe to write; not extracted",
                             "entry 3: the name 'A:B' is not safe to write; not extracted",
-                            "no list written, as not every program was extracted"}));
+                            "cannot be rebuilt: the name of entry 3 (A:B) cannot stand in a "
+                            "list file"}));
     EXPECT_EQ(dir.snapshot().size(), 1u);  // the folder alone
 #else
     // Ordinary names on POSIX systems.

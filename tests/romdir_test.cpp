@@ -306,33 +306,40 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
 
 TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {
     // A holds a program named like itself and one named like B; B and C hold
-    // H.COM, and C holds it in two letter cases.
+    // H.COM, and C holds h.com too (made here: Windows could not tell the two
+    // program files apart for rompack).
     pack_files("M048A.ROM", {{"M048A.ROM", "first"}, {"M048B.ROM", "second"}}, "a");
     pack_files("M048B.ROM", {{"H.COM", "from B"}}, "b");
-    pack_files("M048C.ROM", {{"H.COM", "from C"}, {"h.com", "lower"}}, "c");
+    const Bytes c = build_image("M048", {{"h.com", Bytes{'l', 'o', 'w', 'e', 'r', 1}, -1},
+                                         {"H.COM", Bytes{'f', 'r', 'o', 'm', 'C'}, -1}})
+                        .bytes();
+    dir.write("M048C.ROM", std::string(c.begin(), c.end()));
     const auto before = dir.snapshot();
     const RunResult result =
         romdir({"--extract", ".", "--force", "M048A.ROM", "M048B.ROM", "M048C.ROM"});
     EXPECT_EQ(result.exit_status, 1) << result.err;
-    // In A, M048A.ROM has the smaller length mod 4096 and was placed last.
-    for (const std::string& line : std::vector<std::string>{
-             "M048A.ROM: entry 1: M048B.ROM is one of this run's inputs; not extracted",
-             "M048A.ROM: entry 2: M048A.ROM is one of this run's inputs; not extracted",
-             "M048B.ROM: wrote H.COM, 6 bytes",
-             "M048C.ROM: entry 1: H.COM was written in this run already, from entry 1 of "
-             "M048B.ROM; "
-             "not extracted"}) {
-        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
-    }
+    // In A, M048A.ROM has the smaller length mod 4096 and was placed last;
+    // in C, h.com comes first.
+    std::vector<std::string> lines{
+        "M048A.ROM: entry 1: M048B.ROM is one of this run's inputs; not extracted",
+        "M048A.ROM: entry 2: M048A.ROM is one of this run's inputs; not extracted",
+        "M048B.ROM: wrote H.COM, 6 bytes",
+        "M048C.ROM: entry 2: H.COM was written in this run already, from entry 1 of M048B.ROM; "
+        "not extracted",
+    };
 #ifdef _WIN32
-    // Windows names ignore the letter case: h.com is H.COM.
-    EXPECT_NE(result.out.find("M048C.ROM: entry 2: h.com was written in this run already"),
-              std::string::npos)
-        << result.out;
+    // Windows names ignore the letter case: h.com is the H.COM that B wrote.
+    lines.push_back(
+        "M048C.ROM: entry 1: h.com was written in this run already, from entry 1 of "
+        "M048B.ROM; not extracted");
     const std::string changes = "added H.COM\nadded M048B.list\n";
 #else
+    lines.push_back("M048C.ROM: wrote h.com, 6 bytes");
     const std::string changes = "added H.COM\nadded M048B.list\nadded h.com\n";
 #endif
+    for (const std::string& line : lines) {
+        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
+    }
     EXPECT_EQ(dir.changes_since(before), changes) << result.out;
     EXPECT_EQ(dir.read("H.COM"), "from B");
 }

@@ -439,7 +439,7 @@ namespace {
 // While another program replaces or opens the same file (a second run, a
 // virus scanner, the indexer), Windows refuses for a moment: try again for
 // up to about a second. A read-only file was turned away before.
-int move(const std::string& from, const std::string& to, DWORD flags) {
+int move_file(const std::string& from, const std::string& to, DWORD flags) {
     const std::wstring source = windows_text::to_wide(from);
     const std::wstring target = windows_text::to_wide(to);
     for (int attempt = 0;; ++attempt) {
@@ -457,11 +457,11 @@ int move(const std::string& from, const std::string& to, DWORD flags) {
 }  // namespace
 
 int rename_replacing(const std::string& from, const std::string& to) {
-    return move(from, to, MOVEFILE_REPLACE_EXISTING);
+    return move_file(from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
 int rename_if_free(const std::string& from, const std::string& to) {
-    return move(from, to, 0);
+    return move_file(from, to, 0);
 }
 
 int remove(const std::string& path) {
