@@ -145,6 +145,22 @@ TEST_F(Romdir, ReportsTheFreeBlocksThatRompackReported) {
     }
 }
 
+TEST_F(Romdir, WithItsListAnImageKeepsItsTrueLengths) {
+    // One program of 4000 bytes: alone, its image is the image of 4096 bytes
+    // padded with zeros, read as one block fewer free; the list tells.
+    const std::string list = pack_files("M048X", {{"A.BIN", pattern_bytes(3999, 5) + "!"}});
+    RunResult result = romdir({"M048X.ROM"});
+    EXPECT_NE(result.out.find("1/32 entries used, 61/64 blocks free"), std::string::npos)
+        << result.out;
+    result = romdir({"--compare", list, "--extract", "out", "M048X.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    EXPECT_NE(result.out.find("1/32 entries used, 62/64 blocks free"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(dir.read("out/A.BIN").size(), 4000u);
+    const RunResult rebuilt = run(ROMPACK_BINARY, {"out/M048X.list"});
+    EXPECT_NE(rebuilt.out.find("There are 62/64 blocks"), std::string::npos) << rebuilt.out;
+}
+
 TEST_F(Romdir, ComparesImagesOfTwoSizesBySizeAndMode) {
     const std::string list = pack_files("M049BIG", {{"A.COM", "a"}});
     pack_files("M048SMALL", {{"A.COM", "a"}}, "small");

@@ -187,7 +187,15 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
             }
         }
         if (options.extract) {
-            const inspect::Rebuild rebuild = inspect::plan_rebuild(listing.report, image, path);
+            // An image that the list gives has the list's true lengths.
+            std::vector<std::uint64_t> list_lengths;
+            if (listing.comparison && listing.comparison->identical) {
+                for (const FileContent& file : expected->placed) {
+                    list_lengths.push_back(file.content.size());
+                }
+            }
+            const inspect::Rebuild rebuild = inspect::plan_rebuild(
+                listing.report, image, path, list_lengths.empty() ? nullptr : &list_lengths);
             listing.extraction = inspect::extract_programs(
                 listing.report, image, rebuild, *options.extract, options.force, path, safeguard);
             for (const std::string& failure : listing.extraction->failures) {

@@ -101,6 +101,39 @@ std::string list_name_of(std::string_view file_name) {
     return name + ".list";
 }
 
+// The list's order of the programs (`order`, indexes in directory order) that
+// rompack's placement turns into the image's order with these lengths, or why
+// there is none. rompack swaps the first program with the smallest remainder
+// with the last one: the last one must have the smallest, and with a tie, it
+// must stand where the first one tied with it stands in the list.
+std::string order_for_placement(const ImageReport& report,
+                                const std::vector<std::uint64_t>& lengths,
+                                std::vector<std::size_t>& order) {
+    const std::vector<ProgramEntry>& programs = report.programs;
+    const std::size_t last = programs.size() - 1;
+    const std::uint64_t smallest = lengths[last] % block;
+    std::optional<std::size_t> first_tie;
+    for (std::size_t k = 0; k < last; ++k) {
+        const std::uint64_t remainder = lengths[k] % block;
+        if (remainder < smallest) {
+            return entry_label(programs[last]) + " is placed last, but " +
+                   entry_label(programs[k]) +
+                   " has a smaller length mod 4096, which rompack would have placed last";
+        }
+        if (remainder == smallest && !first_tie) {
+            first_tie = k;
+        }
+    }
+    order.resize(programs.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    if (first_tie) {
+        std::swap(order[*first_tie], order[last]);
+    }
+    return "";
+}
+
 // The lengths to extract, with the image's order kept by rompack's placement,
 // or why there are none. `order` is then the list's order of the programs.
 std::string choose_lengths(const ModeConfig& config, const ImageReport& report,
@@ -133,35 +166,14 @@ std::string choose_lengths(const ModeConfig& config, const ImageReport& report,
     const Lengths& final_range = allowed[last];
     lengths.assign(programs.size(), 0);
     lengths[last] = final_range.longest % block == 0 ? final_range.longest : final_range.shortest;
-    const std::uint64_t smallest = lengths[last] % block;
-
     // Every other one as short as it may be, but with a remainder above the
     // last one's where its range allows, so that rompack moves no other.
-    std::optional<std::size_t> first_tie;
     for (std::size_t k = 0; k < last; ++k) {
         const Lengths& range = allowed[k];
-        const std::uint64_t above = range.longest / block * block + smallest + 1;
+        const std::uint64_t above = range.longest / block * block + lengths[last] % block + 1;
         lengths[k] = std::max(range.shortest, std::min(range.longest, above));
-        const std::uint64_t remainder = lengths[k] % block;
-        if (remainder < smallest) {
-            return entry_label(programs[last]) + " is placed last, but " +
-                   entry_label(programs[k]) +
-                   " has a smaller length mod 4096, which rompack would have placed last";
-        }
-        if (remainder == smallest && !first_tie) {
-            first_tie = k;
-        }
     }
-    // rompack swaps the first program with the smallest remainder with the
-    // last one: with a tie, that first one must be the last one's in the list.
-    order.resize(programs.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        order[k] = k;
-    }
-    if (first_tie) {
-        std::swap(order[*first_tie], order[last]);
-    }
-    return "";
+    return order_for_placement(report, lengths, order);
 }
 
 // The image that rompack writes of the programs with these lengths, in the
@@ -205,7 +217,7 @@ std::string check_by_building(const ImageReport& report, std::span<const std::ui
 }  // namespace
 
 Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
-                     std::string_view image_path) {
+                     std::string_view image_path, const std::vector<std::uint64_t>* true_lengths) {
     Rebuild rebuild;
     for (const ProgramEntry& program : report.programs) {
         const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
@@ -246,11 +258,17 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
 
     std::vector<std::uint64_t> lengths;
     std::vector<std::size_t> order;
-    if (const std::string why = choose_lengths(config, report, image, lengths, order);
-        !why.empty()) {
-        return refuse(why);
+    std::string why;
+    if (true_lengths != nullptr) {
+        lengths = *true_lengths;
+        why = order_for_placement(report, lengths, order);
+    } else {
+        why = choose_lengths(config, report, image, lengths, order);
     }
-    if (const std::string why = check_by_building(report, image, lengths, order); !why.empty()) {
+    if (why.empty()) {
+        why = check_by_building(report, image, lengths, order);
+    }
+    if (!why.empty()) {
         return refuse(why);
     }
     rebuild.lengths = std::move(lengths);

@@ -42,9 +42,12 @@ struct Rebuild {
 // swapped. The list's first line is the image's file name where that begins
 // with its mode, else the mode and then the name. An image that rompack
 // cannot have written (damage, another order, a name rompack would read or
-// store otherwise, no program) cannot be rebuilt. Never throws but
-// std::bad_alloc.
+// store otherwise, no program) cannot be rebuilt. With `true_lengths` (for
+// each program in directory order, as a list that gives the same image has
+// them), those are the lengths, and the free blocks to keep are the report's.
+// Never throws but std::bad_alloc.
 Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
-                     std::string_view image_path);
+                     std::string_view image_path,
+                     const std::vector<std::uint64_t>* true_lengths = nullptr);
 
 }  // namespace rompack::inspect
