@@ -19,6 +19,14 @@ bool holds_nul(const std::string& path) {
     return path.find('\0') != std::string::npos;
 }
 
+std::uint64_t total_size(std::span<const ByteView> pieces) {
+    std::uint64_t size = 0;
+    for (const ByteView piece : pieces) {
+        size += piece.size();
+    }
+    return size;
+}
+
 // Writes the pieces to a new file beside `path` and forces them to the disk;
 // gives "" or the failure's message. `temporary` names the file from the
 // moment it exists (and the signal handler knows it from before), so that it
@@ -78,14 +86,6 @@ void give_up(TemporaryFile& temporary) {
 }
 
 }  // namespace
-
-std::uint64_t total_size(std::span<const ByteView> pieces) {
-    std::uint64_t size = 0;
-    for (const ByteView piece : pieces) {
-        size += piece.size();
-    }
-    return size;
-}
 
 std::string temporary_path_beside(const std::string& path) {
     // The random part keeps runs on the same folder, and anyone guessing,

@@ -42,17 +42,6 @@ bool is_plain_file_name(std::string_view name);
 // are fine. Changes nothing.
 void check_replaceable(const std::string& path);
 
-// Deletes the file or link at `path` (the link itself, never its target);
-// nothing there is no error. Raises what check_replaceable raises, and
-// SystemError "cannot delete <path>: <reason>" when the deletion fails.
-void remove_file(const std::string& path);
-
-// Creates a new file at `path`, failing if anything is there (so nothing is
-// written through a link), and writes the pieces in order; gives false and
-// writes nothing when something is already at `path`. Raises SystemError
-// "cannot create <path>: <reason>" or "cannot write <path>: <reason>".
-bool create_new_file(const std::string& path, std::span<const ByteView> pieces);
-
 // Creates the folder `path` and any missing folders above it; one that is
 // there already, or a link to one, is no error. Gives "" or the failure's
 // message, "cannot create <path>: <reason>". Raises std::bad_alloc.
@@ -91,9 +80,6 @@ std::optional<FileIdentity> identity_of(const std::string& path);
 // their normalized forms byte for byte on POSIX, whatever the letter case on
 // Windows. Raises std::bad_alloc.
 bool same_path(std::string_view a, std::string_view b);
-
-// The bytes in all the pieces together.
-std::uint64_t total_size(std::span<const ByteView> pieces);
 
 // The name for a new file beside `path`, in the same folder: a dot-name with
 // a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
@@ -146,7 +132,7 @@ struct WriteOutcome {
 // does and in one call: over a file or link at `path` when `replace`, else
 // only where nothing is (`existed` then, and nothing is written). A failure
 // leaves no new file and is given back, not raised. Raises std::bad_alloc.
-[[nodiscard]] WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
-                              bool replace);
+[[nodiscard]] WriteOutcome write_file_whole(const std::string& path,
+                                            std::span<const ByteView> pieces, bool replace);
 
 }  // namespace rompack::file_system

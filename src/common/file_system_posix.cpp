@@ -195,34 +195,6 @@ void check_replaceable(const std::string& path) {
     }
 }
 
-void remove_file(const std::string& path) {
-    check_replaceable(path);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-        throw SystemError("cannot delete " + path, errno);
-    }
-}
-
-bool create_new_file(const std::string& path, std::span<const ByteView> pieces) {
-    const std::string context = "cannot create " + path;
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
-    const int raw = open_raw(path, O_WRONLY | O_CREAT | O_EXCL);
-    if (raw < 0) {
-        if (errno == EEXIST) {
-            return false;
-        }
-        throw SystemError(context, errno);
-    }
-    Descriptor fd(raw);
-    const std::string write_context = "cannot write " + path;
-    if (const int error = write_pieces(fd.get(), pieces); error != 0) {
-        throw SystemError(write_context, error);
-    }
-    fd.close(write_context);
-    return true;
-}
-
 }  // namespace rompack::file_system
 
 namespace rompack::file_system::platform {

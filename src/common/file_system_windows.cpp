@@ -277,32 +277,6 @@ void check_replaceable(const std::string& path) {
     }
 }
 
-void remove_file(const std::string& path) {
-    check_replaceable(path);
-    if (!DeleteFileW(windows_text::to_wide(path).c_str()) && errno_of(GetLastError()) != ENOENT) {
-        fail("cannot delete " + path);
-    }
-}
-
-bool create_new_file(const std::string& path, std::span<const ByteView> pieces) {
-    const std::string context = "cannot create " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    Handle handle(open(wide, GENERIC_WRITE, CREATE_NEW));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (errno_of(error) == EEXIST) {
-            return false;
-        }
-        fail(context, error);
-    }
-    const std::string write_context = "cannot write " + path;
-    if (const int error = write_pieces(handle.get(), pieces); error != 0) {
-        throw SystemError(write_context, error);
-    }
-    handle.close(write_context);
-    return true;
-}
-
 }  // namespace rompack::file_system
 
 namespace rompack::file_system::platform {
