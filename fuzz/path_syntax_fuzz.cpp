@@ -1,5 +1,6 @@
 // Path normalising in both syntaxes: never empty, idempotent, and never
-// turning a relative path absolute or the other way.
+// turning a relative path absolute or the other way; joining keeps the
+// folder's root, whichever kind it is, unless the entry has its own.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,9 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rompack::path::is_absolute(once, syntax) == rompack::path::is_absolute(text, syntax),
             once);
         // The other operations take any text too; their results are normal.
-        const std::string joined =
-            rompack::path::join(text.substr(0, cut), text.substr(cut), syntax);
+        const std::string_view base = text.substr(0, cut);
+        const std::string_view entry = text.substr(cut);
+        const std::string joined = rompack::path::join(base, entry, syntax);
         FUZZ_ASSERT(rompack::path::normalize(joined, syntax) == joined, joined);
+        // An entry without a root of its own, or from the current drive's
+        // root, keeps the folder's root: a share's, a verbatim one, a drive.
+        const std::string entry_root = rompack::path::root(entry, syntax);
+        if (!base.empty() && (entry_root.empty() || entry_root == "\\")) {
+            const std::string base_root = rompack::path::root(base, syntax);
+            FUZZ_ASSERT(
+                rompack::path::root(joined, syntax).compare(0, base_root.size(), base_root) == 0,
+                std::string(base) + " + " + std::string(entry) + " = " + joined);
+        }
         const std::string parent = rompack::path::parent(text, syntax);
         FUZZ_ASSERT(parent.empty() || rompack::path::normalize(parent, syntax) == parent, parent);
         rompack::path::final_component(text, syntax);

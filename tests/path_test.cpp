@@ -68,13 +68,43 @@ TEST(DriveLetterPath, Normalizes) {
                     // A drive-looking first component keeps the path relative.
                     {".\\C:\\x", ".\\C:\\x"},
                     {"a\\.\\C:", "a\\C:"},
+                    // Shares, verbatim and device paths keep their roots.
+                    {R"(\\srv\share\dir\\x\)", R"(\\srv\share\dir\x)"},
+                    {R"(\\srv)", R"(\\srv)"},
+                    {R"(\\)", R"(\\)"},
+                    {R"(\\?\C:\roms\list.txt)", R"(\\?\C:\roms\list.txt)"},
+                    {"//?/C:/roms/", R"(\\?\C:\roms)"},
+                    {R"(\\?\C:\)", R"(\\?\C:\)"},
+                    {R"(\\.\C:\roms)", R"(\\.\C:\roms)"},
+                    {R"(\\.\pipe\x)", R"(\\.\pipe\x)"},
+                    {R"(\\?\UNC\srv\share\.\x)", R"(\\?\UNC\srv\share\x)"},
+                    {R"(\\?\unc\srv\share)", R"(\\?\unc\srv\share)"},
+                    {R"(\\?\Volume{1}\x)", R"(\\?\Volume{1}\x)"},
                 },
                 normalize, "normalize");
 }
 
+TEST(DriveLetterPath, TellsItsRoot) {
+    expect_each(Syntax::drive_letter,
+                {
+                    {"x\\y", ""},
+                    {"\\x", "\\"},
+                    {"C:x", "C:"},
+                    {"C:\\x", "C:\\"},
+                    {R"(\\srv\share\x)", R"(\\srv\share)"},
+                    {R"(\\?\C:\x)", R"(\\?\C:\)"},
+                    {R"(\\?\UNC\srv\share\x)", R"(\\?\UNC\srv\share\)"},
+                    {R"(\\.\C:\x)", R"(\\.\C:\)"},
+                },
+                root, "root");
+    EXPECT_EQ(root("/x", Syntax::posix), "/");
+    EXPECT_EQ(root("//x", Syntax::posix), "//");
+}
+
 TEST(PathSyntaxes, NormalizingTwiceChangesNothing) {
-    const char* inputs[] = {"//",        "///a//", ".\\C:\\x", "C:",   "\\\\s\\t\\",
-                            "a/./b/../", "",       "C:..\\x",  "./..", "\\\\\\x"};
+    const char* inputs[] = {"//",           "///a//",    ".\\C:\\x",        "C:",      "\\\\s\\t\\",
+                            "a/./b/../",    "",          "C:..\\x",         "./..",    "\\\\\\x",
+                            R"(\\?\C:\x\)", R"(\\.\C:)", R"(\\?\UNC\s\t\)", R"(\\?\)", R"(\\s)"};
     for (const Syntax syntax : {Syntax::posix, Syntax::drive_letter}) {
         for (const char* input : inputs) {
             const std::string once = normalize(input, syntax);
@@ -91,6 +121,10 @@ TEST(PathSyntaxes, TellAbsoluteFromRelative) {
     EXPECT_FALSE(is_absolute("C:\\x", Syntax::posix));
     EXPECT_TRUE(is_absolute("C:\\x", Syntax::drive_letter));
     EXPECT_TRUE(is_absolute("\\\\server\\x", Syntax::drive_letter));
+    EXPECT_TRUE(is_absolute(R"(\\server\share)", Syntax::drive_letter));
+    EXPECT_TRUE(is_absolute(R"(\\?\C:\x)", Syntax::drive_letter));
+    EXPECT_TRUE(is_absolute(R"(\\.\C:\x)", Syntax::drive_letter));
+    EXPECT_FALSE(is_absolute("C:", Syntax::drive_letter));
     EXPECT_FALSE(is_absolute("C:x", Syntax::drive_letter));
     EXPECT_FALSE(is_absolute("\\x", Syntax::drive_letter));
     EXPECT_FALSE(is_absolute("x", Syntax::drive_letter));
@@ -129,6 +163,18 @@ TEST(PathSyntaxes, Join) {
         {"C:\\", "X.COM", "C:\\X.COM"},
         {"\\\\server\\share", "X.COM", "\\\\server\\share\\X.COM"},
         {"games", "\\\\server\\X.COM", "\\\\server\\X.COM"},
+        // An entry from the current drive's root takes the whole root of the
+        // list's folder, whichever kind it is.
+        {R"(\\srv\share)", R"(\A.COM)", R"(\\srv\share\A.COM)"},
+        {R"(\\srv\share\roms)", R"(\A.COM)", R"(\\srv\share\A.COM)"},
+        {R"(\\?\C:\roms)", R"(\A.COM)", R"(\\?\C:\A.COM)"},
+        {R"(\\?\UNC\srv\share\roms)", R"(\A.COM)", R"(\\?\UNC\srv\share\A.COM)"},
+        {R"(\\.\C:\roms)", R"(\A.COM)", R"(\\.\C:\A.COM)"},
+        {"C:", R"(\A.COM)", R"(C:\A.COM)"},
+        {R"(\roms)", R"(\A.COM)", R"(\A.COM)"},
+        {R"(\\?\C:\roms)", "sub/A.COM", R"(\\?\C:\roms\sub\A.COM)"},
+        {R"(\\.\C:\roms)", "..\\A.COM", R"(\\.\C:\roms\..\A.COM)"},
+        {R"(\\srv\share)", R"(\\?\D:\A.COM)", R"(\\?\D:\A.COM)"},
     };
     for (const JoinCase& c : drive) {
         EXPECT_EQ(join(c.base, c.relative, Syntax::drive_letter), c.expected)
@@ -159,6 +205,12 @@ TEST(PathSyntaxes, FinalComponentAndParent) {
         {Syntax::drive_letter, "C:\\list.txt", "list.txt", "C:\\"},
         {Syntax::drive_letter, "C:\\", "", "C:\\"},
         {Syntax::drive_letter, "a/b\\c", "c", "a\\b"},
+        {Syntax::drive_letter, R"(\\srv\share\list.txt)", "list.txt", R"(\\srv\share)"},
+        {Syntax::drive_letter, R"(\\srv\share)", "", R"(\\srv\share)"},
+        {Syntax::drive_letter, R"(\\?\C:\roms\list.txt)", "list.txt", R"(\\?\C:\roms)"},
+        {Syntax::drive_letter, R"(\\?\C:\list.txt)", "list.txt", R"(\\?\C:\)"},
+        {Syntax::drive_letter, R"(\\.\C:\roms)", "roms", R"(\\.\C:\)"},
+        {Syntax::drive_letter, R"(\\?\UNC\srv\share\x)", "x", R"(\\?\UNC\srv\share\)"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(final_component(row.input, row.syntax), row.final) << "'" << row.input << "'";

@@ -9,6 +9,7 @@
 
 #include "common/file_system.h"
 #include "common/file_system_platform.h"
+#include "common/path.h"
 #include "common/read_to_end.h"
 #include "common/system_error.h"
 #include "common/windows_text.h"
@@ -85,10 +86,12 @@ bool is_device_name(std::wstring_view component) {
            stem[3] >= L'1' && stem[3] <= L'9';
 }
 
-// True when no component is a device name or holds a character that Windows
-// file names cannot hold; a drive prefix "C:" may lead.
-bool is_plain_file_path(std::wstring_view path) {
-    std::size_t at = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+// True when no component of the normalized path after its root is a device
+// name or holds a character that Windows file names cannot hold. The root
+// ("C:", "\\server\share", "\\?\C:\") is the system's to judge.
+bool is_plain_file_path(std::string_view utf8) {
+    const std::wstring path = windows_text::to_wide(utf8.substr(path::root(utf8).size()));
+    std::size_t at = 0;
     while (at < path.size()) {
         std::size_t end = at;
         while (end < path.size() && !is_separator(path[end])) {
@@ -199,7 +202,7 @@ bool means_no_such_file(DWORD error) {
 
 bool is_plain_file_name(std::string_view name) {
     const std::wstring wide = windows_text::to_wide(name);
-    return wide.find_first_of(L"/\\") == std::wstring::npos && is_plain_file_path(wide) &&
+    return wide.find_first_of(L"/\\") == std::wstring::npos && is_plain_file_path(name) &&
            !(wide.size() >= 2 && wide[1] == L':');
 }
 
@@ -225,7 +228,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
         return std::nullopt;
     }
     const std::wstring wide = windows_text::to_wide(path);
-    if (!is_plain_file_path(wide)) {
+    if (!is_plain_file_path(path)) {
         return std::nullopt;  // a device or a name the file system rejects: never opened
     }
     WIN32_FILE_ATTRIBUTE_DATA data;

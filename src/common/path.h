@@ -17,20 +17,31 @@ inline constexpr Syntax native = Syntax::drive_letter;
 inline constexpr Syntax native = Syntax::posix;
 #endif
 
-// The normalized form of a path: repeated separators, "." components and a
-// trailing separator dropped, the syntax's own separator written, ".." kept as
-// written, a leading pair of separators kept, and "." for a path that is left
-// empty. Nothing is looked up on disk. Never throws but std::bad_alloc.
+// The normalized form of a path: its root, then its components with repeated
+// separators, "." components and a trailing separator dropped, the syntax's
+// own separator written, ".." kept as written, and "." for a path that is
+// left empty. The roots: "/" and a leading pair "//" on posix; on
+// drive_letter a drive ("C:" or "C:\"), the current drive's root "\", a
+// share "\\server\share", and a verbatim or device prefix with what it names
+// ("\\?\C:\", "\\?\UNC\server\share\", "\\.\C:\"), kept as written but
+// for its separators. Nothing is looked up on disk. Never throws but
+// std::bad_alloc.
 std::string normalize(std::string_view path, Syntax syntax = native);
 
 // True when the path names the same place from every working directory: it
-// starts at a root ("/", "//", "C:\", "\\server"); "\GAMES" on drive_letter does not.
+// starts at "/" or "//", or on drive_letter at a drive's root, a share, a
+// verbatim or a device prefix; "\GAMES" and "C:GAMES" do not.
 bool is_absolute(std::string_view path, Syntax syntax = native);
+
+// The root the normalized path starts with ("" for a relative one), as
+// normalize writes it: "/", "C:", "C:\", "\", "\\server\share", "\\?\C:\".
+std::string root(std::string_view path, Syntax syntax = native);
 
 // `relative` read from the folder `base`, normalized. An absolute `relative`
 // wins; on drive_letter so does one with a drive of its own, and one that
-// starts at a root without a drive keeps the drive of `base`. An empty `base`
-// stands for the working directory.
+// starts at the current drive's root ("\GAMES") takes the whole root of
+// `base`, whichever kind it is ("C:", "\\server\share", "\\?\C:\"). An
+// empty `base` stands for the working directory.
 std::string join(std::string_view base, std::string_view relative, Syntax syntax = native);
 
 // The last component of the normalized path: "HELLO.COM" of "games/HELLO.COM",
