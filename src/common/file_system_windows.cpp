@@ -90,7 +90,8 @@ bool is_device_name(std::wstring_view component) {
 // name or holds a character that Windows file names cannot hold. The root
 // ("C:", "\\server\share", "\\?\C:\") is the system's to judge.
 bool is_plain_file_path(std::string_view utf8) {
-    const std::wstring path = windows_text::to_wide(utf8.substr(path::root(utf8).size()));
+    const std::wstring wide = windows_text::to_wide(utf8.substr(path::root(utf8).size()));
+    const std::wstring_view path = wide;
     std::size_t at = 0;
     while (at < path.size()) {
         std::size_t end = at;
