@@ -23,6 +23,23 @@ TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
     EXPECT_FALSE(dir.exists("M048.ROM"));
 }
 
+TEST_F(EndToEnd, TrailingDotsAreDroppedAsWindowsOpensPaths) {
+    // Windows opens "PROG." as "PROG", in a folder's name too: that is how a
+    // Windows user reaches such a file. The names are stored as written.
+    dir.write("PROG", "prog");
+    dir.write("sub/A.COM", "a");
+    dir.write("list.txt", "M048DOT\nPROG.\nsub.\\A.COM\nPROG. .\n");
+    const RunResult result = rompack({"list.txt"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    const std::string image = dir.read("M048DOT.ROM");
+    ASSERT_EQ(image.size(), 262144u);
+    // A.COM, the shortest, is placed last: PROG., PROG. ., A.COM.
+    EXPECT_EQ(image.substr(0, 4), "prog");
+    EXPECT_EQ(image.substr(4096, 4), "prog");
+    EXPECT_EQ(image.substr(8192, 1), "a");
+    EXPECT_EQ(image.substr(262144 - 512 + 1, 11), "P\xD2OG   \xA0\xA0  ");
+}
+
 TEST_F(EndToEnd, AReadOnlyFileAtTheOutputPathIsAFailure) {
     write_worked_example();
     dir.write("M048GAMES.ROM", "read-only");
