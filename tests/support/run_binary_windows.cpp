@@ -73,13 +73,24 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     const std::wstring cwd = options.cwd.wstring();
-    const BOOL started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, cwd.c_str(), &startup, &process);
+    // Under wine, starting a process now and then fails for a moment while
+    // many start at once; a few more tries tell that from a real failure.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) {
+            Sleep(200);
+        }
+        started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 cwd.c_str(), &startup, &process);
+        error = started ? 0 : GetLastError();
+    }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
     if (!started) {
-        throw std::runtime_error("cannot start " + program_path(binary));
+        throw std::runtime_error("cannot start " + program_path(binary) + ": error " +
+                                 std::to_string(error));
     }
     RunResult result;
     const DWORD waited =
