@@ -67,20 +67,6 @@ int open_or_throw(const std::string& path, int flags, const std::string& context
     return fd;
 }
 
-Bytes read_all(int fd, std::uint64_t size_hint, const std::string& context) {
-    return read_to_end(size_hint, context, [&](std::uint8_t* buffer, std::size_t room) {
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, room);
-            if (n >= 0) {
-                return static_cast<std::size_t>(n);
-            }
-            if (errno != EINTR) {
-                throw SystemError(context, errno);
-            }
-        }
-    });
-}
-
 // 0, or the errno value of the failure.
 int write_pieces(int fd, std::span<const ByteView> pieces) {
     std::vector<iovec> vectors;
@@ -138,7 +124,8 @@ Bytes read_file(const std::string& path, const std::string& context) {
     struct stat info {};
     // The size is only a hint for the buffer: a pipe has none, and a file may grow.
     const bool sized = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
-    Bytes data = read_all(fd.get(), sized ? static_cast<std::uint64_t>(info.st_size) : 0, context);
+    Bytes data = read_all(static_cast<platform::Native>(fd.get()),
+                          sized ? static_cast<std::uint64_t>(info.st_size) : 0, context);
     fd.close(context);
     return data;
 }
@@ -173,7 +160,8 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
     if (!S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    Bytes data = read_all(fd.get(), static_cast<std::uint64_t>(info.st_size), context);
+    Bytes data = read_all(static_cast<platform::Native>(fd.get()),
+                          static_cast<std::uint64_t>(info.st_size), context);
     fd.close(context);
     return data;
 }
@@ -233,9 +221,12 @@ int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& 
     }
 }
 
-int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
-    struct stat info {};
-    if (::fstat(static_cast<int>(file), &info) != 0) {
+namespace {
+
+// The device and inode of a stat() that gave `result`, or its errno value.
+int identity_from(int result, const struct stat& info, std::uint64_t& volume,
+                  std::uint64_t& number) {
+    if (result != 0) {
         return errno;
     }
     volume = static_cast<std::uint64_t>(info.st_dev);
@@ -243,14 +234,16 @@ int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
     return 0;
 }
 
+}  // namespace
+
+int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+    struct stat info {};
+    return identity_from(::fstat(static_cast<int>(file), &info), info, volume, number);
+}
+
 int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return errno;
-    }
-    volume = static_cast<std::uint64_t>(info.st_dev);
-    number = static_cast<std::uint64_t>(info.st_ino);
-    return 0;
+    return identity_from(::stat(path.c_str(), &info), info, volume, number);
 }
 
 bool names_equal(const std::string& a, const std::string& b) {

@@ -142,25 +142,12 @@ HANDLE open(const std::wstring& path, DWORD access, DWORD disposition, DWORD fla
 }
 
 std::uint64_t size_of(HANDLE handle, const std::string& context) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle, &size)) {
-        fail(context);
+    std::uint64_t size = 0;
+    if (const int error = platform::size_of(reinterpret_cast<platform::Native>(handle), size);
+        error != 0) {
+        throw SystemError(context, error);
     }
-    return static_cast<std::uint64_t>(size.QuadPart);
-}
-
-Bytes read_all(HANDLE handle, std::uint64_t size_hint, const std::string& context) {
-    return read_to_end(size_hint, context, [&](std::uint8_t* buffer, std::size_t room) {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(handle, buffer, want, &got, nullptr)) {
-            if (GetLastError() == ERROR_BROKEN_PIPE) {
-                return std::size_t{0};  // the end of a pipe
-            }
-            fail(context);
-        }
-        return static_cast<std::size_t>(got);
-    });
+    return size;
 }
 
 // 0, or the errno value of the failure.
@@ -219,7 +206,7 @@ Bytes read_file(const std::string& path, const std::string& context) {
     }
     const std::uint64_t hint =
         GetFileType(handle.get()) == FILE_TYPE_DISK ? size_of(handle.get(), context) : 0;
-    Bytes bytes = read_all(handle.get(), hint, context);
+    Bytes bytes = read_all(reinterpret_cast<platform::Native>(handle.get()), hint, context);
     handle.close(context);
     return bytes;
 }
@@ -255,7 +242,8 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return std::nullopt;
     }
-    Bytes bytes = read_all(handle.get(), size_of(handle.get(), context), context);
+    Bytes bytes = read_all(reinterpret_cast<platform::Native>(handle.get()),
+                           size_of(handle.get(), context), context);
     handle.close(context);
     return bytes;
 }

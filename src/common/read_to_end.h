@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/file_content.h"
+#include "common/file_system_platform.h"
 #include "common/system_error.h"
 
 namespace rompack::file_system {
@@ -40,6 +41,18 @@ Bytes read_to_end(std::uint64_t size_hint, const std::string& context, ReadSome 
     }
     data.resize(filled);
     return data;
+}
+
+// Reads the open file `file` to its end with platform::read_some, as
+// read_to_end does. Raises SystemError "<context>: <reason>".
+inline Bytes read_all(platform::Native file, std::uint64_t size_hint, const std::string& context) {
+    return read_to_end(size_hint, context, [&](std::uint8_t* buffer, std::size_t room) {
+        std::size_t got = 0;
+        if (const int error = platform::read_some(file, buffer, room, got); error != 0) {
+            throw SystemError(context, error);
+        }
+        return got;
+    });
 }
 
 }  // namespace rompack::file_system

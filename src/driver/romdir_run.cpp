@@ -150,12 +150,10 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
 
     std::optional<BuiltImage> expected;
+    std::vector<std::string> inputs = options.images;
     if (options.compare) {
         ListContents list = get_file_contents(*options.compare);
         expected = build_image(list.modus, std::move(list.contents));
-    }
-    std::vector<std::string> inputs = options.images;
-    if (options.compare) {
         inputs.push_back(*options.compare);
     }
     inspect::Safeguard safeguard(options.extract ? inputs : std::vector<std::string>{});
