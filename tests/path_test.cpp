@@ -218,5 +218,25 @@ TEST(PathSyntaxes, FinalComponentAndParent) {
     }
 }
 
+// What Windows reads beyond the length limit: the full path made verbatim.
+TEST(DriveLetterPath, VerbatimForm) {
+    const PathCase cases[] = {
+        {R"(C:\roms\list.txt)", R"(\\?\C:\roms\list.txt)"},
+        {R"(C:\)", R"(\\?\C:\)"},
+        {R"(\\srv\share\roms\A.COM)", R"(\\?\UNC\srv\share\roms\A.COM)"},
+        {R"(\\?\C:\roms)", R"(\\?\C:\roms)"},
+        {R"(\\?\UNC\srv\share\x)", R"(\\?\UNC\srv\share\x)"},
+        {R"(\\.\C:\roms)", R"(\\.\C:\roms)"},
+        // Not a full path of a drive or a share: left for the system to refuse.
+        {R"(C:roms)", R"(C:roms)"},
+        {R"(\roms)", R"(\roms)"},
+        {R"(\\\x)", R"(\\\x)"},
+        {"", ""},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(verbatim(c.input), c.expected) << "verbatim of '" << c.input << "'";
+    }
+}
+
 }  // namespace
 }  // namespace rompack::path

@@ -8,6 +8,7 @@
 #include "common/invariant.h"
 #include "common/path.h"
 #include "common/process.h"
+#include "common/read_to_end.h"
 #include "common/system_error.h"
 
 // The file calls that are the same on every platform, built on the others.
@@ -79,6 +80,50 @@ std::string rename_failure(const std::string& path, int error) {
                        error);
 }
 
+// Errors that mean "no file by that name" rather than "the system could not
+// look": nothing there, a path through a file, a name too long, a loop of
+// links, a name the file system rejects.
+bool means_no_such_file(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP ||
+           error == EINVAL || error == EILSEQ;
+}
+
+// A file open for reading, closed on every way out; close() reports the late
+// errors of some file systems, so the normal way out closes explicitly.
+class OpenFile {
+  public:
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (open_) {
+            platform::close(file_);
+        }
+    }
+    // 0 or the failure's errno value, as platform::open_for_reading.
+    int open(const std::string& path, bool only_regular) {
+        const int error = platform::open_for_reading(path, only_regular, file_, regular_, size_);
+        open_ = error == 0;
+        return error;
+    }
+    platform::Native get() const { return file_; }
+    bool regular() const { return regular_; }
+    std::uint64_t size() const { return size_; }
+    // Raises SystemError "<context>: <reason>".
+    void close(const std::string& context) {
+        open_ = false;
+        if (const int error = platform::close(file_); error != 0) {
+            throw SystemError(context, error);
+        }
+    }
+
+  private:
+    platform::Native file_ = -1;
+    bool open_ = false;
+    bool regular_ = false;
+    std::uint64_t size_ = 0;
+};
+
 // The file is in place: it is no longer ours to remove.
 void give_up(TemporaryFile& temporary) {
     temporary.name.clear();
@@ -86,6 +131,75 @@ void give_up(TemporaryFile& temporary) {
 }
 
 }  // namespace
+
+Bytes read_file(const std::string& path, const std::string& context) {
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    OpenFile file;
+    if (const int error = file.open(path, false); error != 0) {
+        throw SystemError(context, error);
+    }
+    // The size is only a hint for the buffer: a pipe has none, and a file may grow.
+    Bytes bytes = read_all(file.get(), file.regular() ? file.size() : 0, context);
+    file.close(context);
+    return bytes;
+}
+
+std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context) {
+    if (holds_nul(path) || !platform::may_name_file(path)) {
+        return std::nullopt;  // a device or a name no file has: never opened
+    }
+    platform::Kind kind = platform::Kind::other;
+    bool read_only = false;
+    if (const int error = platform::kind_at(path, true, kind, read_only); error != 0) {
+        if (means_no_such_file(error)) {
+            return std::nullopt;
+        }
+        throw SystemError(context, error);
+    }
+    if (kind != platform::Kind::regular) {
+        return std::nullopt;
+    }
+    // Should the name be swapped for a FIFO or a device after the look, the
+    // open still returns at once, and what it opened is turned away unread.
+    OpenFile file;
+    if (const int error = file.open(path, true); error != 0) {
+        if (means_no_such_file(error)) {
+            return std::nullopt;
+        }
+        throw SystemError(context, error);
+    }
+    if (!file.regular()) {
+        return std::nullopt;
+    }
+    Bytes bytes = read_all(file.get(), file.size(), context);
+    file.close(context);
+    return bytes;
+}
+
+void check_replaceable(const std::string& path) {
+    const std::string context = "cannot delete " + path;
+    if (holds_nul(path)) {
+        throw SystemError(context, EINVAL);
+    }
+    platform::Kind kind = platform::Kind::other;
+    bool read_only = false;
+    if (const int error = platform::kind_at(path, false, kind, read_only); error != 0) {
+        if (error == ENOENT || error == ENOTDIR) {
+            return;  // nothing there; creating the file reports a bad folder
+        }
+        throw SystemError(context, error);
+    }
+    // A folder is never replaced; a link is replaced itself, never what it points to.
+    if (kind == platform::Kind::folder) {
+        throw SystemError(context, EISDIR);
+    }
+    // Windows refuses to replace a read-only file; say so before anything is written.
+    if (read_only) {
+        throw SystemError(context, EACCES);
+    }
+}
 
 std::string temporary_path_beside(const std::string& path) {
     // The random part keeps runs on the same folder, and anyone guessing,
@@ -169,17 +283,18 @@ std::string create_folders(const std::string& path) {
 BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     BoundedContent content;
     const bool standard_input = path == "-";
-    platform::Native file = platform::standard_input();
-    bool regular = false;
-    std::uint64_t size = 0;
+    OpenFile opened;
     int error = holds_nul(path) ? EINVAL : 0;
     if (error == 0 && !standard_input) {
-        error = platform::open_for_reading(path, file, regular, size);
+        error = opened.open(path, false);
     }
     if (error != 0) {
         content.failure = reason_of(error);
         return content;
     }
+    const platform::Native file = standard_input ? platform::standard_input() : opened.get();
+    const bool regular = !standard_input && opened.regular();
+    const std::uint64_t size = standard_input ? 0 : opened.size();
     if (regular && size > bound) {
         content.whole = false;
         content.size = size;
@@ -219,10 +334,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
             content.size = filled;
         }
     }
-    if (!standard_input) {
-        platform::close(file);  // after reading, closing has nothing to tell
-    }
-    return content;
+    return content;  // closed unchecked: after reading, closing has nothing to tell
 }
 
 std::optional<FileIdentity> identity_of(const std::string& path) {

@@ -10,8 +10,7 @@
 
 // The few file calls the programs make, behind one interface: the rules live
 // in file_system.cpp, on the small calls of file_system_platform.h that each
-// platform implements in one file, apart from the reading calls below, which
-// each platform still has whole. Every path is taken as given (the callers
+// platform implements in one file. Every path is taken as given (the callers
 // normalize), and a path holding a NUL character is never cut short: it names
 // no file. Each call opens what it needs and closes it before it returns.
 // Failures raise SystemError with the OS's reason, but for the calls that

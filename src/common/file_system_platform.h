@@ -19,10 +19,25 @@ using Native = std::intptr_t;
 // Standard input, which is never closed.
 Native standard_input();
 
+// True when the platform lets `path` name a file on the disk at all: always on
+// POSIX; on Windows not when a component after the root is a device name
+// (CON, NUL, COM1 ...) or holds a character no file name holds.
+bool may_name_file(const std::string& path);
+
+// What is at a path.
+enum class Kind { regular, folder, other };
+
+// What `path` names: with links followed when `follow_links`, else a link
+// itself is `other` (a link to a folder included). `read_only` is set when
+// the platform refuses to replace the file by a rename (only on Windows).
+int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only);
+
 // Opens the file at `path` (links followed) for reading; `regular` tells a
 // file on the disk, whose `size` is then set, from a pipe or a device.
-// EISDIR for a folder.
-int open_for_reading(const std::string& path, Native& file, bool& regular, std::uint64_t& size);
+// EISDIR for a folder. With `only_regular`, opening something else does not
+// wait (a FIFO without a writer), and it must then be closed unread.
+int open_for_reading(const std::string& path, bool only_regular, Native& file, bool& regular,
+                     std::uint64_t& size);
 
 // Reads up to `room` bytes into `buffer`; `got` is 0 at the end (the end of a
 // pipe included).
@@ -68,7 +83,8 @@ int rename_replacing(const std::string& from, const std::string& to);
 // Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise).
 int rename_if_free(const std::string& from, const std::string& to);
 
-// Removes the file or link at `path`, never a folder.
+// Removes the file or link at `path` (a link to a folder included, as a
+// link), never a folder.
 int remove(const std::string& path);
 
 // True when anything is at `path`, a dangling link included.

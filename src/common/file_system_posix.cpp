@@ -11,41 +11,10 @@
 
 #include "common/file_system.h"
 #include "common/file_system_platform.h"
-#include "common/read_to_end.h"
-#include "common/system_error.h"
 
 namespace rompack::file_system {
 
 namespace {
-
-bool holds_nul(const std::string& path) {
-    return path.find('\0') != std::string::npos;
-}
-
-// Closes the descriptor on every path out of a call; close() reports the late
-// write errors of some file systems, so the normal path closes explicitly.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    void close(const std::string& context) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) {
-            throw SystemError(context, errno);
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 // open() tried again when a signal interrupts it; -1 with errno set on failure.
 int open_raw(const std::string& path, int flags) {
@@ -53,17 +22,6 @@ int open_raw(const std::string& path, int flags) {
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int open_or_throw(const std::string& path, int flags, const std::string& context) {
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
-    const int fd = open_raw(path, flags);
-    if (fd < 0) {
-        throw SystemError(context, errno);
-    }
     return fd;
 }
 
@@ -106,81 +64,10 @@ int write_pieces(int fd, std::span<const ByteView> pieces) {
     return 0;
 }
 
-// Errors of stat() that mean "no regular file by that name" rather than
-// "the system could not look".
-bool means_no_such_file(int error_number) {
-    return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
-           error_number == ELOOP || error_number == EINVAL || error_number == EILSEQ;
-}
-
 }  // namespace
 
 bool is_plain_file_name(std::string_view) {
     return true;
-}
-
-Bytes read_file(const std::string& path, const std::string& context) {
-    Descriptor fd(open_or_throw(path, O_RDONLY, context));
-    struct stat info {};
-    // The size is only a hint for the buffer: a pipe has none, and a file may grow.
-    const bool sized = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
-    Bytes data = read_all(static_cast<platform::Native>(fd.get()),
-                          sized ? static_cast<std::uint64_t>(info.st_size) : 0, context);
-    fd.close(context);
-    return data;
-}
-
-std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context) {
-    if (holds_nul(path)) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (means_no_such_file(errno)) {
-            return std::nullopt;
-        }
-        throw SystemError(context, errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    // O_NONBLOCK: should the name be swapped for a FIFO after the stat, the
-    // open still returns at once and the fstat below turns it away.
-    const int raw = open_raw(path, O_RDONLY | O_NONBLOCK);
-    if (raw < 0) {
-        if (means_no_such_file(errno)) {
-            return std::nullopt;
-        }
-        throw SystemError(context, errno);
-    }
-    Descriptor fd(raw);
-    if (::fstat(fd.get(), &info) != 0) {
-        throw SystemError(context, errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    Bytes data = read_all(static_cast<platform::Native>(fd.get()),
-                          static_cast<std::uint64_t>(info.st_size), context);
-    fd.close(context);
-    return data;
-}
-
-void check_replaceable(const std::string& path) {
-    const std::string context = "cannot delete " + path;
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return;  // nothing there; creating the file reports a bad folder
-        }
-        throw SystemError(context, errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw SystemError(context, EISDIR);
-    }
 }
 
 }  // namespace rompack::file_system
@@ -191,8 +78,25 @@ Native standard_input() {
     return STDIN_FILENO;
 }
 
-int open_for_reading(const std::string& path, Native& file, bool& regular, std::uint64_t& size) {
-    const int fd = open_raw(path, O_RDONLY);
+bool may_name_file(const std::string&) {
+    return true;
+}
+
+int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only) {
+    struct stat info {};
+    if ((follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
+        return errno;
+    }
+    kind = S_ISREG(info.st_mode)   ? Kind::regular
+           : S_ISDIR(info.st_mode) ? Kind::folder
+                                   : Kind::other;
+    read_only = false;  // rename() replaces a read-only file as any other
+    return 0;
+}
+
+int open_for_reading(const std::string& path, bool only_regular, Native& file, bool& regular,
+                     std::uint64_t& size) {
+    const int fd = open_raw(path, O_RDONLY | (only_regular ? O_NONBLOCK : 0));
     if (fd < 0) {
         return errno;
     }

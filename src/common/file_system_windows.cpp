@@ -10,8 +10,6 @@
 #include "common/file_system.h"
 #include "common/file_system_platform.h"
 #include "common/path.h"
-#include "common/read_to_end.h"
-#include "common/system_error.h"
 #include "common/windows_text.h"
 
 // The Windows side of the file calls: wide-character API throughout, and the
@@ -56,14 +54,6 @@ int errno_of(DWORD error) {
         default:
             return EIO;
     }
-}
-
-[[noreturn]] void fail(const std::string& context, DWORD error = GetLastError()) {
-    throw SystemError(context, errno_of(error));
-}
-
-bool holds_nul(const std::string& path) {
-    return path.find('\0') != std::string::npos;
 }
 
 bool is_separator(wchar_t c) {
@@ -113,41 +103,10 @@ bool is_plain_file_path(std::string_view utf8) {
     return true;
 }
 
-class Handle {
-  public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    HANDLE get() const { return handle_; }
-    void close(const std::string& context) {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        if (!CloseHandle(handle)) {
-            fail(context);
-        }
-    }
-
-  private:
-    HANDLE handle_;
-};
-
-HANDLE open(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags = 0) {
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-}
-
-std::uint64_t size_of(HANDLE handle, const std::string& context) {
-    std::uint64_t size = 0;
-    if (const int error = platform::size_of(reinterpret_cast<platform::Native>(handle), size);
-        error != 0) {
-        throw SystemError(context, error);
-    }
-    return size;
+HANDLE open(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
+    return CreateFileW(windows_text::system_path(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
 // 0, or the errno value of the failure.
@@ -170,20 +129,15 @@ int write_pieces(HANDLE handle, std::span<const ByteView> pieces) {
     return 0;
 }
 
-std::wstring wide_or_throw(const std::string& path, const std::string& context) {
-    if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
-    }
-    return windows_text::to_wide(path);
+// The attributes of what is at `path` itself (a link not followed), or
+// INVALID_FILE_ATTRIBUTES.
+DWORD attributes_of(const std::string& path) {
+    return GetFileAttributesW(windows_text::system_path(path).c_str());
 }
 
-bool attributes_of(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
-    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
-}
-
-bool means_no_such_file(DWORD error) {
-    const int e = errno_of(error);
-    return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == EINVAL;
+bool is_folder_link(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 }  // namespace
@@ -192,81 +146,6 @@ bool is_plain_file_name(std::string_view name) {
     const std::wstring wide = windows_text::to_wide(name);
     return wide.find_first_of(L"/\\") == std::wstring::npos && is_plain_file_path(name) &&
            !(wide.size() >= 2 && wide[1] == L':');
-}
-
-Bytes read_file(const std::string& path, const std::string& context) {
-    const std::wstring wide = wide_or_throw(path, context);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (attributes_of(wide, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        throw SystemError(context, EISDIR);
-    }
-    Handle handle(open(wide, GENERIC_READ, OPEN_EXISTING));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        fail(context);
-    }
-    const std::uint64_t hint =
-        GetFileType(handle.get()) == FILE_TYPE_DISK ? size_of(handle.get(), context) : 0;
-    Bytes bytes = read_all(reinterpret_cast<platform::Native>(handle.get()), hint, context);
-    handle.close(context);
-    return bytes;
-}
-
-std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context) {
-    if (holds_nul(path)) {
-        return std::nullopt;
-    }
-    const std::wstring wide = windows_text::to_wide(path);
-    if (!is_plain_file_path(path)) {
-        return std::nullopt;  // a device or a name the file system rejects: never opened
-    }
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!attributes_of(wide, data)) {
-        if (means_no_such_file(GetLastError())) {
-            return std::nullopt;
-        }
-        fail(context);
-    }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return std::nullopt;
-    }
-    Handle handle(open(wide, GENERIC_READ, OPEN_EXISTING));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        if (means_no_such_file(GetLastError())) {
-            return std::nullopt;
-        }
-        fail(context);
-    }
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(handle.get(), &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return std::nullopt;
-    }
-    Bytes bytes = read_all(reinterpret_cast<platform::Native>(handle.get()),
-                           size_of(handle.get(), context), context);
-    handle.close(context);
-    return bytes;
-}
-
-void check_replaceable(const std::string& path) {
-    const std::string context = "cannot delete " + path;
-    const std::wstring wide = wide_or_throw(path, context);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (errno_of(error) == ENOENT) {
-            return;  // nothing there; creating the file reports a bad folder
-        }
-        fail(context, error);
-    }
-    // A folder is never replaced; a link is replaced itself, never what it points to.
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        throw SystemError(context, EISDIR);
-    }
-    // Windows refuses to replace a read-only file; say so before anything is written.
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        throw SystemError(context, EACCES);
-    }
 }
 
 }  // namespace rompack::file_system
@@ -296,17 +175,62 @@ Native standard_input() {
     return reinterpret_cast<Native>(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-int open_for_reading(const std::string& path, Native& file, bool& regular, std::uint64_t& size) {
-    const std::wstring wide = windows_text::to_wide(path);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (attributes_of(wide, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+bool may_name_file(const std::string& path) {
+    return is_plain_file_path(path);
+}
+
+int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only) {
+    DWORD attributes = attributes_of(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return errno_of(GetLastError());
+    }
+    read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (!follow_links) {
+            kind = Kind::other;  // a link, to a file or a folder
+            return 0;
+        }
+        // What the link leads to: opened without asking for access, so that
+        // nothing is read and any file can be told, with backup semantics for
+        // a folder.
+        const HANDLE handle = open(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return errno_of(GetLastError());
+        }
+        BY_HANDLE_FILE_INFORMATION information;
+        const bool told = GetFileInformationByHandle(handle, &information) != 0;
+        const int error = told ? 0 : errno_of(GetLastError());
+        const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+        CloseHandle(handle);
+        if (!told) {
+            return error;
+        }
+        attributes = disk ? information.dwFileAttributes : FILE_ATTRIBUTE_DEVICE;
+    }
+    kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::folder
+           : (attributes & FILE_ATTRIBUTE_DEVICE)  ? Kind::other
+                                                   : Kind::regular;
+    return 0;
+}
+
+int open_for_reading(const std::string& path, bool only_regular, Native& file, bool& regular,
+                     std::uint64_t& size) {
+    // Windows opens no folder for reading (it says "access denied"): tell it first.
+    if (const DWORD attributes = attributes_of(path);
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return EISDIR;
     }
-    const HANDLE handle = open(wide, GENERIC_READ, OPEN_EXISTING);
+    const HANDLE handle = open(path, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) {
         return errno_of(GetLastError());
     }
     regular = GetFileType(handle) == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (regular && only_regular &&
+        (!GetFileInformationByHandle(handle, &information) ||
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        regular = false;
+    }
     LARGE_INTEGER value{};
     if (regular && !GetFileSizeEx(handle, &value)) {
         const int error = errno_of(GetLastError());
@@ -339,9 +263,7 @@ int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
 int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {
     // No access asked for, so that any file can be told, and backup semantics
     // for a folder.
-    const HANDLE handle = CreateFileW(windows_text::to_wide(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = open(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) {
         return errno_of(GetLastError());
     }
@@ -358,20 +280,21 @@ bool names_equal(const std::string& a, const std::string& b) {
 }
 
 int make_folder(const std::string& path) {
-    return CreateDirectoryW(windows_text::to_wide(path).c_str(), nullptr)
+    return CreateDirectoryW(windows_text::system_path(path).c_str(), nullptr)
                ? 0
                : errno_of(GetLastError());
 }
 
 bool is_folder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(windows_text::to_wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    Kind kind = Kind::other;
+    bool read_only = false;
+    return kind_at(path, true, kind, read_only) == 0 && kind == Kind::folder;
 }
 
 int create_exclusive(const std::string& path, Native& file) {
     // Shared for deleting, so that the console's handler can remove it while
     // it is open (process::remove_at_signal).
-    const HANDLE created = open(windows_text::to_wide(path), GENERIC_WRITE, CREATE_NEW);
+    const HANDLE created = open(path, GENERIC_WRITE, CREATE_NEW);
     if (created == INVALID_HANDLE_VALUE) {
         return errno_of(GetLastError());
     }
@@ -406,8 +329,8 @@ namespace {
 // virus scanner, the indexer), Windows refuses for a moment: try again for
 // up to about a second. A read-only file was turned away before.
 int move_file(const std::string& from, const std::string& to, DWORD flags) {
-    const std::wstring source = windows_text::to_wide(from);
-    const std::wstring target = windows_text::to_wide(to);
+    const std::wstring source = windows_text::system_path(from);
+    const std::wstring target = windows_text::system_path(to);
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExW(source.c_str(), target.c_str(), flags)) {
             return 0;
@@ -423,6 +346,12 @@ int move_file(const std::string& from, const std::string& to, DWORD flags) {
 }  // namespace
 
 int rename_replacing(const std::string& from, const std::string& to) {
+    // No file replaces a folder, a link to one included: that link goes
+    // first, as a link, and what it leads to stays as it is.
+    if (is_folder_link(attributes_of(to)) &&
+        !RemoveDirectoryW(windows_text::system_path(to).c_str())) {
+        return errno_of(GetLastError());
+    }
     return move_file(from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
@@ -431,11 +360,14 @@ int rename_if_free(const std::string& from, const std::string& to) {
 }
 
 int remove(const std::string& path) {
-    return DeleteFileW(windows_text::to_wide(path).c_str()) ? 0 : errno_of(GetLastError());
+    const std::wstring wide = windows_text::system_path(path);
+    const bool removed = is_folder_link(attributes_of(path)) ? RemoveDirectoryW(wide.c_str())
+                                                             : DeleteFileW(wide.c_str());
+    return removed ? 0 : errno_of(GetLastError());
 }
 
 bool something_at(const std::string& path) {
-    return GetFileAttributesW(windows_text::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace rompack::file_system::platform

@@ -245,4 +245,20 @@ std::string parent(std::string_view path, Syntax syntax) {
     return assemble(parts, parts.components.size() - 1, syntax);
 }
 
+std::string verbatim(std::string_view full) {
+    const std::string_view prefixed[] = {R"(\\?\)", R"(\\.\)"};
+    for (const std::string_view prefix : prefixed) {
+        if (full.substr(0, prefix.size()) == prefix) {
+            return std::string(full);
+        }
+    }
+    if (full.size() >= 3 && starts_with_drive(full) && full[2] == '\\') {
+        return R"(\\?\)" + std::string(full);
+    }
+    if (full.size() > 2 && full.substr(0, 2) == R"(\\)" && full[2] != '\\') {
+        return R"(\\?\UNC\)" + std::string(full.substr(2));
+    }
+    return std::string(full);
+}
+
 }  // namespace rompack::path

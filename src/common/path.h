@@ -52,4 +52,11 @@ std::string final_component(std::string_view path, Syntax syntax = native);
 // "/" of "/list.txt", and "" (the working directory) of "list.txt".
 std::string parent(std::string_view path, Syntax syntax = native);
 
+// The verbatim form ("\\?\C:\...", "\\?\UNC\server\share\...") of an
+// absolute drive_letter path that the system has already made full (no "."
+// or "..", every separator '\'), in which Windows reads a path of any length
+// as written. A verbatim or device path stays as it is, and so does anything
+// else that is not a drive's or a share's full path.
+std::string verbatim(std::string_view full);
+
 }  // namespace rompack::path

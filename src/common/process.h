@@ -14,7 +14,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 
 // Makes standard output and standard error carry the program's bytes
 // unchanged (no CR added before LF on Windows) and, on a Windows console,
-// show UTF-8 correctly. Never throws.
+// show UTF-8 correctly; the console gets its own code page back when the
+// program ends, by returning from main, exit() or the console's Ctrl+C,
+// Ctrl+Break or close. Never throws.
 void prepare_output();
 
 // From now on, a signal that ends the process (hang-up, interrupt, quit,

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/invariant.h"
 
@@ -48,16 +49,41 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return result;
 }
 
+namespace {
+
+// The console's code page before the program set its own: the console is the
+// user's and outlives the program, so it gets it back however the program ends
+// but by TerminateProcess.
+UINT users_code_page = 0;
+
+void restore_code_page() {
+    if (users_code_page != 0) {
+        SetConsoleOutputCP(users_code_page);
+    }
+}
+
+BOOL WINAPI restore_code_page_and_end(DWORD) {
+    restore_code_page();
+    return FALSE;  // on to the next handler, then the default one, which ends the process
+}
+
+}  // namespace
+
 void prepare_output() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
-        SetConsoleOutputCP(CP_UTF8);
+        const UINT code_page = GetConsoleOutputCP();
+        if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+            users_code_page = code_page;
+            std::atexit(restore_code_page);
+            SetConsoleCtrlHandler(restore_code_page_and_end, TRUE);
+        }
     }
 }
 
 void remove_at_signal(const std::string& path) {
-    std::wstring wide = windows_text::to_wide(path);
+    std::wstring wide = windows_text::system_path(path);
     AcquireSRWLockExclusive(&lock);
     const bool was_armed = armed;
     pending = std::move(wide);

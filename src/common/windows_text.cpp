@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/path.h"
+
 namespace rompack::windows_text {
 
 std::wstring to_wide(std::string_view utf8) {
@@ -25,6 +27,32 @@ std::string to_utf8(std::wstring_view wide) {
     std::string utf8(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
+}
+
+std::wstring system_path(std::string_view utf8) {
+    // MAX_PATH less the 12 characters that CreateDirectoryW keeps for an 8.3 name.
+    constexpr std::size_t legacy_limit = 248;
+    std::wstring wide = to_wide(utf8);
+    if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
+        return wide;
+    }
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return wide;  // the call that uses it says what is wrong
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.size() < legacy_limit) {
+        return wide;
+    }
+    return to_wide(path::verbatim(to_utf8(full)));
 }
 
 }  // namespace rompack::windows_text

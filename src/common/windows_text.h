@@ -13,4 +13,11 @@ std::wstring to_wide(std::string_view utf8);
 // The UTF-8 form of UTF-16 text; unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view wide);
 
+// The UTF-16 form of a path for the system's file calls. A path whose full
+// form reaches the old limit of those calls (260 characters, 248 for a
+// folder) goes in the verbatim full form ("\\?\C:\..."), which has no
+// limit, whether or not the system honours the program's longPathAware
+// manifest; any other goes as written. Raises std::bad_alloc.
+std::wstring system_path(std::string_view utf8);
+
 }  // namespace rompack::windows_text
