@@ -1,6 +1,11 @@
-// rompack end to end on Windows: device names, names the file system
-// rejects, read-only files and folders whose names are not ASCII.
+// rompack and romdir end to end on Windows: device names, names the file
+// system rejects, read-only files, folders whose names are not ASCII, shares,
+// long paths and a folder link at the output path.
+#include <windows.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "support/end_to_end.h"
 
@@ -11,6 +16,71 @@ namespace fs = std::filesystem;
 using testing::EndToEnd;
 using testing::pattern_bytes;
 using testing::RunResult;
+
+// A share of its own for a test, removed with what it holds at the end: under
+// wine a folder that wine serves as \\romtest\<name> (it reads
+// \\server\share through dosdevices\unc\server\share in its prefix); on
+// Windows the drive's administrative share \\localhost\C$.
+class TestShare {
+  public:
+    TestShare() {
+        const std::string name = "share" + std::to_string(std::random_device()());
+        using UnixName = char*(CDECL*)(LPCWSTR);
+        const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (unix_name != nullptr) {
+            // "/prefix/dosdevices/c:/" is where wine keeps C:\; its shares are beside.
+            char* drive_c = unix_name(L"C:\\");
+            std::string dosdevices = drive_c;
+            HeapFree(GetProcessHeap(), 0, drive_c);
+            dosdevices = fs::path(dosdevices).parent_path().parent_path().string();
+            for (char& c : dosdevices) {
+                c = c == '/' ? '\\' : c;
+            }
+            folder_ = fs::path("Z:" + dosdevices) / "unc" / "romtest" / name;
+            unc_ = "\\\\romtest\\" + name;
+        } else {
+            const std::string temporary = fs::temp_directory_path().string();
+            folder_ = fs::path(temporary) / name;
+            unc_ = "\\\\localhost\\" + temporary.substr(0, 1) + "$" + temporary.substr(2) + "\\" +
+                   name;
+        }
+        fs::create_directories(folder_);
+    }
+    TestShare(const TestShare&) = delete;
+    TestShare& operator=(const TestShare&) = delete;
+    ~TestShare() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // Writes `bytes` to the file `relative` on the share, creating its folders.
+    void write(const std::string& relative, std::string_view bytes) const {
+        const fs::path file = folder_ / relative;
+        fs::create_directories(file.parent_path());
+        std::FILE* out = _wfopen(file.c_str(), L"wb");
+        ASSERT_NE(out, nullptr) << file;
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    std::string read(const std::string& relative) const {
+        return testing::read_whole_file(folder_ / relative);
+    }
+    // The share's root, such as \\romtest\share123.
+    const std::string& unc() const { return unc_; }
+
+  private:
+    fs::path folder_;
+    std::string unc_;
+};
+
+RunResult romdir_in(const fs::path& cwd, const std::vector<std::string>& args) {
+    testing::RunOptions options;
+    options.cwd = cwd;
+    RunResult result = testing::run_binary(ROMDIR_BINARY, args, options);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+}
 
 TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
     dir.write("A.COM", "a");
@@ -67,6 +137,105 @@ TEST_F(EndToEnd, FoldersWithNamesOutsideAsciiWork) {
     dir.write(folder + "/list.txt", "M048\n");
     expect_input_error(rompack({folder + "/list.txt"}),
                        "no input files were specified in J\xc3\xb6rg\\roms\\list.txt");
+}
+
+TEST_F(EndToEnd, ListsOnAShareFindTheirEntriesThere) {
+    // An entry from "\" starts at the root of the list's folder, which for a
+    // list on a share is the share, as it is the drive for a list on a drive.
+    const TestShare share;
+    share.write("A.COM", pattern_bytes(300, 1));
+    share.write("roms/B.COM", pattern_bytes(5000, 2));
+    share.write("roms/sub/C.COM", pattern_bytes(9000, 3));
+    share.write("D.COM", pattern_bytes(100, 4));
+    share.write("out/README", "the image goes here");
+    const std::string list = share.unc() + "\\roms\\list.txt";
+    share.write("roms/list.txt", share.unc() +
+                                     "\\out\\M048SHARE\n\\A.COM\nB.COM\nsub/C.COM\n"
+                                     "..\\D.COM\n");
+    // What the same job makes from a folder on the drive.
+    dir.write("A.COM", pattern_bytes(300, 1));
+    dir.write("B.COM", pattern_bytes(5000, 2));
+    dir.write("C.COM", pattern_bytes(9000, 3));
+    dir.write("D.COM", pattern_bytes(100, 4));
+    dir.write("list.txt", "M048DRIVE\nA.COM\nB.COM\nC.COM\nD.COM\n");
+    ASSERT_EQ(rompack({"list.txt"}).exit_status, 0);
+
+    const RunResult result = rompack({list});
+    EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "'" + share.unc() +
+                              "\\out\\M048SHARE.ROM' has successfully been created, containing 4 "
+                              "programs.\nThere are 56/64 blocks of 4096 bytes still unused. (= "
+                              "224 kiByte)\n");
+    EXPECT_TRUE(share.read("out/M048SHARE.ROM") == dir.read("M048DRIVE.ROM"));
+
+    // An entry that is not there is named with the share's root.
+    share.write("roms/list.txt", "M048X\n\\NONE.COM\n");
+    expect_input_error(rompack({list}), share.unc() + "\\NONE.COM does not exist or is not a file");
+
+    // romdir reads the image on the share and extracts into new folders there.
+    const std::string out = share.unc() + "\\new\\deeper";
+    const RunResult extracted =
+        romdir_in(dir.path(), {"--extract", out, share.unc() + "\\out\\M048SHARE.ROM"});
+    EXPECT_EQ(extracted.exit_status, 0) << extracted.out << extracted.err;
+    EXPECT_EQ(share.read("new/deeper/B.COM"), pattern_bytes(5000, 2));
+    EXPECT_TRUE(share.read("new/deeper/M048SHARE.list").size() > 0);
+}
+
+TEST_F(EndToEnd, PathsLongerThanTheOldLimitWork) {
+    // Folders 300 characters deep below the test's folder: the list, the
+    // programs and the image, reached by absolute and by relative paths.
+    std::string deep;
+    for (int level = 0; level < 6; ++level) {
+        deep += (level > 0 ? "\\" : "") + std::string(48, static_cast<char>('a' + level));
+    }
+    const std::string absolute = (dir.path() / deep).string();
+    ASSERT_GT(absolute.size(), 300u);
+    fs::create_directories(fs::path("\\\\?\\" + absolute));
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::FILE* out = _wfopen(fs::path("\\\\?\\" + absolute + "\\" + name).c_str(), L"wb");
+        ASSERT_NE(out, nullptr) << name;
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    };
+    write("HELLO.COM", pattern_bytes(300, 1));
+    write("BIG.BAS", pattern_bytes(20000, 2));
+    for (const std::string& list : {absolute + "\\list.txt", deep + "\\list.txt"}) {
+        SCOPED_TRACE(list);
+        write("list.txt", deep + "\\M048GAMES\nHELLO.COM\nBIG.BAS\n");
+        const RunResult result = rompack({list});
+        EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+        EXPECT_EQ(result.out, "'" + deep +
+                                  "\\M048GAMES.ROM' has successfully been created, "
+                                  "containing 2 programs.\nThere are 57/64 blocks of "
+                                  "4096 bytes still unused. (= 228 kiByte)\n");
+        EXPECT_TRUE(testing::read_whole_file(fs::path("\\\\?\\" + absolute + "\\M048GAMES.ROM")) ==
+                    testing::worked_example_image());
+    }
+    // Over the old image, and with romdir: listed, and extracted deeper still.
+    const RunResult again = rompack({absolute + "\\list.txt"});
+    EXPECT_EQ(again.exit_status, 0) << again.err;
+    const RunResult extracted =
+        romdir_in(dir.path(), {"--extract", absolute + "\\out", absolute + "\\M048GAMES.ROM"});
+    EXPECT_EQ(extracted.exit_status, 0) << extracted.out << extracted.err;
+    EXPECT_EQ(testing::read_whole_file(fs::path("\\\\?\\" + absolute + "\\out\\BIG.BAS")),
+              pattern_bytes(20000, 2));
+}
+
+TEST_F(EndToEnd, AFolderLinkAtTheOutputPathIsReplacedAsALink) {
+    write_worked_example();
+    dir.write("kept/INSIDE.TXT", "kept");
+    std::error_code error;
+    fs::create_directory_symlink(dir.path() / "kept", dir.path() / "M048GAMES.ROM", error);
+    if (error || !fs::is_symlink(dir.path() / "M048GAMES.ROM")) {
+        // Windows without developer mode refuses; wine 8 says yes and makes
+        // nothing. Under wine, tests/windows_console_and_links makes one.
+        GTEST_SKIP() << "this system makes no links to folders";
+    }
+    const RunResult result = rompack({"games/list.txt"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "M048GAMES.ROM"));
+    EXPECT_TRUE(dir.read("M048GAMES.ROM") == testing::worked_example_image());
+    EXPECT_EQ(dir.read("kept/INSIDE.TXT"), "kept");
 }
 
 }  // namespace

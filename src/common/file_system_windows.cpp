@@ -49,6 +49,8 @@ int errno_of(DWORD error) {
             return EINVAL;
         case ERROR_DIRECTORY:
             return ENOTDIR;
+        case ERROR_DIR_NOT_EMPTY:
+            return ENOTEMPTY;
         case ERROR_FILE_TOO_LARGE:
             return EFBIG;
         default:
