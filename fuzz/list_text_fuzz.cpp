@@ -1,6 +1,7 @@
 // List text: bytes to lines, then every check that needs no disk. Each
 // outcome is a result, one of the known input-error messages, or a decoding
 // failure; nothing else may come out.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,7 +35,7 @@ bool is_known_name_message(const std::string& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> lines;
+    rompack::ListLines lines;
     try {
         lines = rompack::split_list_lines(bytes, list);
     } catch (const rompack::SystemError& error) {
@@ -43,7 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     error.message());
         return 0;
     }
-    for (const std::string& line : lines) {
+    FUZZ_ASSERT(lines.kept.size() == lines.count, "a line was not kept");
+    // Keeping fewer changes neither the count nor the first lines.
+    const rompack::ListLines first = rompack::split_list_lines(bytes, list, 3);
+    FUZZ_ASSERT(first.count == lines.count, "the count depends on what is kept");
+    FUZZ_ASSERT(first.kept.size() == std::min<std::size_t>(3, lines.count), "kept too many");
+    FUZZ_ASSERT(std::equal(first.kept.begin(), first.kept.end(), lines.kept.begin()),
+                "the first lines depend on what is kept");
+    for (const std::string_view line : lines.kept) {
         FUZZ_ASSERT(!line.empty(), "an empty line was kept");
         FUZZ_ASSERT(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos,
                     line);
@@ -57,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_ASSERT(plan.modus == "M048" || plan.modus == "M049", plan.modus);
     FUZZ_ASSERT(plan.outputfile.ends_with(".ROM"), plan.outputfile);
-    FUZZ_ASSERT(plan.entry_paths.size() == lines.size() - 1, "entry count");
+    FUZZ_ASSERT(plan.entry_paths.size() == lines.count - 1, "entry count");
     for (const std::string& entry : plan.entry_paths) {
         try {
             const std::string name = rompack::resolve_name(entry);

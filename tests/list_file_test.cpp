@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/input_error.h"
+#include "input/config.h"
 #include "support/error_message.h"
 #include "support/temp_dir.h"
 
@@ -17,23 +18,27 @@ namespace {
 
 using testing::TempDir;
 
-std::vector<std::string> lines_of(std::initializer_list<const char*> lines) {
-    return {lines.begin(), lines.end()};
+// Lines as split_list_lines gives them, every one kept, viewing `owned`.
+ListLines lines_of(const std::vector<std::string>& owned) {
+    ListLines lines;
+    lines.kept.assign(owned.begin(), owned.end());
+    lines.count = owned.size();
+    return lines;
 }
 
-std::string plan_error(const std::vector<std::string>& lines) {
-    return testing::message_of<InputError>([&] { plan_list("g/list.txt", lines); });
+std::string plan_error(const std::vector<std::string>& owned) {
+    return testing::message_of<InputError>([&] { plan_list("g/list.txt", lines_of(owned)); });
 }
 
 TEST(PlanList, ChecksInOrderBeforeAnyFileIsTouched) {
     EXPECT_EQ(plan_error({}), "output file missing in g/list.txt");
-    EXPECT_EQ(plan_error(lines_of({"M048"})), "no input files were specified in g/list.txt");
-    EXPECT_EQ(plan_error(lines_of({"m048", "A.COM"})),
+    EXPECT_EQ(plan_error({"M048"}), "no input files were specified in g/list.txt");
+    EXPECT_EQ(plan_error({"m048", "A.COM"}),
               "output file has to begin with one element in ['M048', 'M049']");
-    EXPECT_EQ(plan_error(lines_of({"M048", "A.COM", "B.COM", "A.COM"})),
+    EXPECT_EQ(plan_error({"M048", "A.COM", "B.COM", "A.COM"}),
               "entries of g/list.txt are not unique");
     // The output name is checked before the entries.
-    EXPECT_EQ(plan_error(lines_of({"X", "A.COM", "A.COM"})),
+    EXPECT_EQ(plan_error({"X", "A.COM", "A.COM"}),
               "output file has to begin with one element in ['M048', 'M049']");
 }
 
@@ -43,27 +48,37 @@ TEST(PlanList, CountsEntriesAgainstTheModeBeforeUniqueness) {
         for (int k = 0; k < limit; ++k) {
             lines.push_back("F" + std::to_string(k) + ".COM");
         }
-        EXPECT_NO_THROW(plan_list("l", lines)) << modus;
+        EXPECT_NO_THROW(plan_list("l", lines_of(lines))) << modus;
         lines.push_back("F0.COM");  // one too many, and a repeat
         EXPECT_EQ(plan_error(lines), std::to_string(limit + 1) + " entries are more than the " +
                                          std::to_string(limit) + " allowed")
             << modus;
     }
+    // A million lines are counted, and only the first ones kept.
+    std::string many = "M049\n";
+    for (int k = 0; k < 1000000; ++k) {
+        many += "F" + std::to_string(k) + "\n";
+    }
+    const ListLines lines = split_list_lines(many, "l", 1 + largest_number_of_files);
+    EXPECT_EQ(lines.kept.size(), 65u);
+    EXPECT_EQ(testing::message_of<InputError>([&] { plan_list("l", lines); }),
+              "1000000 entries are more than the 64 allowed");
 }
 
 TEST(PlanList, JoinsEntriesToTheListFolder) {
-    const std::vector<std::string> lines =
-        lines_of({"out/M049X", "HELLO.COM", "./HELLO.COM", "sub//B.BAS/", "/abs/C.COM", "../D"});
-    const ListPlan plan = plan_list("games/list.txt", lines);
+    const std::vector<std::string> lines = {"out/M049X",   "HELLO.COM",  "./HELLO.COM",
+                                            "sub//B.BAS/", "/abs/C.COM", "../D"};
+    const ListPlan plan = plan_list("games/list.txt", lines_of(lines));
     EXPECT_EQ(plan.modus, "M049");
     EXPECT_EQ(plan.outputfile, testing::native("out/M049X.ROM"));
-    std::vector<std::string> expected = lines_of(
-        {"games/HELLO.COM", "games/HELLO.COM", "games/sub/B.BAS", "/abs/C.COM", "games/../D"});
+    std::vector<std::string> expected = {"games/HELLO.COM", "games/HELLO.COM", "games/sub/B.BAS",
+                                         "/abs/C.COM", "games/../D"};
     for (std::string& path : expected) {
         path = testing::native(path);
     }
     EXPECT_EQ(plan.entry_paths, expected);
-    EXPECT_EQ(plan_list("list.txt", lines_of({"M048", "A.COM"})).entry_paths, lines_of({"A.COM"}));
+    EXPECT_EQ(plan_list("list.txt", lines_of({"M048", "A.COM"})).entry_paths,
+              std::vector<std::string>{"A.COM"});
 }
 
 TEST(GetFileContents, ReadsEveryFileWholeInListOrder) {

@@ -12,6 +12,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The kept lines as strings, and that every line was kept.
+Lines split(std::string_view bytes, std::string_view source) {
+    const ListLines lines = split_list_lines(bytes, source);
+    EXPECT_EQ(lines.kept.size(), lines.count);
+    return {lines.kept.begin(), lines.kept.end()};
+}
+
 struct LinesCase {
     const char* label;
     std::string bytes;
@@ -56,7 +63,7 @@ TEST(SplitListLines, EndsLinesTrimsAndDropsBlankOnes) {
         {"four-byte character", "\xf0\x9f\x8e\xae.COM", {"\xf0\x9f\x8e\xae.COM"}},
     };
     for (const LinesCase& c : cases) {
-        EXPECT_EQ(split_list_lines(c.bytes, "list.txt"), c.expected) << c.label;
+        EXPECT_EQ(split(c.bytes, "list.txt"), c.expected) << c.label;
     }
 }
 
@@ -94,8 +101,26 @@ TEST(SplitListLines, AcceptsTheEdgesOfValidUtf8) {
     const std::string edges =
         "\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
         "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf";
-    EXPECT_EQ(split_list_lines(edges, "l"), Lines{edges});
+    EXPECT_EQ(split(edges, "l"), Lines{edges});
     EXPECT_EQ(character_count(edges), 8u);
+}
+
+TEST(SplitListLines, KeepsTheFirstLinesAndCountsAndChecksThemAll) {
+    const std::string bytes = "M048\n\nA\r\nB  \nC\n\n";
+    const ListLines two = split_list_lines(bytes, "l", 2);
+    EXPECT_EQ(Lines(two.kept.begin(), two.kept.end()), (Lines{"M048", "A"}));
+    EXPECT_EQ(two.count, 4u);
+    // The kept lines are views of the bytes, not copies.
+    EXPECT_EQ(two.kept[1].data(), bytes.data() + 6);
+    EXPECT_EQ(split_list_lines(bytes, "l", 0).count, 4u);
+    EXPECT_TRUE(split_list_lines(bytes, "l", 0).kept.empty());
+    // A line past the kept ones is still decoded.
+    try {
+        split_list_lines("M048\nA\nB\n\xff\n", "l", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const SystemError& error) {
+        EXPECT_EQ(error.message(), "l:4: not valid UTF-8");
+    }
 }
 
 TEST(CharacterCount, CountsCodePointsNotBytes) {

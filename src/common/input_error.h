@@ -1,20 +1,22 @@
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace rompack {
 
 // A problem with what the user gave us: the list file's lines, the names in it,
 // the sizes of the program files. Carries the finished message, which the
 // driver prints unchanged on standard output before it exits with status 1.
-class InputError : public std::runtime_error {
+// The message is held once: a name in it can be as long as a list's line.
+class InputError : public std::exception {
   public:
-    explicit InputError(const std::string& message)
-        : std::runtime_error(message), message_(message) {}
+    explicit InputError(std::string message) : message_(std::move(message)) {}
 
     // The whole message; unlike what(), not cut short at a NUL that a name held.
     const std::string& message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
 
   private:
     std::string message_;

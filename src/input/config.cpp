@@ -14,7 +14,7 @@ ModeConfig get_config(std::string_view modus) {
         .cluster_size = cluster_size,
         .padding_size = padding_size,
         .sector_size = sector_size,
-        .max_number_of_files = large ? 64u : 32u,
+        .max_number_of_files = large ? largest_number_of_files : 32u,
         .final_file_size = large ? 524288u : 262144u,
     };
 }

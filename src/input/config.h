@@ -13,6 +13,10 @@ inline constexpr std::uint64_t cluster_size = 16384;
 inline constexpr std::uint64_t padding_size = 4096;
 inline constexpr std::uint64_t sector_size = 128;
 
+// The most files an image of any mode holds (M049's 64), and so the most
+// lines of a list file that the checks ever look at, the output line aside.
+inline constexpr std::uint64_t largest_number_of_files = 64;
+
 // The eight fixed sizes and limits of one mode, all in bytes but the counts.
 struct ModeConfig {
     std::uint64_t directory_entry_size;  // bytes in one directory entry

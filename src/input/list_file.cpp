@@ -5,6 +5,7 @@
 
 #include "common/file_system.h"
 #include "common/input_error.h"
+#include "common/invariant.h"
 #include "common/path.h"
 #include "input/config.h"
 #include "input/list_text.h"
@@ -13,24 +14,26 @@
 
 namespace rompack {
 
-ListPlan plan_list(std::string_view list, const std::vector<std::string>& lines) {
-    if (lines.empty()) {
+ListPlan plan_list(std::string_view list, const ListLines& lines) {
+    if (lines.count == 0) {
         throw InputError("output file missing in " + std::string(list));
     }
-    if (lines.size() == 1) {
+    if (lines.count == 1) {
         throw InputError("no input files were specified in " + std::string(list));
     }
-    ModusAndOutputfile output = get_modus_and_updated_outputfile(lines.front());
+    ModusAndOutputfile output = get_modus_and_updated_outputfile(lines.kept.front());
     const ModeConfig config = get_config(output.modus);
 
-    const std::size_t count = lines.size() - 1;
+    const std::size_t count = lines.count - 1;
     if (count > config.max_number_of_files) {
         throw InputError(std::to_string(count) + " entries are more than the " +
                          std::to_string(config.max_number_of_files) + " allowed");
     }
+    // No more lines than an image can hold get here, and all of them were kept.
+    ROMPACK_INVARIANT(lines.kept.size() == lines.count);
     std::unordered_set<std::string_view> seen;
-    for (std::size_t k = 1; k < lines.size(); ++k) {
-        if (!seen.insert(lines[k]).second) {
+    for (std::size_t k = 1; k < lines.count; ++k) {
+        if (!seen.insert(lines.kept[k]).second) {
             throw InputError("entries of " + std::string(list) + " are not unique");
         }
     }
@@ -38,17 +41,22 @@ ListPlan plan_list(std::string_view list, const std::vector<std::string>& lines)
     ListPlan plan{std::move(output.outputfile), std::move(output.modus), {}};
     const std::string folder = path::parent(list);
     plan.entry_paths.reserve(count);
-    for (std::size_t k = 1; k < lines.size(); ++k) {
-        plan.entry_paths.push_back(path::join(folder, lines[k]));
+    for (std::size_t k = 1; k < lines.count; ++k) {
+        plan.entry_paths.push_back(path::join(folder, lines.kept[k]));
     }
     return plan;
 }
 
 ListContents get_file_contents(std::string_view input_file_list) {
     const std::string list = path::normalize(input_file_list);
-    const Bytes bytes = file_system::read_file(list, "cannot read list file " + list);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    ListPlan plan = plan_list(list, split_list_lines(text, list));
+    ListPlan plan;
+    {
+        // The lines are views of the list's bytes, which go once the plan holds
+        // what it needs: a list costs its size in memory, and only once.
+        const Bytes bytes = file_system::read_file(list, "cannot read list file " + list);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        plan = plan_list(list, split_list_lines(text, list, 1 + largest_number_of_files));
+    }
 
     ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}};
     result.contents.reserve(plan.entry_paths.size());

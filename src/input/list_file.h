@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/file_content.h"
+#include "input/list_text.h"
 
 namespace rompack {
 
@@ -17,11 +18,12 @@ struct ListPlan {
 };
 
 // Checks the lines of the list file `list` (already trimmed, blank ones
-// dropped) and joins the entries to its folder. Raises InputError "output file
-// missing in {list}", "no input files were specified in {list}", the output
-// name rule's message, "{count} entries are more than the {max} allowed" and
-// "entries of {list} are not unique", in that order.
-ListPlan plan_list(std::string_view list, const std::vector<std::string>& lines);
+// dropped; at least the first 1 + largest_number_of_files kept) and joins the
+// entries to its folder. Raises InputError "output file missing in {list}",
+// "no input files were specified in {list}", the output name rule's message,
+// "{count} entries are more than the {max} allowed" and "entries of {list}
+// are not unique", in that order.
+ListPlan plan_list(std::string_view list, const ListLines& lines);
 
 // The output path, the mode and the program files of a list file.
 struct ListContents {

@@ -11,14 +11,17 @@ bool is_trailing_white_space(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::vector<std::string> split_list_lines(std::string_view bytes, std::string_view source) {
-    std::vector<std::string> lines;
+ListLines split_list_lines(std::string_view bytes, std::string_view source, std::size_t most_kept) {
+    ListLines lines;
     std::size_t line_number = 1;
     std::size_t line_start = 0;
     std::size_t content_end = 0;  // end of the line's last character that is not white space
     const auto finish_line = [&](std::size_t end_of_line) {
         if (content_end > line_start) {
-            lines.emplace_back(bytes.substr(line_start, content_end - line_start));
+            if (lines.count < most_kept) {
+                lines.kept.push_back(bytes.substr(line_start, content_end - line_start));
+            }
+            ++lines.count;
         }
         ++line_number;
         line_start = end_of_line;
@@ -35,6 +38,12 @@ std::vector<std::string> split_list_lines(std::string_view bytes, std::string_vi
                 (at + 1 < bytes.size() && bytes[at + 1] == '\n') ? at + 2 : at + 1;
             finish_line(end);
             at = end;
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            // ASCII, most of every list, needs no decoding.
+            at += 1;
+            if (!is_trailing_white_space(static_cast<char32_t>(c))) {
+                content_end = at;
+            }
         } else {
             const Decoded decoded = decode_utf8_at(bytes, at);
             if (decoded.length == 0) {
