@@ -47,18 +47,51 @@ TEST_F(EndToEnd, PacksTheWorkedExample) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(EndToEnd, PrintsUsageAndTouchesNothingForAWrongArgumentCount) {
+TEST_F(EndToEnd, CommandLinesThatAreNotOneListFile) {
     write_worked_example();
+    dir.write("--help", "M048HELP\ngames/HELLO.COM\n");
+    const std::string usage =
+        "Usage: " + testing::program_path(ROMPACK_BINARY) + " [input_file_list]\n";
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out_starts;  // all of it, unless it ends in "..."
+        std::string err;
+    };
+    const Row rows[] = {
+        {{}, 0, usage, ""},
+        {{"games/list.txt", "games/list.txt"}, 0, usage, ""},
+        {{"--help", "games/list.txt"}, 0, usage, ""},
+        {{"--help"}, 0, usage + "\nPacks the program files ...", ""},
+        {{"-h"}, 0, usage + "\nPacks the program files ...", ""},
+        {{"--version"}, 0, "rompack " ROMPACK_VERSION "\n", ""},
+        {{"-V"}, 0, "rompack " ROMPACK_VERSION "\n", ""},
+        // Only those exact words: anything else names a list file.
+        {{"--hel"}, 2, "", "rompack: cannot read list file --hel: No such file or directory\n"},
+        {{"-help"}, 2, "", "rompack: cannot read list file -help: No such file or directory\n"},
+    };
     const auto before = dir.snapshot();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"games/list.txt", "games/list.txt"}}) {
-        const RunResult result = rompack(args);
-        EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.out,
-                  "Usage: " + testing::program_path(ROMPACK_BINARY) + " [input_file_list]\n");
-        EXPECT_EQ(result.err, "");
+    for (const Row& row : rows) {
+        const std::string label = row.args.empty() ? "(none)" : row.args.front();
+        const RunResult result = rompack(row.args);
+        EXPECT_EQ(result.exit_status, row.status) << label;
+        if (row.out_starts.ends_with("...")) {
+            const std::string start = row.out_starts.substr(0, row.out_starts.size() - 3);
+            EXPECT_TRUE(result.out.starts_with(start)) << label << ": " << result.out;
+            EXPECT_NE(result.out.find("./--help"), std::string::npos) << label;
+            EXPECT_NE(result.out.find("man rompack"), std::string::npos) << label;
+        } else {
+            EXPECT_EQ(result.out, row.out_starts) << label;
+        }
+        EXPECT_EQ(result.err, row.err) << label;
     }
     EXPECT_EQ(dir.changes_since(before), "");
+
+    // A list file named like an option is reached through its folder.
+    const RunResult result = rompack({"./--help"});
+    EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+    EXPECT_TRUE(result.out.starts_with("'M048HELP.ROM' has successfully been created"))
+        << result.out;
 }
 
 TEST_F(EndToEnd, ListErrorsPrintTheirMessageAndLeaveEverythingAsItWas) {
