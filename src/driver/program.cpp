@@ -1,6 +1,7 @@
 #include "driver/program.h"
 
 #include <cerrno>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -37,6 +38,15 @@ int run_program(std::string_view program, int argc, char** argv,
         return 2;
     } catch (const std::bad_alloc&) {
         std::cerr << program << ": out of memory\n";
+        return 2;
+    } catch (const std::exception& error) {
+        // A fault of ours, never of the input: said, so that it can be reported.
+        std::cout.flush();
+        std::cerr << program << ": internal error: " << error.what() << '\n';
+        return 2;
+    } catch (...) {
+        std::cout.flush();
+        std::cerr << program << ": internal error: an exception of unknown type\n";
         return 2;
     }
 }

@@ -14,8 +14,10 @@ namespace rompack {
 // status 1, as users' scripts read the messages there with the report; a
 // SystemError prints "<program>: <message>" on standard error and gives 2, as
 // does memory running out, or a standard output that cannot be written (a
-// full disk behind a redirection shows only at the last flush). Gives `run`'s
-// status otherwise. This is the one place that catches.
+// full disk behind a redirection shows only at the last flush). Any other
+// exception, a fault of the program's own, prints "<program>: internal error:
+// <what>" on standard error and gives 2. Gives `run`'s status otherwise. This
+// is the one place that catches.
 int run_program(std::string_view program, int argc, char** argv,
                 const std::function<int(const std::vector<std::string>&)>& run);
 
