@@ -28,7 +28,7 @@ struct ImageReport {
     std::uint64_t size = 0;  // more than this when not size_exact
     bool whole = true;       // false when the bytes were not read, being too many: no CRC then
     bool size_exact = true;  // false for a pipe or device that went on past an image's size
-    std::string modus;  // "M048" or "M049" by the size; empty for any other size
+    std::string modus;       // "M048" or "M049" by the size; empty for any other size
     std::uint32_t crc32 = 0;
     int entries_total = 0;               // 32 or 64; 0 without a mode
     int blocks_total = 0;                // 64 or 128; 0 without a mode
