@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -20,52 +19,52 @@ struct Ended {
     std::string err;
 };
 
-// run_program with `run`, standard output and standard error caught.
-Ended end_of(const std::function<int(const std::vector<std::string>&)>& run) {
+// run_on_streams with `run`, what it prints caught.
+Ended end_of(const std::function<int(std::ostream&)>& run) {
     std::ostringstream out;
     std::ostringstream err;
-    std::streambuf* const old_out = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* const old_err = std::cerr.rdbuf(err.rdbuf());
-    char name[] = "rompack";
-    char* argv[] = {name, nullptr};
-    const int status = run_program("rompack", 1, argv, run);
-    std::cout.rdbuf(old_out);
-    std::cerr.rdbuf(old_err);
+    const int status = run_on_streams(
+        "rompack", [] { return std::vector<std::string>{"rompack"}; },
+        [&](const std::vector<std::string>& args, std::ostream& run_out, std::ostream&) {
+            EXPECT_EQ(args, std::vector<std::string>{"rompack"});
+            return run(run_out);
+        },
+        out, err);
     return {status, out.str(), err.str()};
 }
 
 TEST(RunProgram, EndsEveryRunWithOneMessageAndItsStatus) {
     struct Row {
         const char* label;
-        std::function<int(const std::vector<std::string>&)> run;
+        std::function<int(std::ostream&)> run;
         Ended expected;
     };
     const Row rows[] = {
         {"a run",
-         [](const auto&) {
-             std::cout << "report\n";
+         [](std::ostream& out) {
+             out << "report\n";
              return 0;
          },
          {0, "report\n", ""}},
         {"input error",
-         [](const auto&) -> int { throw InputError("output file missing in l"); },
+         [](std::ostream&) -> int { throw InputError("output file missing in l"); },
          {1, "output file missing in l\n", ""}},
         {"system error",
-         [](const auto&) -> int { throw SystemError("cannot read list file l", 2); },
+         [](std::ostream&) -> int { throw SystemError("cannot read list file l", 2); },
          {2, "", "rompack: cannot read list file l: No such file or directory\n"}},
         {"memory",
-         [](const auto&) -> int { throw std::bad_alloc(); },
+         [](std::ostream&) -> int { throw std::bad_alloc(); },
          {2, "", "rompack: out of memory\n"}},
         {"a fault of ours",
-         [](const auto&) -> int { throw std::logic_error("no mode"); },
+         [](std::ostream&) -> int { throw std::logic_error("no mode"); },
          {2, "", "rompack: internal error: no mode\n"}},
         {"not even an exception",
-         [](const auto&) -> int { throw 42; },
+         [](std::ostream&) -> int { throw 42; },
          {2, "", "rompack: internal error: an exception of unknown type\n"}},
         // What was printed before the failure comes first.
         {"after output",
-         [](const auto&) -> int {
-             std::cout << "half";
+         [](std::ostream& out) -> int {
+             out << "half";
              throw std::out_of_range("index");
          },
          {2, "half", "rompack: internal error: index\n"}},

@@ -4,7 +4,7 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-    return rompack::run_program("rompack", argc, argv, [](const std::vector<std::string>& args) {
-        return rompack::run(args, std::cout);
-    });
+    return rompack::run_program("rompack", argc, argv,
+                                [](const std::vector<std::string>& args, std::ostream& out,
+                                   std::ostream&) { return rompack::run(args, out); });
 }

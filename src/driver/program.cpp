@@ -19,34 +19,40 @@ void flush_standard_output(std::ostream& out) {
     }
 }
 
-int run_program(std::string_view program, int argc, char** argv,
-                const std::function<int(const std::vector<std::string>&)>& run) {
+int run_program(std::string_view program, int argc, char** argv, const Program& run) {
+    process::prepare_output();
+    return run_on_streams(
+        program, [&] { return process::arguments(argc, argv); }, run, std::cout, std::cerr);
+}
+
+int run_on_streams(std::string_view program,
+                   const std::function<std::vector<std::string>()>& arguments, const Program& run,
+                   std::ostream& out, std::ostream& err) {
     try {
-        process::prepare_output();
         int status;
         try {
-            status = run(process::arguments(argc, argv));
+            status = run(arguments(), out, err);
         } catch (const InputError& error) {
-            std::cout << error.message() << '\n';
+            out << error.message() << '\n';
             status = 1;
         }
-        flush_standard_output(std::cout);
+        flush_standard_output(out);
         return status;
     } catch (const SystemError& error) {
-        std::cout.flush();
-        std::cerr << program << ": " << error.message() << '\n';
+        out.flush();
+        err << program << ": " << error.message() << '\n';
         return 2;
     } catch (const std::bad_alloc&) {
-        std::cerr << program << ": out of memory\n";
+        err << program << ": out of memory\n";
         return 2;
     } catch (const std::exception& error) {
         // A fault of ours, never of the input: said, so that it can be reported.
-        std::cout.flush();
-        std::cerr << program << ": internal error: " << error.what() << '\n';
+        out.flush();
+        err << program << ": internal error: " << error.what() << '\n';
         return 2;
     } catch (...) {
-        std::cout.flush();
-        std::cerr << program << ": internal error: an exception of unknown type\n";
+        out.flush();
+        err << program << ": internal error: an exception of unknown type\n";
         return 2;
     }
 }

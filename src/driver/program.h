@@ -8,18 +8,27 @@
 
 namespace rompack {
 
+// A program's run: its command line (its own name first), the streams for
+// its standard output and standard error; gives the exit status.
+using Program =
+    std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
+
 // Runs one of our programs as its main() does: prepares standard output,
-// reads the command line and calls `run` with it, then ends as all our
-// programs end. An InputError prints its message on standard output and gives
-// status 1, as users' scripts read the messages there with the report; a
-// SystemError prints "<program>: <message>" on standard error and gives 2, as
-// does memory running out, or a standard output that cannot be written (a
-// full disk behind a redirection shows only at the last flush). Any other
-// exception, a fault of the program's own, prints "<program>: internal error:
-// <what>" on standard error and gives 2. Gives `run`'s status otherwise. This
-// is the one place that catches.
-int run_program(std::string_view program, int argc, char** argv,
-                const std::function<int(const std::vector<std::string>&)>& run);
+// reads the command line and runs it on std::cout and std::cerr as
+// run_on_streams does.
+int run_program(std::string_view program, int argc, char** argv, const Program& run);
+
+// Calls `run` with what `arguments` gives, then ends as all our programs end.
+// An InputError prints its message on `out` and gives status 1, as users'
+// scripts read the messages there with the report; a SystemError prints
+// "<program>: <message>" on `err` and gives 2, as does memory running out, or
+// an `out` that cannot be written (a full disk behind a redirection shows
+// only at the last flush). Any other exception, a fault of the program's own,
+// prints "<program>: internal error: <what>" on `err` and gives 2. Gives
+// `run`'s status otherwise. This is the one place that catches.
+int run_on_streams(std::string_view program,
+                   const std::function<std::vector<std::string>()>& arguments, const Program& run,
+                   std::ostream& out, std::ostream& err);
 
 // Flushes `out`, the program's standard output. Raises SystemError "cannot
 // write to standard output: <reason>" when it cannot be written.
