@@ -4,22 +4,6 @@
 
 #include "support/end_to_end.h"
 
-namespace rompack::testing {
-
-std::string worked_example_image() {
-    using namespace std::string_literals;
-    std::string image = pattern_bytes(20000, 2) + std::string(480, '\0') + pattern_bytes(300, 1) +
-                        std::string(3796, '\0');
-    image.resize(262144 - 512, '\0');
-    image +=
-        "\x00\x42\xC9\x47\x20\x20\x20\x20\xA0\xC2\x41\x53\x01\x00\x00\x1D"
-        "\x00\x48\xC5\x4C\x4C\x4F\x20\x20\xA0\xC3\x4F\x4D\x00\xA0\x00\x03"s;
-    image.resize(262144, '\xE5');
-    return image;
-}
-
-}  // namespace rompack::testing
-
 namespace rompack {
 namespace {
 

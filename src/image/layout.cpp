@@ -81,12 +81,12 @@ Bytes directory_region(std::string_view modus, const std::vector<FileContent>& p
     const ModeConfig config = get_config(modus);
     ROMPACK_INVARIANT(placed.size() <= config.max_number_of_files);
     Bytes region;
-    region.reserve(directory_region_size(config));
+    region.reserve(static_cast<std::size_t>(directory_region_size(config)));
     for (const FileContent& file : placed) {
         const DirectoryEntry entry = create_directory_entry(modus, file);
         region.insert(region.end(), entry.begin(), entry.end());
     }
-    region.resize(directory_region_size(config), unused_entry_byte);
+    region.resize(static_cast<std::size_t>(directory_region_size(config)), unused_entry_byte);
     return region;
 }
 

@@ -91,10 +91,11 @@ Extraction extract_programs(const ImageReport& report, std::span<const std::uint
         const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
         const std::uint64_t length =
             std::min<std::uint64_t>(rebuild.lengths[k], image.size() - start);
-        const std::string why =
-            write_one(target, image.subspan(start, length), force, safeguard,
-                      "entry " + std::to_string(program.index) + " of " + std::string(source),
-                      "not extracted", extraction);
+        const std::string why = write_one(
+            target,
+            image.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)), force,
+            safeguard, "entry " + std::to_string(program.index) + " of " + std::string(source),
+            "not extracted", extraction);
         if (!why.empty()) {
             extraction.problems.push_back(label + why);
             all_written = false;

@@ -66,7 +66,8 @@ std::vector<std::uint64_t> possible_fill_ends(const ProgramEntry& program,
         return {fill_end(longest)};
     }
     const std::uint64_t last = program.offset + program.recorded_length - 1;
-    if (longest == program.recorded_length && last < image.size() && image[last] != 0) {
+    if (longest == program.recorded_length && last < image.size() &&
+        image[static_cast<std::size_t>(last)] != 0) {
         return {fill_end(longest)};
     }
     return {fill_end(shortest), fill_end(longest)};
@@ -161,9 +162,9 @@ void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t d
         static constexpr std::array<std::uint8_t, block_bytes> zeros{};
         for (std::uint64_t at = from; at < to;) {
             const std::uint64_t n = std::min<std::uint64_t>(to - at, block_bytes);
-            if (std::memcmp(image.data() + at, zeros.data(), n) != 0) {
+            if (std::memcmp(image.data() + at, zeros.data(), static_cast<std::size_t>(n)) != 0) {
                 for (std::uint64_t k = at; k < at + n; ++k) {
-                    if (image[k] != 0 && count++ == 0) {
+                    if (image[static_cast<std::size_t>(k)] != 0 && count++ == 0) {
                         first = k;
                     }
                 }
@@ -246,7 +247,8 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
     bool seen_unused = false;
     for (int k = 0; k < report.entries_total; ++k) {
         const auto raw = image.subspan(
-            directory_start + static_cast<std::uint64_t>(k) * entry_bytes, entry_bytes);
+            static_cast<std::size_t>(directory_start + static_cast<std::uint64_t>(k) * entry_bytes),
+            entry_bytes);
         const int index = k + 1;
         if (raw[0] == unused_byte) {
             seen_unused = true;

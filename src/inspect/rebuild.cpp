@@ -48,7 +48,7 @@ Lengths allowed_lengths(const ModeConfig& config, const ProgramEntry& program) {
 std::uint64_t after_last_data(std::span<const std::uint8_t> image, const ProgramEntry& program,
                               std::uint64_t from, std::uint64_t to) {
     for (std::uint64_t k = to; k > from; --k) {
-        if (image[program.offset + k - 1] != 0) {
+        if (image[static_cast<std::size_t>(program.offset + k - 1)] != 0) {
             return k;
         }
     }

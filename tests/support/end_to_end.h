@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/images.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -66,8 +67,5 @@ class EndToEnd : public ::testing::Test {
         EXPECT_EQ(result.err, "rompack: " + line + "\n");
     }
 };
-
-// The image of the worked example, every byte.
-std::string worked_example_image();
 
 }  // namespace rompack::testing

@@ -50,4 +50,8 @@ struct RandomJob {
 };
 RandomJob random_job(std::mt19937_64& random);
 
+// The image of the worked example, every byte: HELLO.COM (300 bytes of
+// pattern_bytes(300, 1)) and BIG.BAS (pattern_bytes(20000, 2)) in mode M048.
+std::string worked_example_image();
+
 }  // namespace rompack::testing

@@ -1,0 +1,383 @@
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/file_system_platform.h"
+#include "common/virtual_files.h"
+
+// The web page's side of the file calls, over the tree of virtual_files.h: a
+// map from each path to its file or folder, and a table of open files.
+namespace rompack {
+
+namespace {
+
+struct Node {
+    bool folder = false;
+    Bytes bytes;
+    std::uint64_t number = 0;  // the file's identity, unique while the page runs
+};
+
+struct Tree {
+    std::map<std::string, Node, std::less<>> nodes;
+    std::uint64_t next_number = 1;
+    // Open files: the path of each, or "" for a slot that is free again.
+    struct Open {
+        std::string path;
+        std::uint64_t number = 0;
+        std::size_t position = 0;
+    };
+    std::vector<Open> open;
+};
+
+Tree& tree() {
+    static Tree the_tree;
+    return the_tree;
+}
+
+// The path as a key of the tree: its components with "." dropped and ".."
+// taking the one before away; "" for the root. False when ".." would climb
+// above the root.
+bool key_of(std::string_view path, std::string& key) {
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view part = path.substr(at, end - at);
+        if (part == "..") {
+            if (parts.empty()) {
+                return false;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    key.clear();
+    for (const std::string_view part : parts) {
+        key += key.empty() ? "" : "/";
+        key += part;
+    }
+    return true;
+}
+
+std::string parent_of(const std::string& key) {
+    const std::size_t slash = key.rfind('/');
+    return slash == std::string::npos ? "" : key.substr(0, slash);
+}
+
+// The node at `path`, or the errno value that says why there is none.
+int find(std::string_view path, Node*& node, std::string* key_out = nullptr) {
+    std::string key;
+    if (!key_of(path, key)) {
+        return ENOENT;
+    }
+    if (key_out != nullptr) {
+        *key_out = key;
+    }
+    static Node root{true, {}, 0};
+    if (key.empty()) {
+        node = &root;
+        return 0;
+    }
+    auto& nodes = tree().nodes;
+    if (const auto found = nodes.find(key); found != nodes.end()) {
+        node = &found->second;
+        return 0;
+    }
+    // Missing, or a file on the way: as on a disk.
+    for (std::string up = parent_of(key); !up.empty(); up = parent_of(up)) {
+        if (const auto found = nodes.find(up); found != nodes.end()) {
+            return found->second.folder ? ENOENT : ENOTDIR;
+        }
+    }
+    return ENOENT;
+}
+
+// The folder that would hold `key`: 0, or ENOENT / ENOTDIR.
+int folder_for(const std::string& key) {
+    const std::string parent = parent_of(key);
+    Node* node = nullptr;
+    if (const int error = find(parent, node); error != 0) {
+        return error;
+    }
+    return node->folder ? 0 : ENOTDIR;
+}
+
+Tree::Open* open_file(file_system::platform::Native file) {
+    auto& open = tree().open;
+    const auto index = static_cast<std::size_t>(file);
+    return file >= 0 && index < open.size() && !open[index].path.empty() ? &open[index] : nullptr;
+}
+
+file_system::platform::Native opened(const std::string& key, std::uint64_t number) {
+    auto& open = tree().open;
+    for (std::size_t k = 0; k < open.size(); ++k) {
+        if (open[k].path.empty()) {
+            open[k] = {key, number, 0};
+            return static_cast<file_system::platform::Native>(k);
+        }
+    }
+    open.push_back({key, number, 0});
+    return static_cast<file_system::platform::Native>(open.size() - 1);
+}
+
+}  // namespace
+
+namespace virtual_files {
+
+bool put(std::string_view path, Bytes bytes) {
+    std::string key;
+    if (!key_of(path, key) || key.empty()) {
+        return false;
+    }
+    auto& nodes = tree().nodes;
+    for (std::string up = parent_of(key); !up.empty(); up = parent_of(up)) {
+        Node& folder = nodes[up];
+        if (!folder.folder && folder.number != 0) {
+            return false;  // a file is in the way
+        }
+        if (folder.number == 0) {
+            folder = {true, {}, tree().next_number++};
+        }
+    }
+    Node& node = nodes[key];
+    if (node.folder) {
+        return false;
+    }
+    node = {false, std::move(bytes), tree().next_number++};
+    return true;
+}
+
+std::optional<ByteView> get(std::string_view path) {
+    Node* node = nullptr;
+    if (find(path, node) != 0 || node->folder) {
+        return std::nullopt;
+    }
+    return ByteView(node->bytes);
+}
+
+std::vector<std::string> files() {
+    std::vector<std::string> paths;
+    for (const auto& [key, node] : tree().nodes) {
+        if (!node.folder) {
+            paths.push_back(key);
+        }
+    }
+    return paths;
+}
+
+void clear() {
+    tree().nodes.clear();
+    tree().open.clear();
+}
+
+}  // namespace virtual_files
+
+namespace file_system {
+
+bool is_plain_file_name(std::string_view) {
+    return true;
+}
+
+}  // namespace file_system
+
+namespace file_system::platform {
+
+Native standard_input() {
+    return -1;  // the page has none: reading it is an error
+}
+
+bool may_name_file(const std::string&) {
+    return true;
+}
+
+int kind_at(const std::string& path, bool, Kind& kind, bool& read_only) {
+    Node* node = nullptr;
+    if (const int error = find(path, node); error != 0) {
+        return error;
+    }
+    kind = node->folder ? Kind::folder : Kind::regular;
+    read_only = false;
+    return 0;
+}
+
+int open_for_reading(const std::string& path, bool, Native& file, bool& regular,
+                     std::uint64_t& size) {
+    Node* node = nullptr;
+    std::string key;
+    if (const int error = find(path, node, &key); error != 0) {
+        return error;
+    }
+    if (node->folder) {
+        return EISDIR;
+    }
+    regular = true;
+    size = node->bytes.size();
+    file = opened(key, node->number);
+    return 0;
+}
+
+int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
+    Tree::Open* open = open_file(file);
+    if (open == nullptr) {
+        return EBADF;
+    }
+    const auto node = tree().nodes.find(open->path);
+    if (node == tree().nodes.end()) {
+        got = 0;
+        return 0;
+    }
+    const Bytes& bytes = node->second.bytes;
+    got = std::min(room, bytes.size() - std::min(open->position, bytes.size()));
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open->position), got, buffer);
+    open->position += got;
+    return 0;
+}
+
+int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+    const Tree::Open* open = open_file(file);
+    if (open == nullptr) {
+        return EBADF;
+    }
+    volume = 1;
+    number = open->number;
+    return 0;
+}
+
+int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {
+    Node* node = nullptr;
+    if (const int error = find(path, node); error != 0) {
+        return error;
+    }
+    volume = 1;
+    number = node->number;
+    return 0;
+}
+
+bool names_equal(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
+int make_folder(const std::string& path) {
+    Node* node = nullptr;
+    std::string key;
+    if (find(path, node, &key) == 0) {
+        return EEXIST;
+    }
+    if (const int error = folder_for(key); error != 0) {
+        return error;
+    }
+    tree().nodes[key] = {true, {}, tree().next_number++};
+    return 0;
+}
+
+bool is_folder(const std::string& path) {
+    Node* node = nullptr;
+    return find(path, node) == 0 && node->folder;
+}
+
+int create_exclusive(const std::string& path, Native& file) {
+    Node* node = nullptr;
+    std::string key;
+    if (find(path, node, &key) == 0) {
+        return EEXIST;
+    }
+    if (const int error = folder_for(key); error != 0) {
+        return error;
+    }
+    const std::uint64_t number = tree().next_number++;
+    tree().nodes[key] = {false, {}, number};
+    file = opened(key, number);
+    return 0;
+}
+
+int write_all(Native file, std::span<const ByteView> pieces) {
+    const Tree::Open* open = open_file(file);
+    if (open == nullptr) {
+        return EBADF;
+    }
+    Bytes& bytes = tree().nodes[open->path].bytes;
+    for (const ByteView piece : pieces) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+    return 0;
+}
+
+int force_to_disk(Native) {
+    return 0;
+}
+
+int size_of(Native file, std::uint64_t& size) {
+    const Tree::Open* open = open_file(file);
+    if (open == nullptr) {
+        return EBADF;
+    }
+    const auto node = tree().nodes.find(open->path);
+    size = node == tree().nodes.end() ? 0 : node->second.bytes.size();
+    return 0;
+}
+
+int close(Native file) {
+    Tree::Open* open = open_file(file);
+    if (open == nullptr) {
+        return EBADF;
+    }
+    open->path.clear();
+    return 0;
+}
+
+int rename_replacing(const std::string& from, const std::string& to) {
+    Node* source = nullptr;
+    std::string from_key;
+    if (const int error = find(from, source, &from_key); error != 0) {
+        return error;
+    }
+    Node* target = nullptr;
+    std::string to_key;
+    if (find(to, target, &to_key) == 0 && target->folder) {
+        return EISDIR;
+    }
+    if (const int error = folder_for(to_key); error != 0) {
+        return error;
+    }
+    if (from_key == to_key) {
+        return 0;
+    }
+    Node moved = std::move(*source);
+    tree().nodes.erase(from_key);
+    tree().nodes[to_key] = std::move(moved);
+    return 0;
+}
+
+int rename_if_free(const std::string& from, const std::string& to) {
+    return something_at(to) ? EEXIST : rename_replacing(from, to);
+}
+
+int remove(const std::string& path) {
+    Node* node = nullptr;
+    std::string key;
+    if (const int error = find(path, node, &key); error != 0) {
+        return error;
+    }
+    if (node->folder) {
+        return EISDIR;
+    }
+    tree().nodes.erase(key);
+    return 0;
+}
+
+bool something_at(const std::string& path) {
+    Node* node = nullptr;
+    return find(path, node) == 0;
+}
+
+}  // namespace file_system::platform
+
+}  // namespace rompack

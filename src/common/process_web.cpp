@@ -1,0 +1,17 @@
+#include "common/process.h"
+
+// In the page a run is a call: there are no signals to end it, and its
+// output goes to the streams it is given.
+namespace rompack::process {
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+void prepare_output() {}
+
+void remove_at_signal(const std::string&) {}
+
+void forget_at_signal() {}
+
+}  // namespace rompack::process

@@ -1,0 +1,140 @@
+// The programs on the web page's files in memory: the same runs as on a
+// disk, with the same bytes and the same messages.
+#include "common/virtual_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "driver/romdir_run.h"
+#include "driver/run.h"
+#include "support/images.h"
+#include "support/temp_dir.h"
+
+namespace rompack {
+namespace {
+
+using testing::pattern_bytes;
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Ran run_in_tree(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const Program program =
+        args.front() == "romdir"
+            ? Program(run_romdir)
+            : Program([](const std::vector<std::string>& words, std::ostream& to, std::ostream&) {
+                  return run(words, to);
+              });
+    const int status = run_on_streams(
+        args.front(), [&] { return args; }, program, out, err);
+    return {status, out.str(), err.str()};
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(virtual_files::put(path, Bytes(bytes.begin(), bytes.end()))) << path;
+}
+
+std::string file(const std::string& path) {
+    const auto bytes = virtual_files::get(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+}
+
+class VirtualFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        virtual_files::clear();
+        put("games/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n");
+        put("games/HELLO.COM", pattern_bytes(300, 1));
+        put("games/BIG.BAS", pattern_bytes(20000, 2));
+    }
+    void TearDown() override { virtual_files::clear(); }
+};
+
+TEST_F(VirtualFiles, PacksListsExtractsAndRebuildsAsOnADisk) {
+    const Ran packed = run_in_tree({"rompack", "games/list.txt"});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.out,
+              "'M048GAMES.ROM' has successfully been created, containing 2 programs.\n"
+              "There are 57/64 blocks of 4096 bytes still unused. (= 228 kiByte)\n");
+    EXPECT_TRUE(file("M048GAMES.ROM") == testing::worked_example_image());
+    // No other file was left: the image went in under a new name, then was renamed.
+    EXPECT_EQ(virtual_files::files(),
+              (std::vector<std::string>{"M048GAMES.ROM", "games/BIG.BAS", "games/HELLO.COM",
+                                        "games/list.txt"}));
+
+    const Ran listed = run_in_tree({"romdir", "--compare", "games/list.txt", "M048GAMES.ROM"});
+    EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+    EXPECT_NE(listed.out.find("identical to the image of games/list.txt"), std::string::npos)
+        << listed.out;
+
+    const Ran extracted = run_in_tree({"romdir", "--extract", "out/new", "M048GAMES.ROM"});
+    EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+    EXPECT_EQ(file("out/new/HELLO.COM"), pattern_bytes(300, 1));
+    EXPECT_EQ(file("out/new/BIG.BAS"), pattern_bytes(20000, 2));
+    // The list it wrote gives the same image again.
+    const Ran rebuilt = run_in_tree({"rompack", "out/new/M048GAMES.list"});
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.out << rebuilt.err;
+    EXPECT_TRUE(file("M048GAMES.ROM") == testing::worked_example_image());
+}
+
+TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    put("games/bad.txt", "M048X\nNONE.COM\n");
+    put("games/through.txt", "M048X\nHELLO.COM/A.COM\n");
+    put("games/folder.txt", "M048X\n../games\n");
+    put("games/out.txt", "M048GAMES\nHELLO.COM\n");
+    put("M048GAMES.ROM/inside", "a folder at the output path");
+    const Row rows[] = {
+        {{"rompack", "missing.txt"},
+         2,
+         "",
+         "rompack: cannot read list file missing.txt: No such file or directory\n"},
+        {{"rompack", "games"}, 2, "", "rompack: cannot read list file games: Is a directory\n"},
+        {{"rompack", "games/bad.txt"}, 1, "games/NONE.COM does not exist or is not a file\n", ""},
+        {{"rompack", "games/through.txt"},
+         1,
+         "games/HELLO.COM/A.COM does not exist or is not a file\n",
+         ""},
+        {{"rompack", "games/folder.txt"},
+         1,
+         "games/../games does not exist or is not a file\n",
+         ""},
+        {{"rompack", "games/out.txt"},
+         2,
+         "",
+         "rompack: cannot delete M048GAMES.ROM: Is a directory\n"},
+        {{"romdir", "none.ROM"}, 2, "", "romdir: none.ROM: No such file or directory\n"},
+    };
+    for (const Row& row : rows) {
+        const Ran ran = run_in_tree(row.args);
+        EXPECT_EQ(ran.status, row.status) << row.args[1];
+        EXPECT_EQ(ran.out, row.out) << row.args[1];
+        EXPECT_EQ(ran.err, row.err) << row.args[1];
+    }
+}
+
+TEST_F(VirtualFiles, TheTreeKeepsFilesAndFoldersApart) {
+    EXPECT_FALSE(virtual_files::put("games/HELLO.COM/X", {}));  // a file on the way
+    EXPECT_FALSE(virtual_files::put("games", {}));              // a folder there
+    EXPECT_FALSE(virtual_files::put("../up", {}));              // above the root
+    EXPECT_TRUE(virtual_files::put("./games/sub/../NEW", {1, 2}));
+    EXPECT_EQ(file("games/NEW"), std::string("\x01\x02", 2));
+    EXPECT_FALSE(virtual_files::get("games").has_value());
+}
+
+}  // namespace
+}  // namespace rompack
