@@ -65,10 +65,12 @@ EMSCRIPTEN_KEEPALIVE int web_put(const char* path, const std::uint8_t* data, std
     return rompack::virtual_files::put(path, rompack::Bytes(data, data + size)) ? 1 : 0;
 }
 
-// The file at `path`: its bytes (web_file_size of them), or null.
+// The file at `path`: its bytes (web_file_size of them), or null when no file
+// is there; never null for a file, an empty one included.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_file(const char* path) {
+    static const std::uint8_t empty = 0;
     const auto bytes = rompack::virtual_files::get(path);
-    return bytes ? bytes->data() : nullptr;
+    return !bytes ? nullptr : bytes->empty() ? &empty : bytes->data();
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t web_file_size(const char* path) {

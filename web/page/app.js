@@ -1,0 +1,409 @@
+// The page around rompack and romdir: it puts the files the user chose into
+// the programs' files in memory, runs the programs as a command line would,
+// and shows what they print and offers what they write. Every rule lives in
+// the C++ core (rompack.js); nothing here judges a name, a size or an image.
+'use strict';
+
+(function () {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const byId = (id) => document.getElementById(id);
+
+  // The core, once loaded.
+  let core = null;
+
+  // ---- calls into the core -------------------------------------------------
+
+  // A NUL-terminated UTF-8 copy of `text` in the core's memory; free it after.
+  function cString(text) {
+    const bytes = encoder.encode(text + '\0');
+    const at = core._web_alloc(bytes.length);
+    core.HEAPU8.set(bytes, at);
+    return at;
+  }
+
+  function fromCString(at) {
+    let end = at;
+    while (core.HEAPU8[end] !== 0) {
+      end++;
+    }
+    return decoder.decode(core.HEAPU8.subarray(at, end));
+  }
+
+  function putFile(path, bytes) {
+    const name = cString(path);
+    const data = core._web_alloc(bytes.length);
+    core.HEAPU8.set(bytes, data);
+    const done = core._web_put(name, data, bytes.length);
+    core._web_free(name);
+    core._web_free(data);
+    return done === 1;
+  }
+
+  // The bytes of a file the programs wrote, or null.
+  function getFile(path) {
+    const name = cString(path);
+    const at = core._web_file(name);
+    const size = core._web_file_size(name);
+    core._web_free(name);
+    return at === 0 ? null : core.HEAPU8.slice(at, at + size);
+  }
+
+  function allFiles() {
+    return fromCString(core._web_files()).split('\n').filter((line) => line !== '');
+  }
+
+  // Runs "rompack" or "romdir" with `args`, from the root of the files.
+  function run(program, args) {
+    const words = args.map(cString);
+    const list = core._web_alloc(4 * Math.max(words.length, 1));
+    words.forEach((word, k) => {
+      core.HEAPU32[(list >> 2) + k] = word;
+    });
+    const name = cString(program);
+    const status = core._web_run(name, list, words.length);
+    const out = fromCString(core._web_output(0));
+    const err = fromCString(core._web_output(1));
+    [name, list, ...words].forEach((at) => core._web_free(at));
+    return { status, out, err, text: out + err };
+  }
+
+  // The message rompack gives for one line of a list, or "".
+  function checkLine(line, first, folder) {
+    const text = cString(line);
+    const where = cString(folder);
+    const message = fromCString(core._web_check_line(text, first ? 1 : 0, where));
+    core._web_free(text);
+    core._web_free(where);
+    return message;
+  }
+
+  // ---- what the user chose -------------------------------------------------
+
+  // Files as {path, bytes}: the path under the folder chosen or dropped.
+  async function readChosen(fileList) {
+    const files = [];
+    for (const file of fileList) {
+      const path = file.webkitRelativePath || file.name;
+      files.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
+    }
+    return files;
+  }
+
+  // Files dropped, folders walked.
+  async function readDropped(items) {
+    const files = [];
+    const walk = async (entry, folder) => {
+      if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        files.push({ path: folder + file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        for (;;) {
+          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+          if (batch.length === 0) {
+            break;
+          }
+          for (const child of batch) {
+            await walk(child, folder + entry.name + '/');
+          }
+        }
+      }
+    };
+    const entries = [...items].map((item) => item.webkitGetAsEntry()).filter((e) => e !== null);
+    for (const entry of entries) {
+      await walk(entry, '');
+    }
+    return files;
+  }
+
+  function onDrop(zone, take) {
+    zone.addEventListener('dragover', (event) => {
+      event.preventDefault();
+      zone.classList.add('over');
+    });
+    zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+    zone.addEventListener('drop', async (event) => {
+      event.preventDefault();
+      zone.classList.remove('over');
+      take(await readDropped(event.dataTransfer.items));
+    });
+  }
+
+  function folderOf(path) {
+    const slash = path.lastIndexOf('/');
+    return slash < 0 ? '' : path.slice(0, slash);
+  }
+
+  function download(link, bytes, name) {
+    if (link.href.startsWith('blob:')) {
+      URL.revokeObjectURL(link.href);
+    }
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+  }
+
+  function lastComponent(path) {
+    return path.slice(path.lastIndexOf('/') + 1);
+  }
+
+  // ---- the blocks of an image ----------------------------------------------
+
+  // One cell a 4096-byte block: program, zero fill, free, and the last one,
+  // which holds the directory. From romdir's reading of the image.
+  function drawBar(bar, reading) {
+    const block = 4096;
+    const total = reading.blocks_total;
+    const kinds = new Array(total).fill('free');
+    for (const program of reading.programs || []) {
+      const first = Math.floor(program.offset / block);
+      const data = Math.ceil(program.length / block);
+      const taken = Math.floor(program.length / block) + 1;
+      for (let k = 0; k < taken && first + k < total; k++) {
+        kinds[first + k] = k < data ? 'used' : 'fill';
+      }
+    }
+    kinds[total - 1] = 'directory';
+    bar.replaceChildren(
+      ...kinds.map((kind) => {
+        const cell = document.createElement('span');
+        cell.className = kind;
+        return cell;
+      })
+    );
+    const count = (kind) => kinds.filter((k) => k === kind).length;
+    bar.setAttribute(
+      'aria-label',
+      `${total} blocks: ${count('used')} of programs, ${count('fill')} of zero fill, ` +
+        `${count('free')} free, 1 for the directory`
+    );
+  }
+
+  function readingOf(image) {
+    const json = run('romdir', ['--json', image]).out;
+    try {
+      const readings = JSON.parse(json);
+      return readings.length === 1 && readings[0].blocks_total ? readings[0] : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // ---- Pack ----------------------------------------------------------------
+
+  const NEW_LIST = '(write a new list)';
+  let job = [];
+
+  function chooseJob(files) {
+    job = files;
+    const choice = byId('list-choice');
+    const lists = files.filter((f) => /\.(txt|lst|list)$/i.test(f.path));
+    const options = [...lists.map((f) => f.path), NEW_LIST];
+    choice.replaceChildren(
+      ...options.map((path) => {
+        const option = document.createElement('option');
+        option.value = path;
+        option.textContent = path;
+        return option;
+      })
+    );
+    byId('pack-summary').textContent = `${files.length} files chosen.`;
+    byId('pack-job').hidden = false;
+    byId('pack-result').hidden = true;
+    showList();
+  }
+
+  function showList() {
+    const chosen = byId('list-choice').value;
+    const editor = byId('list-editor');
+    const text = byId('list-text');
+    if (chosen === NEW_LIST) {
+      editor.hidden = false;
+      text.hidden = true;
+      fillEditor();
+    } else {
+      editor.hidden = true;
+      text.hidden = false;
+      text.textContent = decoder.decode(job.find((f) => f.path === chosen).bytes);
+    }
+  }
+
+  // The folder for a new list: that of the programs when they share one.
+  function newListFolder() {
+    const folders = [...new Set(job.map((f) => folderOf(f.path)))];
+    return folders.length === 1 ? folders[0] : '';
+  }
+
+  function relativeToFolder(path, folder) {
+    return folder === '' ? path : path.slice(folder.length + 1);
+  }
+
+  function fillEditor() {
+    const entries = byId('entries');
+    const folder = newListFolder();
+    entries.replaceChildren(...job.map((f) => entryRow(relativeToFolder(f.path, folder))));
+    checkAll();
+  }
+
+  function entryRow(value) {
+    const row = document.createElement('li');
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.value = value;
+    input.spellcheck = false;
+    const id = 'entry-' + Math.random().toString(36).slice(2);
+    input.id = id;
+    input.setAttribute('aria-label', 'Program file');
+    input.setAttribute('aria-describedby', id + '-check');
+    input.addEventListener('input', checkAll);
+    const buttons = [
+      ['Up', () => row.previousElementSibling && row.parentNode.insertBefore(row, row.previousElementSibling)],
+      ['Down', () => row.nextElementSibling && row.parentNode.insertBefore(row.nextElementSibling, row)],
+      ['Remove', () => row.remove()],
+    ].map(([label, act]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.setAttribute('aria-label', `${label}: ${value}`);
+      button.addEventListener('click', () => {
+        act();
+        checkAll();
+        input.focus();
+      });
+      return button;
+    });
+    const check = document.createElement('span');
+    check.className = 'check';
+    check.id = id + '-check';
+    check.setAttribute('aria-live', 'polite');
+    row.append(input, ...buttons, check);
+    return row;
+  }
+
+  function firstLine() {
+    return byId('mode').value + byId('image-name').value;
+  }
+
+  function checkAll() {
+    if (core === null) {
+      return;
+    }
+    const folder = newListFolder();
+    byId('image-name-check').textContent = checkLine(firstLine(), true, folder);
+    for (const row of byId('entries').children) {
+      const input = row.querySelector('input');
+      row.querySelector('.check').textContent =
+        input.value.trim() === '' ? '' : checkLine(input.value, false, folder);
+    }
+  }
+
+  function newListText() {
+    const lines = [firstLine()];
+    for (const row of byId('entries').children) {
+      lines.push(row.querySelector('input').value);
+    }
+    return lines.join('\n') + '\n';
+  }
+
+  function freeName(folder, wanted) {
+    const taken = new Set(job.map((f) => f.path));
+    const at = (name) => (folder === '' ? name : folder + '/' + name);
+    let name = wanted;
+    for (let k = 1; taken.has(at(name)); k++) {
+      name = wanted.replace(/\.txt$/, `-${k}.txt`);
+    }
+    return at(name);
+  }
+
+  function pack() {
+    core._web_clear();
+    for (const file of job) {
+      putFile(file.path, file.bytes);
+    }
+    let listPath = byId('list-choice').value;
+    if (listPath === NEW_LIST) {
+      listPath = freeName(newListFolder(), 'list.txt');
+      putFile(listPath, encoder.encode(newListText()));
+    }
+    const result = run('rompack', [listPath]);
+    const output = byId('pack-output');
+    output.textContent = result.text;
+    output.classList.toggle('failed', result.status !== 0);
+    byId('pack-result').hidden = false;
+    const made = /^'(.*)' has successfully been created/.exec(result.out);
+    const image = byId('pack-image');
+    image.hidden = !(result.status === 0 && made);
+    if (image.hidden) {
+      return;
+    }
+    const imagePath = made[1];
+    byId('pack-listing').textContent = run('romdir', [imagePath]).text;
+    const reading = readingOf(imagePath);
+    if (reading) {
+      drawBar(byId('pack-bar'), reading);
+    }
+    download(byId('download-image'), getFile(imagePath), lastComponent(imagePath));
+    download(byId('download-list'), getFile(listPath), lastComponent(listPath));
+  }
+
+  // ---- Inspect -------------------------------------------------------------
+
+  function inspect(files) {
+    if (files.length === 0) {
+      return;
+    }
+    const { path, bytes } = files[0];
+    const image = lastComponent(path);
+    core._web_clear();
+    putFile(image, bytes);
+    const listed = run('romdir', [image]);
+    const output = byId('inspect-output');
+    output.textContent = listed.text;
+    output.classList.toggle('failed', listed.status !== 0);
+    const reading = readingOf(image);
+    const bar = byId('inspect-bar');
+    bar.hidden = reading === null;
+    if (reading) {
+      drawBar(bar, reading);
+    }
+    const extracted = run('romdir', ['--extract', 'extracted', image]);
+    byId('extract-output').textContent = extracted.text;
+    const links = allFiles()
+      .filter((file) => file.startsWith('extracted/'))
+      .map((file) => {
+        const item = document.createElement('li');
+        const link = document.createElement('a');
+        link.textContent = 'Download ' + lastComponent(file);
+        download(link, getFile(file), lastComponent(file));
+        item.append(link);
+        return item;
+      });
+    byId('inspect-downloads').replaceChildren(...links);
+    const list = allFiles().find((file) => file.startsWith('extracted/') && file.endsWith('.list'));
+    const shown = byId('rebuild-list');
+    shown.hidden = list === undefined;
+    shown.textContent = list === undefined ? '' : decoder.decode(getFile(list));
+    byId('inspect-result').hidden = false;
+  }
+
+  // ---- start ---------------------------------------------------------------
+
+  const started = performance.now();
+  createRompack().then((loaded) => {
+    core = loaded;
+    const status = byId('loading');
+    status.textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
+    document.body.dataset.ready = 'true';
+    checkAll();
+  });
+
+  byId('pack-folder').addEventListener('change', async (e) => chooseJob(await readChosen(e.target.files)));
+  byId('pack-files').addEventListener('change', async (e) => chooseJob(await readChosen(e.target.files)));
+  byId('list-choice').addEventListener('change', showList);
+  byId('mode').addEventListener('change', checkAll);
+  byId('image-name').addEventListener('input', checkAll);
+  byId('pack-button').addEventListener('click', pack);
+  byId('inspect-file').addEventListener('change', async (e) => inspect(await readChosen(e.target.files)));
+  onDrop(byId('pack-drop'), chooseJob);
+  onDrop(byId('inspect-drop'), inspect);
+})();
