@@ -18,6 +18,8 @@
 #include "driver/run.h"
 #include "input/name_rules.h"
 #include "input/output_name.h"
+#include "inspect/block_map.h"
+#include "inspect/image_check.h"
 
 namespace {
 
@@ -108,6 +110,14 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, const char* const* argumen
 // What the last run printed: standard output (0) or standard error (1).
 EMSCRIPTEN_KEEPALIVE const char* web_output(int which) {
     return which == 0 ? results().out.c_str() : results().err.c_str();
+}
+
+// The blocks of the image at `path` as inspect::block_map gives them ("" for
+// bytes of no mode, or no file).
+EMSCRIPTEN_KEEPALIVE const char* web_blocks(const char* path) {
+    const auto bytes = rompack::virtual_files::get(path);
+    results().text = bytes ? rompack::inspect::block_map(rompack::inspect::read_image(*bytes)) : "";
+    return results().text.c_str();
 }
 
 // One line of a list as it is typed: the message rompack gives for it, or ""

@@ -149,21 +149,15 @@
 
   // ---- the blocks of an image ----------------------------------------------
 
-  // One cell a 4096-byte block: program, zero fill, free, and the last one,
-  // which holds the directory. From romdir's reading of the image.
-  function drawBar(bar, reading) {
-    const block = 4096;
-    const total = reading.blocks_total;
-    const kinds = new Array(total).fill('free');
-    for (const program of reading.programs || []) {
-      const first = Math.floor(program.offset / block);
-      const data = Math.ceil(program.length / block);
-      const taken = Math.floor(program.length / block) + 1;
-      for (let k = 0; k < taken && first + k < total; k++) {
-        kinds[first + k] = k < data ? 'used' : 'fill';
-      }
-    }
-    kinds[total - 1] = 'directory';
+  const BLOCK_KINDS = { P: 'used', z: 'fill', '.': 'free', D: 'directory' };
+
+  // One cell a 4096-byte block of the image at `image`, as the core maps them.
+  // False when the bytes are of no mode.
+  function drawBar(bar, image) {
+    const name = cString(image);
+    const map = fromCString(core._web_blocks(name));
+    core._web_free(name);
+    const kinds = [...map].map((c) => BLOCK_KINDS[c]);
     bar.replaceChildren(
       ...kinds.map((kind) => {
         const cell = document.createElement('span');
@@ -174,19 +168,10 @@
     const count = (kind) => kinds.filter((k) => k === kind).length;
     bar.setAttribute(
       'aria-label',
-      `${total} blocks: ${count('used')} of programs, ${count('fill')} of zero fill, ` +
+      `${kinds.length} blocks: ${count('used')} of programs, ${count('fill')} of zero fill, ` +
         `${count('free')} free, 1 for the directory`
     );
-  }
-
-  function readingOf(image) {
-    const json = run('romdir', ['--json', image]).out;
-    try {
-      const readings = JSON.parse(json);
-      return readings.length === 1 && readings[0].blocks_total ? readings[0] : null;
-    } catch (error) {
-      return null;
-    }
+    return kinds.length > 0;
   }
 
   // ---- Pack ----------------------------------------------------------------
@@ -338,10 +323,7 @@
     }
     const imagePath = made[1];
     byId('pack-listing').textContent = run('romdir', [imagePath]).text;
-    const reading = readingOf(imagePath);
-    if (reading) {
-      drawBar(byId('pack-bar'), reading);
-    }
+    drawBar(byId('pack-bar'), imagePath);
     download(byId('download-image'), getFile(imagePath), lastComponent(imagePath));
     download(byId('download-list'), getFile(listPath), lastComponent(listPath));
   }
@@ -360,12 +342,8 @@
     const output = byId('inspect-output');
     output.textContent = listed.text;
     output.classList.toggle('failed', listed.status !== 0);
-    const reading = readingOf(image);
     const bar = byId('inspect-bar');
-    bar.hidden = reading === null;
-    if (reading) {
-      drawBar(bar, reading);
-    }
+    bar.hidden = !drawBar(bar, image);
     const extracted = run('romdir', ['--extract', 'extracted', image]);
     byId('extract-output').textContent = extracted.text;
     const links = allFiles()

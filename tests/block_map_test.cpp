@@ -1,0 +1,72 @@
+#include "inspect/block_map.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "image/build_image.h"
+#include "support/images.h"
+
+namespace rompack::inspect {
+namespace {
+
+std::string map_of(const char* modus, const std::vector<std::size_t>& lengths) {
+    const BuiltImage image = build_image(modus, testing::programs_of_lengths(lengths));
+    return block_map(read_image(image.bytes()));
+}
+
+std::string blocks(const std::string& head, std::size_t total) {
+    std::string all = head + std::string(total - head.size() - 1, '.');
+    return all + 'D';
+}
+
+TEST(BlockMap, ShowsProgramsFillsFreeBlocksAndTheDirectory) {
+    struct Row {
+        const char* label;
+        const char* modus;
+        std::vector<std::size_t> lengths;
+        std::string expected;
+    };
+    const Row rows[] = {
+        // BIG.BAS takes 5 blocks, HELLO.COM the sixth.
+        {"the worked example", "M048", {300, 20000}, blocks("PPPPPP", 64)},
+        // A whole block is followed by a whole block of zeros; so is an empty program.
+        {"a whole block", "M048", {4096}, blocks("Pz", 64)},
+        {"an empty program", "M048", {0}, blocks("z", 64)},
+        // Placed 100, 8192, 4096: the smallest length mod 4096 goes last.
+        {"whole blocks between others", "M048", {4096, 8192, 100}, blocks("PPPzPz", 64)},
+        {"M049", "M049", {300}, blocks("P", 128)},
+        // The directory sits in the last program's fill.
+        {"a full image", "M048", {262144 - 4096 - 600}, std::string(63, 'P') + "D"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(map_of(row.modus, row.lengths), row.expected) << row.label;
+    }
+    EXPECT_EQ(block_map(read_image(Bytes(1000, 0))), "");
+}
+
+TEST(BlockMap, CountsAsManyFreeBlocksAsTheReportForRandomJobs) {
+    std::mt19937_64 random(12);
+    int packed = 0;
+    for (int round = 0; round < 300; ++round) {
+        const testing::RandomJob job = testing::random_job(random);
+        std::uint64_t total = 0;
+        for (const FileContent& program : job.programs) {
+            total += (program.content.size() / 4096 + 1) * 4096;
+        }
+        if (total > (job.modus == "M048" ? 262144u : 524288u) - 4096) {
+            continue;  // too large, or a full image, which the rows above cover
+        }
+        const ImageReport report = read_image(build_image(job.modus, job.programs).bytes());
+        const std::string map = block_map(report);
+        ASSERT_EQ(map.size(), static_cast<std::size_t>(report.blocks_total));
+        EXPECT_EQ(std::count(map.begin(), map.end(), '.'), report.blocks_free) << map;
+        EXPECT_EQ(map.back(), 'D');
+        ++packed;
+    }
+    EXPECT_GT(packed, 100);
+}
+
+}  // namespace
+}  // namespace rompack::inspect
