@@ -338,14 +338,14 @@
     const image = lastComponent(path);
     core._web_clear();
     putFile(image, bytes);
-    const listed = run('romdir', [image]);
+    // The listing, every problem, and each program written out with the list
+    // that rebuilds the image, as romdir --extract prints them.
+    const extracted = run('romdir', ['--extract', 'extracted', image]);
     const output = byId('inspect-output');
-    output.textContent = listed.text;
-    output.classList.toggle('failed', listed.status !== 0);
+    output.textContent = extracted.text;
+    output.classList.toggle('failed', extracted.status !== 0);
     const bar = byId('inspect-bar');
     bar.hidden = !drawBar(bar, image);
-    const extracted = run('romdir', ['--extract', 'extracted', image]);
-    byId('extract-output').textContent = extracted.text;
     const links = allFiles()
       .filter((file) => file.startsWith('extracted/'))
       .map((file) => {
@@ -358,9 +358,8 @@
       });
     byId('inspect-downloads').replaceChildren(...links);
     const list = allFiles().find((file) => file.startsWith('extracted/') && file.endsWith('.list'));
-    const shown = byId('rebuild-list');
-    shown.hidden = list === undefined;
-    shown.textContent = list === undefined ? '' : decoder.decode(getFile(list));
+    byId('rebuild').hidden = list === undefined;
+    byId('rebuild-list').textContent = list === undefined ? '' : decoder.decode(getFile(list));
     byId('inspect-result').hidden = false;
   }
 

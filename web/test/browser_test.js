@@ -12,40 +12,15 @@ const child_process = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const http = require('node:http');
+const { pattern, workedExample, fullM049, writeFolder, launch } = require('./jobs');
 
 const [pageDir, rompackPath, romdirPath, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
-const pageUrl = 'file://' + path.join(pageDir, 'index.html');
+const fileUrl = 'file://' + path.join(pageDir, 'index.html');
+let pageUrl = fileUrl;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rompack-web-'));
 
 // ---- jobs -------------------------------------------------------------------
-
-// Bytes that tell files and offsets apart.
-function pattern(count, seed) {
-  const bytes = Buffer.alloc(count);
-  let state = seed * 2654435761 + 1;
-  for (let k = 0; k < count; k++) {
-    state = (state * 1103515245 + 12345) >>> 0;
-    bytes[k] = (state >>> 16) & 0xff;
-  }
-  return bytes;
-}
-
-const workedExample = {
-  'list.txt': 'M048GAMES\nHELLO.COM\nBIG.BAS\n',
-  'HELLO.COM': pattern(300, 1),
-  'BIG.BAS': pattern(20000, 2),
-};
-
-function fullM049() {
-  const files = { 'list.txt': 'M049FULL\n' };
-  for (let k = 1; k <= 64; k++) {
-    const name = `P${String(k).padStart(2, '0')}.BIN`;
-    files[name] = pattern(7168 - (k % 7) * 128, k + 10);
-    files['list.txt'] += name + '\n';
-  }
-  return files;
-}
 
 function listOf(lines, extra = {}) {
   return { 'list.txt': lines.join('\n') + '\n', 'A.COM': pattern(100, 3), ...extra };
@@ -69,14 +44,6 @@ const packJobs = [
 ];
 
 // ---- the command line ---------------------------------------------------------
-
-function writeFolder(folder, files, latin1) {
-  fs.mkdirSync(folder, { recursive: true });
-  for (const [name, bytes] of Object.entries(files)) {
-    const data = typeof bytes === 'string' ? Buffer.from(bytes, latin1 ? 'latin1' : 'utf8') : bytes;
-    fs.writeFileSync(path.join(folder, name), data);
-  }
-}
 
 function runCli(program, args, cwd) {
   const result = child_process.spawnSync(program, args, { cwd, encoding: 'utf8' });
@@ -187,6 +154,48 @@ async function packCase(job, index) {
   return took;
 }
 
+// The page's folder on a static web server on this machine's loopback.
+function serve() {
+  const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript' };
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
+    const file = path.join(pageDir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Every control can be reached by name, as a screen reader names it.
+async function namedControlsCase() {
+  await openPage();
+  await choose('#pack-files', path.join(work, 'pack-0', 'upload'), Object.keys(workedExample));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', '(write a new list)');
+  const tree = await page.accessibility.snapshot({ interestingOnly: true });
+  const unnamed = [];
+  const controls = new Set(['button', 'textbox', 'combobox', 'link', 'checkbox']);
+  const walk = (node) => {
+    if (controls.has(node.role) && !(node.name || '').trim()) {
+      unnamed.push(node.role);
+    }
+    (node.children || []).forEach(walk);
+  };
+  walk(tree);
+  assert.deepEqual(unnamed, [], 'controls without a name');
+  // The keyboard reaches the inputs in the order they stand.
+  const order = [];
+  for (let k = 0; k < 6; k++) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+  }
+  assert.deepEqual(order.slice(0, 3), ['pack-folder', 'pack-files', 'list-choice'], 'the focus order');
+}
+
 async function writtenListCase() {
   // Files alone: the page writes the list, checking each line as it is typed.
   const folder = path.join(work, 'written');
@@ -228,9 +237,8 @@ async function inspectCase(name, prepare) {
   const cli = path.join(folder, 'cli');
   fs.mkdirSync(cli);
   fs.copyFileSync(path.join(folder, image), path.join(cli, image));
-  assert.equal(await text('#inspect-output'), runCli(romdirPath, [image], cli).text, 'the listing');
   const extracted = runCli(romdirPath, ['--extract', 'extracted', image], cli);
-  assert.equal(await text('#extract-output'), extracted.text, 'what extracting says');
+  assert.equal(await text('#inspect-output'), extracted.text, 'what romdir --extract says');
   const written = fs.existsSync(path.join(cli, 'extracted')) ? fs.readdirSync(path.join(cli, 'extracted')).sort() : [];
   const links = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
   assert.deepEqual([...links].sort(), written, 'the files offered');
@@ -255,11 +263,7 @@ function packedImage(folder, files) {
 
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
+  browser = await launch();
   const figures = [];
   try {
     let loadTimes = [];
@@ -275,6 +279,12 @@ function packedImage(folder, files) {
       });
     }
     await check('pack: the page writes the list', writtenListCase);
+    await check('the page names every control, and the keyboard reaches them', namedControlsCase);
+    const server = await serve();
+    pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
+    await check('pack from a static web server: the worked example', () => packCase(packJobs[0], 100));
+    pageUrl = fileUrl;
+    server.close();
     await check('inspect: the worked example', async () => {
       await inspectCase('worked', (folder) => packedImage(folder, workedExample));
       await page.screenshot({ path: path.join(outDir, 'web-inspect.png'), fullPage: true });
