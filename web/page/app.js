@@ -110,9 +110,17 @@
         }
       }
     };
-    const entries = [...items].map((item) => item.webkitGetAsEntry()).filter((e) => e !== null);
-    for (const entry of entries) {
-      await walk(entry, '');
+    // Entries first, as reading one ends the drop's access to the others'
+    // files; an item without an entry is a file alone.
+    const dropped = [...items]
+      .filter((item) => item.kind === 'file')
+      .map((item) => ({ entry: item.webkitGetAsEntry && item.webkitGetAsEntry(), file: item.getAsFile() }));
+    for (const { entry, file } of dropped) {
+      if (entry) {
+        await walk(entry, '');
+      } else if (file) {
+        files.push({ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      }
     }
     return files;
   }

@@ -154,6 +154,52 @@ async function packCase(job, index) {
   return took;
 }
 
+// A folder chosen whole: its paths start with its name, as on the command
+// line from the folder above it.
+async function folderCase() {
+  const above = path.join(work, 'folder');
+  const folder = path.join(above, 'games');
+  writeFolder(folder, {
+    'list.txt': 'M048GAMES\nHELLO.COM\nsub/BIG.BAS\n',
+    'HELLO.COM': pattern(300, 1),
+    'notes.txt': 'not the list\n',
+  });
+  writeFolder(path.join(folder, 'sub'), { 'BIG.BAS': pattern(20000, 2) });
+  await openPage();
+  await (await page.$('#pack-folder')).uploadFile(folder);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', 'games/list.txt');
+  await page.click('#pack-button');
+  const upload = fs.mkdtempSync(path.join(work, 'cli-'));
+  fs.cpSync(folder, path.join(upload, 'games'), { recursive: true });
+  const expected = runCli(rompackPath, ['games/list.txt'], upload);
+  assert.equal(expected.status, 0, expected.text);
+  assert.equal(await text('#pack-output'), expected.text);
+  const image = await downloadFrom('#download-image');
+  assert.ok(image.bytes.equals(fs.readFileSync(path.join(upload, 'M048GAMES.ROM'))));
+}
+
+// Files dropped on the page, as a file manager drops them.
+async function dropCase() {
+  await openPage();
+  await page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, bytes] of files) {
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+    }
+    const zone = document.getElementById('pack-drop');
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, Object.entries(workedExample).map(([name, bytes]) => [name, [...Buffer.from(bytes)]]));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', 'list.txt');
+  await page.click('#pack-button');
+  const folder = path.join(work, 'dropped');
+  writeFolder(folder, workedExample);
+  assert.equal(await text('#pack-output'), runCli(rompackPath, ['list.txt'], folder).text);
+  const image = await downloadFrom('#download-image');
+  assert.ok(image.bytes.equals(fs.readFileSync(path.join(folder, 'M048GAMES.ROM'))));
+}
+
 // The page's folder on a static web server on this machine's loopback.
 function serve() {
   const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript' };
@@ -278,6 +324,8 @@ function packedImage(folder, files) {
         }
       });
     }
+    await check('pack: a folder with a folder in it', folderCase);
+    await check('pack: files dropped on the page', dropCase);
     await check('pack: the page writes the list', writtenListCase);
     await check('the page names every control, and the keyboard reaches them', namedControlsCase);
     const server = await serve();
