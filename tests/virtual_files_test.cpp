@@ -98,6 +98,7 @@ TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
     put("games/folder.txt", "M048X\n../games\n");
     put("games/out.txt", "M048GAMES\nHELLO.COM\n");
     put("M048GAMES.ROM/inside", "a folder at the output path");
+    put("games/above.txt", "../M048UP\nHELLO.COM\n");
     const Row rows[] = {
         {{"rompack", "missing.txt"},
          2,
@@ -118,6 +119,15 @@ TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
          "",
          "rompack: cannot delete M048GAMES.ROM: Is a directory\n"},
         {{"romdir", "none.ROM"}, 2, "", "romdir: none.ROM: No such file or directory\n"},
+        // Nothing is above the tree's root.
+        {{"rompack", "games/above.txt"},
+         2,
+         "",
+         "rompack: cannot create ../M048UP.ROM: No such file or directory\n"},
+        {{"rompack", "../games/list.txt"},
+         2,
+         "",
+         "rompack: cannot read list file ../games/list.txt: No such file or directory\n"},
     };
     for (const Row& row : rows) {
         const Ran ran = run_in_tree(row.args);

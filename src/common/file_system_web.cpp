@@ -100,6 +100,15 @@ int find(std::string_view path, Node*& node, std::string* key_out = nullptr) {
     return ENOENT;
 }
 
+// The file (not a folder) at `path`, or the errno value that says why there
+// is none.
+int find_file(std::string_view path, Node*& node, std::string& key) {
+    if (const int error = find(path, node, &key); error != 0) {
+        return error;
+    }
+    return node->folder ? EISDIR : 0;
+}
+
 // The folder that would hold `key`: 0, or ENOENT / ENOTDIR.
 int folder_for(const std::string& key) {
     const std::string parent = parent_of(key);
@@ -108,6 +117,24 @@ int folder_for(const std::string& key) {
         return error;
     }
     return node->folder ? 0 : ENOTDIR;
+}
+
+// Makes a new folder or empty file at `path`, where nothing may be yet: 0, or
+// EEXIST, or why its folder cannot hold it.
+int make_node(std::string_view path, bool folder, std::string& key, std::uint64_t& number) {
+    if (!key_of(path, key)) {
+        return ENOENT;  // above the root
+    }
+    Node* node = nullptr;
+    if (key.empty() || find(key, node) == 0) {
+        return EEXIST;
+    }
+    if (const int error = folder_for(key); error != 0) {
+        return error;
+    }
+    number = tree().next_number++;
+    tree().nodes[key] = {folder, {}, number};
+    return 0;
 }
 
 Tree::Open* open_file(file_system::platform::Native file) {
@@ -212,11 +239,8 @@ int open_for_reading(const std::string& path, bool, Native& file, bool& regular,
                      std::uint64_t& size) {
     Node* node = nullptr;
     std::string key;
-    if (const int error = find(path, node, &key); error != 0) {
+    if (const int error = find_file(path, node, key); error != 0) {
         return error;
-    }
-    if (node->folder) {
-        return EISDIR;
     }
     regular = true;
     size = node->bytes.size();
@@ -266,16 +290,9 @@ bool names_equal(const std::string& a, const std::string& b) {
 }
 
 int make_folder(const std::string& path) {
-    Node* node = nullptr;
     std::string key;
-    if (find(path, node, &key) == 0) {
-        return EEXIST;
-    }
-    if (const int error = folder_for(key); error != 0) {
-        return error;
-    }
-    tree().nodes[key] = {true, {}, tree().next_number++};
-    return 0;
+    std::uint64_t number = 0;
+    return make_node(path, true, key, number);
 }
 
 bool is_folder(const std::string& path) {
@@ -284,16 +301,11 @@ bool is_folder(const std::string& path) {
 }
 
 int create_exclusive(const std::string& path, Native& file) {
-    Node* node = nullptr;
     std::string key;
-    if (find(path, node, &key) == 0) {
-        return EEXIST;
-    }
-    if (const int error = folder_for(key); error != 0) {
+    std::uint64_t number = 0;
+    if (const int error = make_node(path, false, key, number); error != 0) {
         return error;
     }
-    const std::uint64_t number = tree().next_number++;
-    tree().nodes[key] = {false, {}, number};
     file = opened(key, number);
     return 0;
 }
@@ -339,9 +351,12 @@ int rename_replacing(const std::string& from, const std::string& to) {
     if (const int error = find(from, source, &from_key); error != 0) {
         return error;
     }
-    Node* target = nullptr;
     std::string to_key;
-    if (find(to, target, &to_key) == 0 && target->folder) {
+    if (!key_of(to, to_key)) {
+        return ENOENT;  // above the root
+    }
+    Node* target = nullptr;
+    if (find(to_key, target) == 0 && target->folder) {
         return EISDIR;
     }
     if (const int error = folder_for(to_key); error != 0) {
@@ -363,11 +378,8 @@ int rename_if_free(const std::string& from, const std::string& to) {
 int remove(const std::string& path) {
     Node* node = nullptr;
     std::string key;
-    if (const int error = find(path, node, &key); error != 0) {
+    if (const int error = find_file(path, node, key); error != 0) {
         return error;
-    }
-    if (node->folder) {
-        return EISDIR;
     }
     tree().nodes.erase(key);
     return 0;
