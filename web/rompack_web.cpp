@@ -27,7 +27,7 @@ namespace {
 struct Results {
     std::string out;
     std::string err;
-    std::string text;  // web_files, web_check_line
+    std::string text;  // web_files, web_blocks, web_check_line
 };
 
 Results& results() {

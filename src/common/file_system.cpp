@@ -132,6 +132,12 @@ void give_up(TemporaryFile& temporary) {
 
 }  // namespace
 
+bool is_plain_file_name(std::string_view name) {
+    // With no root ("C:", "\\", "/") in front, every character is the name's.
+    const std::string text(name);
+    return path::root(text).empty() && platform::may_name_file(text);
+}
+
 Bytes read_file(const std::string& path, const std::string& context) {
     if (holds_nul(path)) {
         throw SystemError(context, EINVAL);

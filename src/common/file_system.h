@@ -32,9 +32,10 @@ Bytes read_file(const std::string& path, const std::string& context);
 // or when the system cannot tell (permission denied on the way).
 std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context);
 
-// True when the platform can hold `name` as a plain file name: always on
-// POSIX; on Windows not a device name (CON, NUL, COM1, AUX.COM ...) and none
-// of the characters < > : " | ? * or a control character. Never throws.
+// True when the platform can hold `name` as a plain file name: it starts at
+// no root, and on Windows it is not a device name (CON, NUL, COM1, AUX.COM
+// ...) and holds none of the characters < > : " | ? * or a control character
+// (platform::may_name_file). Raises std::bad_alloc.
 bool is_plain_file_name(std::string_view name);
 
 // Raises SystemError "cannot delete <path>: <reason>" when what is at `path`

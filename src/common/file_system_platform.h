@@ -76,8 +76,9 @@ int size_of(Native file, std::uint64_t& size);
 // Closes the file, which is closed afterwards whatever the outcome.
 int close(Native file);
 
-// Renames `from` over `to` in one step, replacing a file or a link there (the
-// link itself).
+// Renames `from` over `to`, replacing a file or a link there (the link
+// itself, never what it leads to): in one step, but for a link to a folder on
+// Windows, which is removed just before.
 int rename_replacing(const std::string& from, const std::string& to);
 
 // Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise).

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <new>
 #include <vector>
 
-#include "common/file_system.h"
 #include "common/file_system_platform.h"
 
 namespace rompack::file_system {
@@ -65,10 +63,6 @@ int write_pieces(int fd, std::span<const ByteView> pieces) {
 }
 
 }  // namespace
-
-bool is_plain_file_name(std::string_view) {
-    return true;
-}
 
 }  // namespace rompack::file_system
 

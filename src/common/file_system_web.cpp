@@ -1,10 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <memory>
 #include <vector>
 
-#include "common/file_system.h"
 #include "common/file_system_platform.h"
 #include "common/virtual_files.h"
 
@@ -206,14 +204,6 @@ void clear() {
 }
 
 }  // namespace virtual_files
-
-namespace file_system {
-
-bool is_plain_file_name(std::string_view) {
-    return true;
-}
-
-}  // namespace file_system
 
 namespace file_system::platform {
 

@@ -144,12 +144,6 @@ bool is_folder_link(DWORD attributes) {
 
 }  // namespace
 
-bool is_plain_file_name(std::string_view name) {
-    const std::wstring wide = windows_text::to_wide(name);
-    return wide.find_first_of(L"/\\") == std::wstring::npos && is_plain_file_path(name) &&
-           !(wide.size() >= 2 && wide[1] == L':');
-}
-
 }  // namespace rompack::file_system
 
 namespace rompack::file_system::platform {

@@ -27,8 +27,9 @@ constexpr const char* help =
     "  -V, --version   print the version\n"
     "A list file with such a name is reached as ./--help.\n"
     "\n"
-    "Exit status: 0 when the image was written, 1 when the input is wrong (the\n"
-    "message on standard output), 2 when the system failed (on standard error).\n"
+    "Exit status: 0 when the image was written (or this help, the version or the\n"
+    "usage line printed), 1 when the input is wrong (the message on standard\n"
+    "output), 2 when the system failed (on standard error).\n"
     "A run that fails leaves the output path as it was.\n"
     "\n"
     "The manual: man rompack; it lists every message.\n";

@@ -354,18 +354,17 @@
     output.classList.toggle('failed', extracted.status !== 0);
     const bar = byId('inspect-bar');
     bar.hidden = !drawBar(bar, image);
-    const links = allFiles()
-      .filter((file) => file.startsWith('extracted/'))
-      .map((file) => {
-        const item = document.createElement('li');
-        const link = document.createElement('a');
-        link.textContent = 'Download ' + lastComponent(file);
-        download(link, getFile(file), lastComponent(file));
-        item.append(link);
-        return item;
-      });
+    const written = allFiles().filter((file) => file.startsWith('extracted/'));
+    const links = written.map((file) => {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.textContent = 'Download ' + lastComponent(file);
+      download(link, getFile(file), lastComponent(file));
+      item.append(link);
+      return item;
+    });
     byId('inspect-downloads').replaceChildren(...links);
-    const list = allFiles().find((file) => file.startsWith('extracted/') && file.endsWith('.list'));
+    const list = written.find((file) => file.endsWith('.list'));
     byId('rebuild').hidden = list === undefined;
     byId('rebuild-list').textContent = list === undefined ? '' : decoder.decode(getFile(list));
     byId('inspect-result').hidden = false;
