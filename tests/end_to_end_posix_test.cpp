@@ -95,16 +95,8 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
         options.ignored_signals = std::move(ignored);
         return options;
     };
-    const auto to_a_closed_pipe = [](std::vector<int> ignored) {
-        RunOptions options;
-        options.stdout_closed_pipe = true;
-        options.ignored_signals = std::move(ignored);
-        return options;
-    };
-    RunOptions to_a_full_disk;
-    to_a_full_disk.stdout_path = "/dev/full";
-    // The image is written with one writev and forced to the disk with one
-    // fsync; the report follows.
+    // The image is written with one writev, forced to the disk with one
+    // fsync and renamed; the report follows.
     const Case cases[] = {
         {"write fails", failing("writev:1"), 2, 0,
          "cannot write M048GAMES.ROM: No space left on device"},
@@ -119,11 +111,8 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
         {"SIGINT while writing", failing("writev:1:SIGINT"), -1, SIGINT, ""},
         {"SIGHUP while writing", failing("writev:1:SIGHUP"), -1, SIGHUP, ""},
         {"SIGPIPE while writing", failing("writev:1:SIGPIPE"), -1, SIGPIPE, ""},
-        {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
-        {"report to a closed pipe, SIGPIPE ignored", to_a_closed_pipe({SIGPIPE}), 2, 0,
-         "cannot write to standard output: Broken pipe"},
-        {"report to a full disk", to_a_full_disk, 2, 0,
-         "cannot write to standard output: No space left on device"},
+        {"the rename fails", failing("rename:1"), 2, 0,
+         "cannot delete M048GAMES.ROM: Input/output error"},
     };
     write_worked_example_with_its_image();
     const auto before = dir.snapshot();
@@ -145,9 +134,8 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
 }
 
 TEST_F(EndToEnd, ARenameThatFailsLeavesTheOutputPathAsItWas) {
-    // The rename is the last step, after the report: it is printed, and the
-    // failure follows it. The old step's name is kept: deleting what was
-    // there, or creating the image where nothing was.
+    // No report: the image is not there. The old step's name is kept:
+    // deleting what was there, or creating the image where nothing was.
     RunOptions options;
     options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
                            "ROMPACK_TEST_FAIL=rename:1", "ASAN_OPTIONS=verify_asan_link_order=0"};
@@ -160,12 +148,72 @@ TEST_F(EndToEnd, ARenameThatFailsLeavesTheOutputPathAsItWas) {
             write_worked_example();
         }
         const auto before = dir.snapshot();
-        const RunResult result = rompack({"games/list.txt"}, options);
-        EXPECT_EQ(result.exit_status, 2);
-        EXPECT_EQ(result.out, worked_example_report);
-        EXPECT_EQ(result.err, std::string("rompack: cannot ") + (old_image ? "delete" : "create") +
-                                  " M048GAMES.ROM: Input/output error\n");
+        expect_failure(rompack({"games/list.txt"}, options),
+                       std::string("cannot ") + (old_image ? "delete" : "create") +
+                           " M048GAMES.ROM: Input/output error");
         EXPECT_EQ(dir.changes_since(before), "");
+    }
+}
+
+TEST_F(EndToEnd, TheReportComesOnlyOnceTheImageIsOnTheDisk) {
+    // The order of the steps, as the preloaded library sees them.
+    write_worked_example();
+    const fs::path trace = dir.path() / "trace.txt";
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                           "ROMPACK_TEST_TRACE=" + trace.string(),
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    EXPECT_EQ(rompack({"games/list.txt"}, options).out, worked_example_report);
+    EXPECT_EQ(dir.read("trace.txt"), "writev\nfsync file\nrename\nfsync folder\nstdout\n");
+}
+
+TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
+    // Once the image is in place it stays: the run says why the report is
+    // missing, or ends by the signal of a closed pipe.
+    struct Case {
+        const char* label;
+        RunOptions options;
+        int exit_status;  // -1: ended by `signal`
+        int signal;
+        std::string err;
+    };
+    const auto to_a_closed_pipe = [](std::vector<int> ignored) {
+        RunOptions options;
+        options.stdout_closed_pipe = true;
+        options.ignored_signals = std::move(ignored);
+        return options;
+    };
+    RunOptions to_a_full_disk;
+    to_a_full_disk.stdout_path = "/dev/full";
+    RunOptions folder_not_forced;
+    folder_not_forced.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                                     "ROMPACK_TEST_FAIL=fsync:2",
+                                     "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const Case cases[] = {
+        {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
+        {"report to a closed pipe, SIGPIPE ignored", to_a_closed_pipe({SIGPIPE}), 2, 0,
+         "cannot write to standard output: Broken pipe"},
+        {"report to a full disk", to_a_full_disk, 2, 0,
+         "cannot write to standard output: No space left on device"},
+        {"the folder cannot be forced to the disk", folder_not_forced, 2, 0,
+         "cannot force the folder of M048GAMES.ROM to the disk: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_worked_example_with_its_image();
+        const auto before = dir.snapshot();
+        const RunResult result = rompack_until_it_ends({"games/list.txt"}, c.options);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, c.err.empty() ? "" : "rompack: " + c.err + "\n");
+        if (!c.options.stdout_path && !c.options.stdout_closed_pipe) {
+            EXPECT_EQ(result.out, "");
+        }
+        // The whole new image, with the new HELLO.COM placed after BIG.BAS.
+        EXPECT_EQ(dir.changes_since(before), "changed M048GAMES.ROM\n");
+        const std::string image = dir.read("M048GAMES.ROM");
+        EXPECT_EQ(image.size(), 262144u);
+        EXPECT_EQ(image.substr(20480, 300), pattern_bytes(300, 9));
     }
 }
 

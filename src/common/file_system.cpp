@@ -80,6 +80,16 @@ std::string rename_failure(const std::string& path, int error) {
                        error);
 }
 
+// Forces the folder that holds `path` to the disk after a rename there;
+// gives "" or the failure's message.
+std::string force_folder_of(const std::string& path) {
+    const std::string folder = path::parent(path);
+    if (const int error = platform::force_folder_to_disk(folder); error != 0) {
+        return with_reason("cannot force the folder of " + path + " to the disk", error);
+    }
+    return "";
+}
+
 // Errors that mean "no file by that name" rather than "the system could not
 // look": nothing there, a path through a file, a name too long, a loop of
 // links, a name the file system rejects.
@@ -241,6 +251,10 @@ void PendingFile::put_in_place() {
         throw SystemError(rename_failure(path_, error));
     }
     give_up(temporary_);
+    // Until the folder is on the disk, a power cut can bring the old file back.
+    if (const std::string failure = force_folder_of(path_); !failure.empty()) {
+        throw SystemError(failure);
+    }
 }
 
 WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
@@ -259,6 +273,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
         outcome.failure = rename_failure(path, error);
     } else {
         give_up(temporary);
+        outcome.failure = force_folder_of(path);
     }
     return outcome;
 }
@@ -283,7 +298,11 @@ std::string create_folders(const std::string& path) {
     if (error == EEXIST) {
         return platform::is_folder(path) ? "" : with_reason(context, ENOTDIR);
     }
-    return error == 0 ? "" : with_reason(context, error);
+    if (error != 0) {
+        return with_reason(context, error);
+    }
+    // The new folder's name on the disk, so that the files in it are found.
+    return force_folder_of(path);
 }
 
 BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {

@@ -70,6 +70,12 @@ int write_all(Native file, std::span<const ByteView> pieces);
 // Forces what was written to the disk.
 int force_to_disk(Native file);
 
+// Forces the names in the folder `folder` ("" for the working folder) to the
+// disk, so that a rename there survives a power cut. A file system that
+// cannot do it for a folder is no error; on Windows the rename itself writes
+// through, and this does nothing.
+int force_folder_to_disk(const std::string& folder);
+
 // The file's size.
 int size_of(Native file, std::uint64_t& size);
 
@@ -78,10 +84,14 @@ int close(Native file);
 
 // Renames `from` over `to`, replacing a file or a link there (the link
 // itself, never what it leads to): in one step, but for a link to a folder on
-// Windows, which is removed just before.
+// Windows, which is removed just before. On Windows the rename is on the disk
+// when the call returns.
 int rename_replacing(const std::string& from, const std::string& to);
 
-// Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise).
+// Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise), in
+// one step where the system can (renameat2 with RENAME_NOREPLACE on Linux,
+// else a hard link and then the old name removed; MoveFileExW on Windows),
+// and only on a file system that has neither by looking first.
 int rename_if_free(const std::string& from, const std::string& to);
 
 // Removes the file or link at `path` (a link to a folder included, as a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "common/file_system_platform.h"
@@ -178,6 +179,21 @@ int force_to_disk(Native file) {
     return result == 0 ? 0 : errno;
 }
 
+int force_folder_to_disk(const std::string& folder) {
+    const int fd = open_raw(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = force_to_disk(fd);
+    ::close(fd);
+    // Some file systems keep no folder of their own to force (EINVAL): the
+    // rename is as durable there as it can be.
+    if (error == EINVAL || error == EROFS) {
+        error = 0;
+    }
+    return error;
+}
+
 int size_of(Native file, std::uint64_t& size) {
     struct stat info {};
     if (::fstat(static_cast<int>(file), &info) != 0) {
@@ -197,7 +213,17 @@ int rename_replacing(const std::string& from, const std::string& to) {
 }
 
 int rename_if_free(const std::string& from, const std::string& to) {
-    // A second name that only succeeds where there is none yet, then the
+    // One step that fails where anything is at `to`, where the kernel and the
+    // file system have it.
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        return errno;
+    }
+#endif
+    // Else a second name that only succeeds where there is none yet, then the
     // first one goes: no moment in which another file could be replaced.
     if (::link(from.c_str(), to.c_str()) == 0) {
         ::unlink(from.c_str());
@@ -208,7 +234,8 @@ int rename_if_free(const std::string& from, const std::string& to) {
         error != EMLINK) {
         return error;
     }
-    // File systems without links (FAT on a memory card): look, then rename.
+    // Only on a file system with neither: look, then rename. A file that
+    // another program makes between the two would be replaced.
     if (something_at(to)) {
         return EEXIST;
     }

@@ -316,6 +316,10 @@ int force_to_disk(Native) {
     return 0;
 }
 
+int force_folder_to_disk(const std::string&) {
+    return 0;
+}
+
 int size_of(Native file, std::uint64_t& size) {
     const Tree::Open* open = open_file(file);
     if (open == nullptr) {

@@ -306,6 +306,10 @@ int force_to_disk(Native file) {
     return FlushFileBuffers(handle_of(file)) ? 0 : errno_of(GetLastError());
 }
 
+int force_folder_to_disk(const std::string&) {
+    return 0;  // MoveFileExW wrote the rename through
+}
+
 int size_of(Native file, std::uint64_t& size) {
     LARGE_INTEGER value;
     if (!GetFileSizeEx(handle_of(file), &value)) {
@@ -348,11 +352,11 @@ int rename_replacing(const std::string& from, const std::string& to) {
         !RemoveDirectoryW(windows_text::system_path(to).c_str())) {
         return errno_of(GetLastError());
     }
-    return move_file(from, to, MOVEFILE_REPLACE_EXISTING);
+    return move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 int rename_if_free(const std::string& from, const std::string& to) {
-    return move_file(from, to, 0);
+    return move_file(from, to, MOVEFILE_WRITE_THROUGH);
 }
 
 int remove(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <iostream>
@@ -11,18 +12,84 @@
 
 namespace rompack {
 
+namespace {
+
+constexpr std::size_t output_buffer_size = 64 * 1024;
+
+}  // namespace
+
+StandardOutput::StandardOutput() : buffer_(output_buffer_size) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+StandardOutput::~StandardOutput() {
+    drain();
+}
+
+bool StandardOutput::drain() {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (error_ == 0 && size > 0) {
+        error_ = process::write_standard_output(buffer_.data(), size);
+    }
+    return error_ == 0;
+}
+
+StandardOutput::int_type StandardOutput::overflow(int_type c) {
+    if (!drain()) {
+        return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize StandardOutput::xsputn(const char* data, std::streamsize count) {
+    const auto size = static_cast<std::size_t>(count);
+    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+        std::copy_n(data, size, pptr());
+        pbump(static_cast<int>(count));
+        return count;
+    }
+    // What the buffer holds goes first; then this is kept, or written
+    // directly when it is larger than the whole buffer.
+    if (!drain()) {
+        return 0;
+    }
+    if (size <= buffer_.size()) {
+        std::copy_n(data, size, pptr());
+        pbump(static_cast<int>(count));
+        return count;
+    }
+    error_ = process::write_standard_output(data, size);
+    return error_ == 0 ? count : 0;
+}
+
+int StandardOutput::sync() {
+    return drain() ? 0 : -1;
+}
+
 void flush_standard_output(std::ostream& out) {
     errno = 0;
     out.flush();
     if (!out) {
-        throw SystemError("cannot write to standard output", errno != 0 ? errno : EIO);
+        int error = errno;
+        if (const auto* standard = dynamic_cast<const StandardOutput*>(out.rdbuf());
+            standard != nullptr && standard->error() != 0) {
+            error = standard->error();
+        }
+        throw SystemError("cannot write to standard output", error != 0 ? error : EIO);
     }
 }
 
 int run_program(std::string_view program, int argc, char** argv, const Program& run) {
     process::prepare_output();
+    StandardOutput buffer;
+    std::ostream out(&buffer);
     return run_on_streams(
-        program, [&] { return process::arguments(argc, argv); }, run, std::cout, std::cerr);
+        program, [&] { return process::arguments(argc, argv); }, run, out, std::cerr);
 }
 
 int run_on_streams(std::string_view program,

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,33 @@ namespace rompack {
 // its standard output and standard error; gives the exit status.
 using Program =
     std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
+
+// The program's standard output as a stream buffer, written with
+// process::write_standard_output, that keeps the reason of the first write
+// that failed: the stream only learns that one did, and errno is long
+// overwritten by the time the last flush reports it.
+class StandardOutput : public std::streambuf {
+  public:
+    StandardOutput();
+    StandardOutput(const StandardOutput&) = delete;
+    StandardOutput& operator=(const StandardOutput&) = delete;
+    ~StandardOutput() override;
+
+    // The errno value of the first write that failed, or 0.
+    int error() const { return error_; }
+
+  protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize count) override;
+    int sync() override;
+
+  private:
+    // Writes what the buffer holds; false once any write failed.
+    bool drain();
+
+    std::vector<char> buffer_;
+    int error_ = 0;
+};
 
 // Runs one of our programs as its main() does: prepares standard output,
 // reads the command line and runs it on std::cout and std::cerr as
@@ -31,7 +59,8 @@ int run_on_streams(std::string_view program,
                    std::ostream& out, std::ostream& err);
 
 // Flushes `out`, the program's standard output. Raises SystemError "cannot
-// write to standard output: <reason>" when it cannot be written.
+// write to standard output: <reason>" when it cannot be written, or could not
+// earlier (the reason a StandardOutput kept, where `out` writes to one).
 void flush_standard_output(std::ostream& out);
 
 }  // namespace rompack

@@ -56,12 +56,13 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     const BuiltImage image = build_image(list.modus, std::move(list.contents));
 
     // The image goes to disk beside the output path and takes its place only
-    // once it is whole and the report is out: a run that fails at any point
-    // leaves the output path as it was.
+    // once it is whole: a run that fails before the rename leaves the output
+    // path as it was. The report says it is there only once the rename is on
+    // the disk too.
     file_system::PendingFile output(list.outputfile, image.pieces.views());
+    output.put_in_place();
     out << success_report(list.outputfile, image.placed.size(), image.free_blocks, config);
     flush_standard_output(out);
-    output.put_in_place();
     return 0;
 }
 
