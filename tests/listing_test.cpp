@@ -11,7 +11,7 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
     ImageListing listing{"M048GAMES.ROM", read_image(testing::worked_example().bytes()),
                          std::nullopt, std::nullopt, ""};
     listing.report.problems.push_back("entry 9: a problem");
-    listing.comparison = Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)"};
+    listing.comparison = Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)", ""};
     listing.extraction = Extraction{
         {{1, "out/BIG.BAS", 20096}, {2, "out/HELLO.COM", 300}, {0, "out/M048GAMES.list", 32}},
         {"entry 3: out/X exists; not overwritten without --force"},
@@ -60,7 +60,7 @@ TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
 TEST(JsonListing, WritesOneDocumentWithStableFields) {
     ImageListing listing{"a\"b.rom", read_image(testing::worked_example().bytes()), std::nullopt,
                          std::nullopt, ""};
-    listing.comparison = Comparison{"l.txt", true, "", 0, ""};
+    listing.comparison = Comparison{"l.txt", true, "", 0, "", ""};
     listing.extraction =
         Extraction{{{1, "o/BIG.BAS", 20096}, {0, "o/a.list", 30}}, {}, {"cannot write o/X: E"}};
     const std::string json = json_listing({listing});

@@ -158,6 +158,11 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
          "cannot be rebuilt: rompack would write another image, differing at offset 261633"},
         {"a path for a name", named({{"A/B", ""}}),
          "cannot be rebuilt: the name of entry 1 (A/B) cannot stand in a list file"},
+        // Bytes that would act on a terminal, or split the message, are shown escaped.
+        {"an escape sequence in a name", named({{"\x1b[2J", "COM"}}),
+         "cannot be rebuilt: the name of entry 1 (\\x1b[2J.COM) cannot stand in a list file"},
+        {"a line break in a name", named({{"A", "X"}, {"B\nC", "COM"}}),
+         "cannot be rebuilt: the name of entry 2 (B\\x0aC.COM) cannot stand in a list file"},
     };
     for (const Case& c : cases) {
         const Planned planned = plan(c.image);

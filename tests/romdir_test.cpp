@@ -360,6 +360,50 @@ TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {
     EXPECT_EQ(dir.read("H.COM"), "from B");
 }
 
+TEST_F(Romdir, NeverReplacesTheProgramsOfTheListItComparesWith) {
+    // A damaged read-back of g's image, extracted into g itself with the
+    // list: the programs the list names were read, and stay as they are.
+    const std::string list = pack_files(
+        "M048GAMES", {{"HELLO.COM", pattern_bytes(300, 1)}, {"BIG.BAS", pattern_bytes(20000, 2)}},
+        "g");
+    std::string readback = dir.read("M048GAMES.ROM");
+    readback[30] ^= 1;
+    dir.write("READBACK.BIN", readback);
+    const auto before = dir.snapshot();
+    const RunResult result =
+        romdir({"--compare", list, "--extract", "g", "--force", "READBACK.BIN"});
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    const std::vector<std::string> lines{
+        "READBACK.BIN: entry 1: " + testing::native("g/BIG.BAS") +
+            " is one of this run's inputs; not extracted",
+        "READBACK.BIN: entry 2: " + testing::native("g/HELLO.COM") +
+            " is one of this run's inputs; not extracted",
+        "READBACK.BIN: no list written, as not every program was extracted",
+        "READBACK.BIN: differs from the image of " + testing::native(list) +
+            " at offset 0x0001E, in entry 1 (BIG.BAS)",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
+    }
+    EXPECT_EQ(dir.changes_since(before), "") << result.out;
+
+    // By identity too: another name of a program file is turned away.
+    std::filesystem::create_directory(dir.path() / "other");
+    std::error_code no_hard_links;
+    std::filesystem::create_hard_link(dir.path() / "g" / "HELLO.COM",
+                                      dir.path() / "other" / "HELLO.COM", no_hard_links);
+    if (!no_hard_links) {
+        const auto linked = dir.snapshot();
+        const RunResult again =
+            romdir({"--compare", list, "--extract", "other", "--force", "READBACK.BIN"});
+        EXPECT_NE(again.out.find("entry 2: " + testing::native("other/HELLO.COM") +
+                                 " is one of this run's inputs; not extracted\n"),
+                  std::string::npos)
+            << again.out;
+        EXPECT_EQ(dir.changes_since(linked), "added other/BIG.BAS\n") << again.out;
+    }
+}
+
 TEST_F(Romdir, ExtractsEachImageAndSaysWhatItWrote) {
     const std::string list = pack("M048GAMES", {300, 20000});
     RunResult result = romdir({"--extract=out", "M048GAMES.ROM"});
@@ -490,6 +534,71 @@ TEST_F(Romdir, PrintsOneJsonDocumentForAllImages) {
     EXPECT_NE(out.find("\"name\": \"P0.BIN\", \"start_sector\": 160"), std::string::npos) << out;
     EXPECT_EQ(out.find("M048GAMES.ROM: "), std::string::npos) << "text lines in the JSON output";
 }
+
+TEST_F(Romdir, PrintsAWholeJsonDocumentWhenTheListFails) {
+    // The list's error takes the comparison's place in every image; nothing
+    // is extracted, and the status is the one the text would give.
+    const std::string list = pack("M048GAMES", {300, 20000});
+    dir.write("twice.txt", "M048GAMES\nsrc/P0.BIN\nsrc/P0.BIN\n");
+    dir.write("latin1.txt", "M048GAMES\nJ\xF6rg.COM\n");
+    std::filesystem::create_directory(dir.path() / "folder.txt");
+    struct Case {
+        const char* list;
+        int exit_status;
+        std::string error;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"twice.txt", 1, "entries of twice.txt are not unique", ""},
+        {"latin1.txt", 2, "latin1.txt:2: not valid UTF-8", "romdir: latin1.txt:2: not valid UTF-8\n"},
+        {"folder.txt", 2, "cannot read list file folder.txt: Is a directory",
+         "romdir: cannot read list file folder.txt: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto before = dir.snapshot();
+        const RunResult result =
+            romdir({"--json", "--compare", c.list, "--extract", "out", "M048GAMES.ROM"});
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out.substr(0, 5), "[\n  {") << result.out;
+        EXPECT_EQ(result.out.substr(result.out.size() - 4), "}\n]\n") << result.out;
+        EXPECT_NE(result.out.find("\"comparison\": {\"list\": \"" + std::string(c.list) +
+                                  "\", \"identical\": false, \"error\": \"" + c.error + "\"}"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("\"name\": \"P0.BIN\""), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("extracted"), std::string::npos) << result.out;
+        EXPECT_EQ(dir.changes_since(before), "");
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Romdir, SaysWhyItsOutputCannotBeWritten) {
+    // The listing of many images is more than one buffer: the write that
+    // fails is not the last flush, and its reason must last until then.
+    pack("M048GAMES", {300, 20000});
+    const std::vector<std::string> images(200, "M048GAMES.ROM");
+    struct Case {
+        const char* label;
+        testing::RunOptions options;
+        std::string err;
+    };
+    Case cases[] = {{"a full disk", {}, "romdir: cannot write to standard output: No space left on device\n"},
+                    {"a closed pipe, SIGPIPE ignored", {},
+                     "romdir: cannot write to standard output: Broken pipe\n"}};
+    cases[0].options.stdout_path = "/dev/full";
+    cases[1].options.stdout_closed_pipe = true;
+    cases[1].options.ignored_signals = {SIGPIPE};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.options.cwd = dir.path();
+        const RunResult result = testing::run_binary(ROMDIR_BINARY, images, c.options);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace rompack

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "common/file_system.h"
+#include "common/input_error.h"
+#include "common/system_error.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
 #include "inspect/compare.h"
@@ -149,16 +151,38 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 0;
     }
 
+    int status = 0;
     std::optional<BuiltImage> expected;
+    std::string list_error;
     std::vector<std::string> inputs = options.images;
     if (options.compare) {
-        ListContents list = get_file_contents(*options.compare);
-        expected = build_image(list.modus, std::move(list.contents));
+        // Every file this run reads is an input: the list and its programs too.
         inputs.push_back(*options.compare);
+        try {
+            ListContents list = get_file_contents(*options.compare);
+            inputs.insert(inputs.end(), list.program_paths.begin(), list.program_paths.end());
+            expected = build_image(list.modus, std::move(list.contents));
+        } catch (const InputError& error) {
+            // The JSON document is written whole, with the list's error in it;
+            // the text is the error's one line, as rompack prints it.
+            if (!options.json) {
+                throw;
+            }
+            list_error = error.message();
+            status = 1;
+        } catch (const SystemError& error) {
+            if (!options.json) {
+                throw;
+            }
+            err << "romdir: " << error.message() << "\n";
+            list_error = error.message();
+            status = 2;
+        }
     }
-    inspect::Safeguard safeguard(options.extract ? inputs : std::vector<std::string>{});
+    // Nothing is extracted when the list gave no image to take lengths from.
+    const bool extract = options.extract && list_error.empty();
+    inspect::Safeguard safeguard(extract ? inputs : std::vector<std::string>{});
 
-    int status = 0;
     bool printed = false;
     std::vector<inspect::ImageListing> listings;
     for (const std::string& path : options.images) {
@@ -176,7 +200,9 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
         listing.report = content.whole
                              ? inspect::read_image(image)
                              : inspect::report_too_large(content.size, content.size_exact);
-        if (expected) {
+        if (!list_error.empty()) {
+            listing.comparison = inspect::Comparison{*options.compare, false, "", 0, "", list_error};
+        } else if (expected) {
             listing.comparison =
                 inspect::compare_images(*expected, image, listing.report, *options.compare);
             if (listing.comparison->identical) {
@@ -184,7 +210,7 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
                 listing.report.blocks_free = expected->free_blocks;
             }
         }
-        if (options.extract) {
+        if (extract) {
             // An image that the list gives has the list's true lengths.
             std::vector<std::uint64_t> list_lengths;
             if (listing.comparison && listing.comparison->identical) {

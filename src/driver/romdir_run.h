@@ -34,8 +34,11 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args);
 // (and identical, and wholly extracted), 1 when any has a problem or differs,
 // 2 for a wrong command line (the usage on `err`) or when an operand could not
 // be read or a file not be written ("romdir: <what>: <reason>" on `err`, and
-// the next one is tried). Raises InputError when the list of --compare is
-// wrong, SystemError when it cannot be read.
+// the next one is tried). Never writes over a file that the run reads: the
+// images, the list of --compare and its program files. Raises InputError
+// when the list of --compare is wrong, SystemError when it cannot be read;
+// with --json neither, as the document then holds the list's error (and the
+// status is 1 or 2).
 int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rompack

@@ -58,7 +58,7 @@ ListContents get_file_contents(std::string_view input_file_list) {
         plan = plan_list(list, split_list_lines(text, list, 1 + largest_number_of_files));
     }
 
-    ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}};
+    ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}, {}};
     result.contents.reserve(plan.entry_paths.size());
     for (const std::string& entry_path : plan.entry_paths) {
         std::string filename = resolve_name(entry_path);
@@ -69,6 +69,7 @@ ListContents get_file_contents(std::string_view input_file_list) {
         }
         result.contents.push_back({std::move(filename), std::move(*content), unplaced_sector});
     }
+    result.program_paths = std::move(plan.entry_paths);
     return result;
 }
 

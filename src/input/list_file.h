@@ -30,6 +30,7 @@ struct ListContents {
     std::string outputfile;
     std::string modus;
     std::vector<FileContent> contents;
+    std::vector<std::string> program_paths;  // each entry joined to the list's folder, in order
 };
 
 // Reads the list file, checks it as plan_list does, then for each entry in

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/path.h"
-#include "inspect/listing.h"
+#include "inspect/printable.h"
 
 namespace rompack::inspect {
 

@@ -56,19 +56,6 @@ std::string written_sentence(const WrittenFile& file) {
 
 }  // namespace
 
-std::string printable(std::string_view name) {
-    std::string text;
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F) {
-            text += c;
-        } else {
-            text += "\\x" + hex(b, 2, false);
-        }
-    }
-    return text;
-}
-
 std::string text_listing(const ImageListing& listing) {
     if (!listing.error.empty()) {
         return "";
@@ -210,7 +197,9 @@ std::string json_listing(const std::vector<ImageListing>& listings) {
             const Comparison& c = *listing.comparison;
             out += ",\n   \"comparison\": {\"list\": " + json_string(c.list) +
                    ", \"identical\": " + (c.identical ? "true" : "false");
-            if (!c.sizes.empty()) {
+            if (!c.error.empty()) {
+                out += ", \"error\": " + json_string(c.error);
+            } else if (!c.sizes.empty()) {
                 out += ", \"sizes\": " + json_string(c.sizes);
             } else if (!c.identical) {
                 out += ", \"offset\": " + std::to_string(c.offset) +

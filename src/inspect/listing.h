@@ -7,6 +7,7 @@
 
 #include "inspect/extract.h"
 #include "inspect/image_check.h"
+#include "inspect/printable.h"
 
 namespace rompack::inspect {
 
@@ -17,6 +18,7 @@ struct Comparison {
     std::string sizes;         // how the sizes differ, when they do: then no offset
     std::uint64_t offset = 0;  // the first offset that differs
     std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
+    std::string error;         // why the list gave no image, when it did not: then nothing else
 };
 
 // One operand as romdir shows it: its path, what it holds and what was found,
@@ -39,7 +41,8 @@ std::string text_listing(const ImageListing& listing);
 // path, size (null when only more than an image is known), mode, crc32 (null
 // when not read), entries_used, entries_total, blocks_free, blocks_total,
 // programs (index, name, start_sector, offset, num_cluster, num_remainder,
-// length, flags), problems; comparison when there was one; with --extract,
+// length, flags), problems; comparison when there was one (list, identical,
+// then sizes, or offset and where, or the list's error); with --extract,
 // extracted (entry, path, length), list (its path or null) and failures. An
 // operand that could not be read is an object of its path and its error.
 std::string json_listing(const std::vector<ImageListing>& listings);
@@ -47,9 +50,5 @@ std::string json_listing(const std::vector<ImageListing>& listings);
 // Text as a JSON string literal, quotes included; bytes that are not UTF-8
 // become U+FFFD.
 std::string json_string(std::string_view text);
-
-// A name as it can be shown on a terminal: printable ASCII as it is, any
-// other byte as \xNN.
-std::string printable(std::string_view name);
 
 }  // namespace rompack::inspect

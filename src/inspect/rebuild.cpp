@@ -14,6 +14,7 @@
 #include "input/config.h"
 #include "input/list_text.h"
 #include "inspect/extract.h"
+#include "inspect/printable.h"
 
 namespace rompack::inspect {
 
@@ -22,7 +23,7 @@ namespace {
 constexpr std::uint64_t block = 4096;
 
 std::string entry_label(const ProgramEntry& program) {
-    return "entry " + std::to_string(program.index) + " (" + program.name + ")";
+    return "entry " + std::to_string(program.index) + " (" + printable(program.name) + ")";
 }
 
 // The true lengths that the entry's clusters and sectors allow: the recorded
@@ -245,7 +246,7 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
             return refuse(trouble);
         }
         if (!names.insert(program.name).second) {
-            return refuse("two programs are named " + program.name +
+            return refuse("two programs are named " + printable(program.name) +
                           ", and one folder cannot hold both");
         }
     }
