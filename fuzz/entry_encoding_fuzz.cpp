@@ -13,7 +13,8 @@
 
 namespace {
 
-std::string without_trailing_spaces(std::string text) {
+std::string without_trailing_spaces(std::string_view view) {
+    std::string text(view);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include "support/end_to_end.h"
 
@@ -249,19 +251,77 @@ constexpr bool address_sanitizer = __has_feature(address_sanitizer);
 constexpr bool address_sanitizer = false;
 #endif
 
-TEST_F(EndToEnd, AFileLargerThanMemoryIsAFailureNotACrash) {
-    if (address_sanitizer) {
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-    }
-    // A sparse file of just over 4 GiB: the size must not wrap to 32 bits.
-    dir.write("list.txt", "M048BIG\nBIG.BIN\n");
+TEST_F(EndToEnd, MemoryIsBoundedByTheImageAndTheListWhateverTheInput) {
+    // Program files larger than an image are judged by their size and never
+    // read, and the entries after them are still checked in order; a list
+    // is read to a byte past 16 MiB at most. Under a small address-space
+    // limit, reading any of these whole would run out of memory.
     dir.write("BIG.BIN", "");
-    fs::resize_file(dir.path() / "BIG.BIN", (std::uintmax_t{1} << 32) + 1);
-    RunOptions options;
-    options.address_space_limit = 1ull << 30;
-    expect_failure(rompack({"list.txt"}, options),
-                   "cannot read program file BIG.BIN: Cannot allocate memory");
-    EXPECT_FALSE(dir.exists("M048BIG.ROM"));
+    fs::resize_file(dir.path() / "BIG.BIN", (std::uintmax_t{1} << 32) + 1);  // past 32 bits
+    dir.write("HUGE.BIN", "");
+    fs::resize_file(dir.path() / "HUGE.BIN", std::uintmax_t{30} << 30);
+    dir.write("A.COM", pattern_bytes(300, 1));
+    dir.write("long.txt", "");
+    fs::resize_file(dir.path() / "long.txt", (16u << 20) + 1);
+    dir.write("list.txt", "");
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            found.insert(entry.path().filename().string());
+        }
+        std::string text;
+        for (const std::string& name : found) {
+            text += name + " ";
+        }
+        return text;
+    };
+    struct Case {
+        const char* label;
+        std::string list;  // written to list.txt unless empty
+        std::vector<std::string> args;
+        std::optional<std::string> endless_input;
+        int exit_status;
+        std::string out;
+        std::string err;
+    };
+    const std::string too_large =
+        "cannot read list file %: it is larger than 16 MiB (16777216 bytes)";
+    const auto list_too_large = [&](const std::string& list) {
+        std::string line = too_large;
+        return "rompack: " + line.replace(line.find('%'), 1, list) + "\n";
+    };
+    const Case cases[] = {
+        {"a sparse file of 4 GiB", "M048BIG\nA.COM\nBIG.BIN\n", {"list.txt"}, {}, 1,
+         "fitting all files results in 4194312.0 kb, which is more than the 256.0 kb allowed\n", ""},
+        {"a sparse file of 30 GiB first", "M049BIG\nHUGE.BIN\nA.COM\n", {"list.txt"}, {}, 1,
+         "fitting all files results in 31457288.0 kb, which is more than the 512.0 kb allowed\n",
+         ""},
+        {"a missing file after it", "M048BIG\nHUGE.BIN\nNOWHERE.COM\n", {"list.txt"}, {}, 1,
+         "NOWHERE.COM does not exist or is not a file\n", ""},
+        {"a name too long after it", "M048BIG\nHUGE.BIN\nLONGNAME1.COM\n", {"list.txt"}, {}, 1,
+         "stem 'LONGNAME1' of 'LONGNAME1.COM' is longer than 8 characters\n", ""},
+        {"a list of 16 MiB and a byte", "", {"long.txt"}, {}, 2, "", list_too_large("long.txt")},
+        {"a list that never ends", "", {"/dev/zero"}, {}, 2, "", list_too_large("/dev/zero")},
+        {"an endless pipe", "", {"/dev/stdin"}, "A.COM\n", 2, "", list_too_large("/dev/stdin")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.list.empty()) {
+            dir.write("list.txt", c.list);
+        }
+        RunOptions options;
+        options.stdin_repeated = c.endless_input;
+        if (!address_sanitizer) {
+            // AddressSanitizer reserves more address space than this allows.
+            options.address_space_limit = 256ull << 20;
+        }
+        const RunResult result = rompack(c.args, options);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        // By name only: a snapshot would read the sparse files whole.
+        EXPECT_EQ(names(), "A.COM BIG.BIN HUGE.BIN list.txt long.txt ");
+    }
 }
 
 TEST_F(EndToEnd, AProgramFileThatCannotBeReadIsAFailure) {

@@ -268,6 +268,16 @@ TEST_F(Romdir, ComparesWithTheListAndNamesTheFirstDifference) {
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.out,
               "no input files were specified in " + testing::native("src/list.txt") + "\n");
+
+#ifndef _WIN32
+    // A list is read to a byte past 16 MiB at most: a stream that never ends stops there.
+    result = romdir({"--compare", "/dev/zero", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "romdir: cannot read list file /dev/zero: it is larger than 16 MiB (16777216 "
+              "bytes)\n");
+#endif
 }
 
 TEST_F(Romdir, TakesOptionsAsGnuToolsDo) {

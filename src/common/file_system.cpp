@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "common/file_system_platform.h"
 #include "common/invariant.h"
 #include "common/path.h"
 #include "common/process.h"
-#include "common/read_to_end.h"
 #include "common/system_error.h"
 
 // The file calls that are the same on every platform, built on the others.
@@ -134,6 +137,66 @@ class OpenFile {
     std::uint64_t size_ = 0;
 };
 
+// Reads the open file to its end, but never past bound + 1 bytes, into
+// `bytes`; `size_hint` (the file system's size, or 0) sizes the first
+// buffer, so that a file whose size was right is read into one buffer of its
+// own size. Where it was not (a pipe, a file that grows), the bytes come in
+// pieces that are put together once at the end: a read never holds more
+// than twice what it gives. Gives 0 or the errno value of the failure,
+// ENOMEM when the bytes do not fit in memory.
+int read_bounded(platform::Native file, std::uint64_t size_hint, std::uint64_t bound,
+                 Bytes& bytes) {
+    constexpr std::uint64_t smallest_piece = 64 * 1024;
+    const std::uint64_t most = bound == UINT64_MAX ? bound : bound + 1;
+    try {
+        std::vector<Bytes> pieces;
+        std::uint64_t total = 0;
+        Bytes piece(static_cast<std::size_t>(
+            std::min(most, size_hint == 0 ? smallest_piece : size_hint + 1)));
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == piece.size()) {
+                total += filled;
+                if (total >= most) {
+                    break;
+                }
+                pieces.push_back(std::move(piece));
+                piece = Bytes(static_cast<std::size_t>(
+                    std::min(most - total, std::max(smallest_piece, total / 2))));
+                filled = 0;
+            }
+            std::size_t got = 0;
+            if (const int error =
+                    platform::read_some(file, piece.data() + filled, piece.size() - filled, got);
+                error != 0) {
+                return error;
+            }
+            if (got == 0) {
+                total += filled;
+                break;
+            }
+            filled += got;
+        }
+        piece.resize(filled);
+        if (pieces.empty()) {
+            bytes = std::move(piece);
+            return 0;
+        }
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(total));
+        for (Bytes& earlier : pieces) {
+            bytes.insert(bytes.end(), earlier.begin(), earlier.end());
+            Bytes().swap(earlier);
+        }
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    } catch (const std::length_error&) {
+        return ENOMEM;
+    }
+}
+
 // The file is in place: it is no longer ours to remove.
 void give_up(TemporaryFile& temporary) {
     temporary.name.clear();
@@ -148,21 +211,34 @@ bool is_plain_file_name(std::string_view name) {
     return path::root(text).empty() && platform::may_name_file(text);
 }
 
-Bytes read_file(const std::string& path, const std::string& context) {
+std::optional<Bytes> read_file(const std::string& path, std::string_view what,
+                               std::uint64_t bound) {
+    const auto context = [&] { return std::string(what) + " " + path; };
     if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
+        throw SystemError(context(), EINVAL);
     }
     OpenFile file;
     if (const int error = file.open(path, false); error != 0) {
-        throw SystemError(context, error);
+        throw SystemError(context(), error);
     }
-    // The size is only a hint for the buffer: a pipe has none, and a file may grow.
-    Bytes bytes = read_all(file.get(), file.regular() ? file.size() : 0, context);
-    file.close(context);
+    if (file.regular() && file.size() > bound) {
+        return std::nullopt;
+    }
+    Bytes bytes;
+    if (const int error = read_bounded(file.get(), file.regular() ? file.size() : 0, bound, bytes);
+        error != 0) {
+        throw SystemError(context(), error);
+    }
+    if (bytes.size() > bound) {
+        return std::nullopt;
+    }
+    file.close(context());
     return bytes;
 }
 
-std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context) {
+std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
+                                             std::uint64_t bound) {
+    const auto context = [&] { return std::string(what) + " " + path; };
     if (holds_nul(path) || !platform::may_name_file(path)) {
         return std::nullopt;  // a device or a name no file has: never opened
     }
@@ -172,7 +248,7 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
         if (means_no_such_file(error)) {
             return std::nullopt;
         }
-        throw SystemError(context, error);
+        throw SystemError(context(), error);
     }
     if (kind != platform::Kind::regular) {
         return std::nullopt;
@@ -184,14 +260,27 @@ std::optional<Bytes> read_regular_file(const std::string& path, const std::strin
         if (means_no_such_file(error)) {
             return std::nullopt;
         }
-        throw SystemError(context, error);
+        throw SystemError(context(), error);
     }
     if (!file.regular()) {
         return std::nullopt;
     }
-    Bytes bytes = read_all(file.get(), file.size(), context);
-    file.close(context);
-    return bytes;
+    RegularFile found;
+    found.size = file.size();
+    if (found.size > bound) {
+        return found;
+    }
+    Bytes bytes;
+    if (const int error = read_bounded(file.get(), file.size(), bound, bytes); error != 0) {
+        throw SystemError(context(), error);
+    }
+    // A file that grew past the bound while it was read is judged by its size too.
+    found.size = std::max<std::uint64_t>(found.size, bytes.size());
+    if (bytes.size() <= bound) {
+        found.bytes = std::move(bytes);
+    }
+    file.close(context());
+    return found;
 }
 
 void check_replaceable(const std::string& path) {
@@ -323,41 +412,17 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     if (regular && size > bound) {
         content.whole = false;
         content.size = size;
+    } else if (error = read_bounded(file, regular ? size : 0, bound, content.bytes); error != 0) {
+        content.failure = reason_of(error);
+        content.bytes.clear();
+    } else if (content.bytes.size() > bound) {
+        // A file that grows, a pipe or a device stops a byte past the bound.
+        content.whole = false;
+        content.size = content.bytes.size();
+        content.size_exact = false;
+        content.bytes.clear();
     } else {
-        // Sized to the file where there is a size, and never past the bound:
-        // a file that grows, a pipe or a device stops there.
-        const std::uint64_t cap = bound + 1;
-        content.bytes.resize(
-            static_cast<std::size_t>(regular ? size + 1 : std::min<std::uint64_t>(cap, 64 * 1024)));
-        std::size_t filled = 0;
-        for (;;) {
-            if (filled == content.bytes.size()) {
-                if (filled >= cap) {
-                    break;
-                }
-                content.bytes.resize(
-                    static_cast<std::size_t>(std::min<std::uint64_t>(cap, 2 * filled)));
-            }
-            std::size_t got = 0;
-            error = platform::read_some(file, content.bytes.data() + filled,
-                                        content.bytes.size() - filled, got);
-            if (error != 0 || got == 0) {
-                break;
-            }
-            filled += got;
-        }
-        content.bytes.resize(filled);
-        if (error != 0) {
-            content.failure = reason_of(error);
-            content.bytes.clear();
-        } else if (filled > bound) {
-            content.whole = false;
-            content.size = filled;
-            content.size_exact = false;
-            content.bytes.clear();
-        } else {
-            content.size = filled;
-        }
+        content.size = content.bytes.size();
     }
     return content;  // closed unchecked: after reading, closing has nothing to tell
 }

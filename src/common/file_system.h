@@ -19,18 +19,31 @@ namespace rompack::file_system {
 
 using rompack::ByteView;
 
-// The whole file at `path`, read to its end whatever size the file system
-// reports. Raises SystemError "<context>: <reason>", with the reason
-// "Cannot allocate memory" when the bytes do not fit in memory.
-Bytes read_file(const std::string& path, const std::string& context);
+// The whole file at `path`, if it holds at most `bound` bytes, or nothing
+// if it holds more: a regular file that the file system says is larger is not
+// read at all, and anything else (a pipe, a device) is read to at most
+// bound + 1 bytes, so that an endless stream ends at once. Raises SystemError
+// "<what> <path>: <reason>", with the reason "Cannot allocate memory" when
+// the bytes do not fit in memory.
+std::optional<Bytes> read_file(const std::string& path, std::string_view what,
+                               std::uint64_t bound);
 
-// The whole file at `path` if it names an existing regular file (links
-// followed), or nothing if it does not: missing, a folder, a FIFO, a device, a
-// socket, a dangling link, a path through a file, a name the file system
-// rejects. Nothing that is not a regular file is ever opened. Raises
-// SystemError "<context>: <reason>" when the file exists but cannot be read,
-// or when the system cannot tell (permission denied on the way).
-std::optional<Bytes> read_regular_file(const std::string& path, const std::string& context);
+// A regular file, as read_regular_file found it.
+struct RegularFile {
+    std::uint64_t size = 0;      // its size: what was read, or the file system's
+    std::optional<Bytes> bytes;  // all of it; nothing when it is larger than the bound
+};
+
+// The file at `path` if it names an existing regular file (links followed),
+// or nothing if it does not: missing, a folder, a FIFO, a device, a socket, a
+// dangling link, a path through a file, a name the file system rejects.
+// Nothing that is not a regular file is ever opened. Its bytes are read only
+// when it holds at most `bound` bytes; a larger one is judged by its size
+// alone. Raises SystemError "<what> <path>: <reason>" when the file exists
+// but cannot be read, or when the system cannot tell (permission denied on
+// the way).
+std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
+                                             std::uint64_t bound);
 
 // True when the platform can hold `name` as a plain file name: it starts at
 // no root, and on Windows it is not a device name (CON, NUL, COM1, AUX.COM

@@ -7,9 +7,9 @@ NameParts split_name(std::string_view name) {
     const auto first_other = name.find_first_not_of('.');
     if (dot == std::string_view::npos || first_other == std::string_view::npos ||
         first_other > dot) {
-        return {std::string(name), {}};
+        return {name, {}};
     }
-    return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
+    return {name.substr(0, dot), name.substr(dot)};
 }
 
 }  // namespace rompack

@@ -1,6 +1,7 @@
 #include "common/path.h"
 
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace rompack::path {
 
@@ -37,16 +38,17 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A path taken apart: the root in normalized form and the components that
-// follow it, "." and empty ones dropped. The roots: "", "/" and "//" on
-// POSIX; on drive_letter "C:" (the drive's current folder), "C:\" (its
-// root), "\" (the current drive's root), "\\server\share" (a network
-// share), and "\\?\" or "\\.\" with what follows up to the first
-// separator, or "\\?\UNC\server\share", kept as written (a verbatim or a
-// device path).
+// The root of a path in normalized form, and where the components that
+// follow it begin. The roots: "", "/" and "//" on POSIX; on drive_letter
+// "C:" (the drive's current folder), "C:\" (its root), "\" (the current
+// drive's root), "\\server\share" (a network share), and "\\?\" or "\\.\"
+// with what follows up to the first separator, or "\\?\UNC\server\share",
+// kept as written (a verbatim or a device path). The components are read
+// where they stand, one at a time, so that a path of any depth costs no
+// more than its own text.
 struct Parts {
     std::string prefix;
-    std::vector<std::string_view> components;
+    std::size_t start = 0;
 };
 
 // Reads the root of a drive-letter path into `parts`; gives where the
@@ -123,9 +125,8 @@ std::size_t parse_drive_letter_root(std::string_view text, Parts& parts) {
 
 Parts parse(std::string_view text, Syntax syntax) {
     Parts parts;
-    std::size_t i = 0;
     if (syntax == Syntax::drive_letter) {
-        i = parse_drive_letter_root(text, parts);
+        parts.start = parse_drive_letter_root(text, parts);
     } else {
         std::size_t leading = 0;
         while (leading < text.size() && text[leading] == '/') {
@@ -134,20 +135,26 @@ Parts parse(std::string_view text, Syntax syntax) {
         // Exactly two leading separators are a root of their own
         // (implementation-defined on POSIX); more than two are one root.
         parts.prefix = leading == 0 ? "" : leading == 2 ? "//" : "/";
-        i = leading;
+        parts.start = leading;
     }
-    while (i < text.size()) {
-        std::size_t end = i;
+    return parts;
+}
+
+// Calls `visit` with each component of `text` from `at` on, in order, "."
+// and empty ones dropped.
+template <typename Visit>
+void for_each_component(std::string_view text, std::size_t at, Syntax syntax, Visit visit) {
+    while (at < text.size()) {
+        std::size_t end = at;
         while (end < text.size() && !is_separator(text[end], syntax)) {
             ++end;
         }
-        const std::string_view component = text.substr(i, end - i);
+        const std::string_view component = text.substr(at, end - at);
         if (!component.empty() && component != ".") {
-            parts.components.push_back(component);
+            visit(component, at);
         }
-        i = end + 1;
+        at = end + 1;
     }
-    return parts;
 }
 
 // True for the root of a drive's current folder, "C:", which the next
@@ -156,35 +163,69 @@ bool is_drive_relative(const std::string& prefix) {
     return prefix.size() == 2 && starts_with_drive(prefix);
 }
 
-std::string assemble(const Parts& parts, std::size_t count, Syntax syntax) {
-    std::string result = parts.prefix;
-    // Written first without a prefix, a component such as "C:" would turn a
-    // relative path into one with a drive, so it keeps a "." in front.
-    if (syntax == Syntax::drive_letter && parts.prefix.empty() && count > 0 &&
-        starts_with_drive(parts.components[0])) {
-        result += '.';
-        result += separator(syntax);
+// A normalized path written from its root and then one component after
+// another.
+class Assembler {
+  public:
+    Assembler(std::string prefix, Syntax syntax, std::size_t room)
+        : syntax_(syntax), prefix_length_(prefix.size()), text_(std::move(prefix)) {
+        // Room for the separators and a "." that may be added, and for a
+        // suffix such as ".ROM" without a second buffer.
+        text_.reserve(prefix_length_ + room + 8);
     }
-    // A share's root ("\\server\share") is written without its separator.
-    if (count > 0 && !result.empty() && !is_separator(result.back(), syntax) &&
-        !is_drive_relative(result)) {
-        result += separator(syntax);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k > 0) {
-            result += separator(syntax);
+
+    void add(std::string_view component) {
+        if (text_.size() == prefix_length_) {
+            // Written first without a prefix, a component such as "C:" would
+            // turn a relative path into one with a drive: it keeps a "." in front.
+            if (syntax_ == Syntax::drive_letter && prefix_length_ == 0 &&
+                starts_with_drive(component)) {
+                text_ += '.';
+                text_ += separator(syntax_);
+            }
+            // A share's root ("\\server\share") is written without its separator.
+            if (!text_.empty() && !is_separator(text_.back(), syntax_) &&
+                !is_drive_relative(text_)) {
+                text_ += separator(syntax_);
+            }
+        } else {
+            text_ += separator(syntax_);
         }
-        result += parts.components[k];
+        text_ += component;
     }
-    return result;
+
+    // The path, "" when it is left empty.
+    std::string text() && { return std::move(text_); }
+
+    // The path, "." when it is left empty.
+    std::string finish() && { return text_.empty() ? "." : std::move(text_); }
+
+  private:
+    Syntax syntax_;
+    std::size_t prefix_length_;
+    std::string text_;
+};
+
+// Where the last component of `text` begins and how long it is, or nothing
+// when it has none past its root.
+std::optional<std::pair<std::size_t, std::size_t>> last_component(std::string_view text,
+                                                                  const Parts& parts,
+                                                                  Syntax syntax) {
+    std::optional<std::pair<std::size_t, std::size_t>> last;
+    for_each_component(text, parts.start, syntax, [&](std::string_view component, std::size_t at) {
+        last = std::pair{at, component.size()};
+    });
+    return last;
 }
 
 }  // namespace
 
 std::string normalize(std::string_view path, Syntax syntax) {
-    const Parts parts = parse(path, syntax);
-    std::string result = assemble(parts, parts.components.size(), syntax);
-    return result.empty() ? "." : result;
+    Parts parts = parse(path, syntax);
+    Assembler assembled(std::move(parts.prefix), syntax, path.size() - parts.start);
+    for_each_component(path, parts.start, syntax,
+                       [&](std::string_view component, std::size_t) { assembled.add(component); });
+    return std::move(assembled).finish();
 }
 
 bool is_absolute(std::string_view path, Syntax syntax) {
@@ -209,40 +250,53 @@ std::string join(std::string_view base, std::string_view relative, Syntax syntax
     if (base.empty() || is_absolute(relative, syntax) || has_drive) {
         return normalize(relative, syntax);
     }
-    std::string joined = normalize(base, syntax);
+    const std::size_t room = base.size() + 1 + relative.size() - rel.start;
+    Parts start = parse(base, syntax);
     if (!rel.prefix.empty()) {
         // The root of the current drive ("\GAMES"): the whole root of base
         // stays in front, whichever kind it is, then one separator and the
         // entry's components.
-        joined = parse(joined, syntax).prefix;
-        if (!joined.empty() && is_separator(joined.back(), syntax)) {
-            joined.pop_back();
+        std::string prefix = std::move(start.prefix);
+        if (!prefix.empty() && is_separator(prefix.back(), syntax)) {
+            prefix.pop_back();
         }
-        joined += separator(syntax);
-        return normalize(joined + assemble({"", rel.components}, rel.components.size(), syntax),
-                         syntax);
+        prefix += separator(syntax);
+        Assembler assembled(parse(prefix, syntax).prefix, syntax, room);
+        for_each_component(relative, rel.start, syntax, [&](std::string_view component,
+                                                            std::size_t) { assembled.add(component); });
+        return std::move(assembled).finish();
     }
-    if (!is_separator(joined.back(), syntax) && !is_drive_relative(joined)) {
-        joined += separator(syntax);
-    }
-    joined += relative;
-    return normalize(joined, syntax);
+    // Base's components, then the entry's, as one path.
+    Assembler assembled(std::move(start.prefix), syntax, room);
+    const auto add = [&](std::string_view component, std::size_t) { assembled.add(component); };
+    for_each_component(base, start.start, syntax, add);
+    for_each_component(relative, rel.start, syntax, add);
+    return std::move(assembled).finish();
 }
 
 std::string final_component(std::string_view path, Syntax syntax) {
+    return std::string(final_component_view(path, syntax));
+}
+
+std::string_view final_component_view(std::string_view path, Syntax syntax) {
     const Parts parts = parse(path, syntax);
-    if (parts.components.empty()) {
+    const auto last = last_component(path, parts, syntax);
+    if (!last) {
         return parts.prefix.empty() ? "." : "";
     }
-    return std::string(parts.components.back());
+    return path.substr(last->first, last->second);
 }
 
 std::string parent(std::string_view path, Syntax syntax) {
-    const Parts parts = parse(path, syntax);
-    if (parts.components.empty()) {
+    Parts parts = parse(path, syntax);
+    const auto last = last_component(path, parts, syntax);
+    if (!last) {
         return parts.prefix;
     }
-    return assemble(parts, parts.components.size() - 1, syntax);
+    Assembler assembled(std::move(parts.prefix), syntax, last->first);
+    for_each_component(path.substr(0, last->first), parts.start, syntax,
+                       [&](std::string_view component, std::size_t) { assembled.add(component); });
+    return std::move(assembled).text();
 }
 
 std::string verbatim(std::string_view full) {

@@ -48,6 +48,10 @@ std::string join(std::string_view base, std::string_view relative, Syntax syntax
 // "" of "/" or "C:\", "." of ".".
 std::string final_component(std::string_view path, Syntax syntax = native);
 
+// The same as a view into `path` (or of "." or ""), for a caller that
+// needs no copy of a long path's name.
+std::string_view final_component_view(std::string_view path, Syntax syntax = native);
+
 // The normalized path without its last component: "games" of "games/list.txt",
 // "/" of "/list.txt", and "" (the working directory) of "list.txt".
 std::string parent(std::string_view path, Syntax syntax = native);

@@ -161,7 +161,7 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
         try {
             ListContents list = get_file_contents(*options.compare);
             inputs.insert(inputs.end(), list.program_paths.begin(), list.program_paths.end());
-            expected = build_image(list.modus, std::move(list.contents));
+            expected = build_image(list.modus, std::move(list.contents), list.unread_lengths);
         } catch (const InputError& error) {
             // The JSON document is written whole, with the list's error in it;
             // the text is the error's one line, as rompack prints it.

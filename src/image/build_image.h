@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,12 @@ struct BuiltImage {
 // write_directory. Raises their InputErrors ("fitting all files results in
 // ..." and "cannot fit directory :/").
 BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents);
+
+// The image of the program files that a list gives, `contents`, followed by
+// programs that were too large to be read, of `unread_lengths`: with any of
+// those, raises "fitting all files results in ..." from the sizes alone, as
+// write_files_with_padding would; else as build_image.
+BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents,
+                       std::span<const std::uint64_t> unread_lengths);
 
 }  // namespace rompack

@@ -26,8 +26,8 @@ std::uint8_t set_bit(std::uint8_t value, int bit) {
 
 DirectoryEntry create_directory_entry(std::string_view modus, const FileContent& file_content) {
     const ModeConfig config = get_config(modus);
-    NameParts name = split_name(file_content.filename);
-    const std::string extension = name.extension.empty() ? "" : name.extension.substr(1);
+    const NameParts name = split_name(file_content.filename);
+    const std::string_view extension = name.extension.empty() ? "" : name.extension.substr(1);
     ROMPACK_INVARIANT(name.stem.size() <= config.max_stem_size);
     ROMPACK_INVARIANT(extension.size() <= config.max_extension_size);
 

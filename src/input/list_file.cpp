@@ -6,7 +6,9 @@
 #include "common/file_system.h"
 #include "common/input_error.h"
 #include "common/invariant.h"
+#include "common/joined.h"
 #include "common/path.h"
+#include "common/system_error.h"
 #include "input/config.h"
 #include "input/list_text.h"
 #include "input/name_rules.h"
@@ -53,21 +55,37 @@ ListContents get_file_contents(std::string_view input_file_list) {
     {
         // The lines are views of the list's bytes, which go once the plan holds
         // what it needs: a list costs its size in memory, and only once.
-        const Bytes bytes = file_system::read_file(list, "cannot read list file " + list);
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::optional<Bytes> bytes =
+            file_system::read_file(list, "cannot read list file", largest_list_file);
+        if (!bytes) {
+            throw SystemError("cannot read list file " + list + ": it is larger than " +
+                              std::to_string(largest_list_file / (1024 * 1024)) + " MiB (" +
+                              std::to_string(largest_list_file) + " bytes)");
+        }
+        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         plan = plan_list(list, split_list_lines(text, list, 1 + largest_number_of_files));
     }
 
-    ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}, {}};
+    ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}, {}, {}};
     result.contents.reserve(plan.entry_paths.size());
+    // The programs' bytes alone can be no more than an image holds: once they
+    // are more, every later program is judged by its size, and none is read,
+    // so that a run holds no more than an image's worth of programs.
+    std::uint64_t room = get_config(result.modus).final_file_size;
     for (const std::string& entry_path : plan.entry_paths) {
         std::string filename = resolve_name(entry_path);
-        std::optional<Bytes> content =
-            file_system::read_regular_file(entry_path, "cannot read program file " + entry_path);
-        if (!content) {
-            throw InputError(entry_path + " does not exist or is not a file");
+        std::optional<file_system::RegularFile> file = file_system::read_regular_file(
+            entry_path, "cannot read program file", result.unread_lengths.empty() ? room : 0);
+        if (!file) {
+            throw InputError(joined({entry_path, " does not exist or is not a file"}));
         }
-        result.contents.push_back({std::move(filename), std::move(*content), unplaced_sector});
+        if (file->bytes && result.unread_lengths.empty()) {
+            room -= file->size;
+            result.contents.push_back(
+                {std::move(filename), std::move(*file->bytes), unplaced_sector});
+        } else {
+            result.unread_lengths.push_back(file->size);
+        }
     }
     result.program_paths = std::move(plan.entry_paths);
     return result;

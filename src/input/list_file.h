@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,19 +26,33 @@ struct ListPlan {
 // are not unique", in that order.
 ListPlan plan_list(std::string_view list, const ListLines& lines);
 
+// The most bytes a list file may have: far more than any list needs (65
+// lines of the longest paths), and few enough that reading an endless stream
+// as a list ends at once.
+inline constexpr std::uint64_t largest_list_file = 16 * 1024 * 1024;
+
 // The output path, the mode and the program files of a list file.
 struct ListContents {
     std::string outputfile;
     std::string modus;
+    // The program files in list order, each read whole; when their bytes
+    // alone are more than an image holds, only those before that point.
     std::vector<FileContent> contents;
     std::vector<std::string> program_paths;  // each entry joined to the list's folder, in order
+    // The lengths of the program files after that point, which were not
+    // read: they cannot fit, and their sizes are all the size check needs.
+    std::vector<std::uint64_t> unread_lengths;
 };
 
 // Reads the list file, checks it as plan_list does, then for each entry in
-// order applies the name rules and reads the file whole. Changes nothing on
-// disk. Raises InputError with plan_list's and the name rules' messages and
-// "{path} does not exist or is not a file"; SystemError when the list file or
-// a program file cannot be read or the list is not valid UTF-8.
+// order applies the name rules and reads the file whole, until the programs'
+// bytes are more than an image of the mode holds; the later ones are only
+// checked and sized. Changes nothing on disk. Raises InputError with
+// plan_list's and the name rules' messages and "{path} does not exist or is
+// not a file"; SystemError when the list file or a program file cannot be
+// read, the list is not valid UTF-8, or it is larger than largest_list_file
+// ("cannot read list file {list}: it is larger than 16 MiB (16777216 bytes)",
+// read no further).
 ListContents get_file_contents(std::string_view input_file_list);
 
 }  // namespace rompack

@@ -8,13 +8,15 @@ namespace rompack {
 
 ModusAndOutputfile get_modus_and_updated_outputfile(std::string_view outputfile) {
     std::string updated = path::normalize(outputfile);
-    const NameParts name = split_name(path::final_component(updated));
-    if (name.extension != ".ROM") {
-        updated += ".ROM";
-    }
+    const NameParts name = split_name(path::final_component_view(updated));
+    const bool has_rom_extension = name.extension == ".ROM";
     for (const char* modus : {"M048", "M049"}) {
         if (name.stem.starts_with(modus)) {
-            return {modus, updated};
+            // The name's views are not used past this point, as appending may move them.
+            if (!has_rom_extension) {
+                updated += ".ROM";
+            }
+            return {modus, std::move(updated)};
         }
     }
     throw InputError("output file has to begin with one element in ['M048', 'M049']");

@@ -31,6 +31,9 @@ struct RunOptions {
     std::optional<std::string> stdout_path;
     // What standard input reads instead of nothing (/dev/null, NUL).
     std::optional<std::string> stdin_path;
+    // Standard input is a pipe that another process fills with this text
+    // again and again, without end, as `yes` does (POSIX).
+    std::optional<std::string> stdin_repeated;
     // Variables added to the environment, as "NAME=value".
     std::vector<std::string> environment;
     int timeout_seconds = 30;

@@ -52,13 +52,35 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
         close(closed_pipe[0]);
     }
 
+    int endless[2] = {-1, -1};
+    pid_t filler = -1;
+    if (options.stdin_repeated) {
+        if (pipe(endless) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        filler = fork();
+        if (filler < 0) {
+            throw std::runtime_error("fork failed");
+        }
+        if (filler == 0) {
+            // Writes until the reader goes.
+            signal(SIGPIPE, SIG_IGN);
+            close(endless[0]);
+            const std::string& text = *options.stdin_repeated;
+            while (write(endless[1], text.data(), text.size()) > 0) {
+            }
+            _exit(0);
+        }
+        close(endless[1]);
+    }
+
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
-        const int in = open(in_file.c_str(), O_RDONLY);
+        const int in = options.stdin_repeated ? endless[0] : open(in_file.c_str(), O_RDONLY);
         const int out = options.stdout_closed_pipe
                             ? closed_pipe[1]
                             : open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -92,6 +114,9 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     if (options.stdout_closed_pipe) {
         close(closed_pipe[1]);
     }
+    if (options.stdin_repeated) {
+        close(endless[0]);
+    }
 
     RunResult result;
     const auto deadline =
@@ -109,6 +134,10 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (filler > 0) {
+        // The pipe has no reader left: the filler ends by itself.
+        waitpid(filler, nullptr, 0);
     }
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace rompack {
+
+// The pieces as one string, allocated once at its final size: a message can
+// quote a path or a name as long as a list's line, and growing it piece by
+// piece would hold it twice over on the way. Raises std::bad_alloc.
+inline std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view piece : pieces) {
+        text += piece;
+    }
+    return text;
+}
+
+}  // namespace rompack
