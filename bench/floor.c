@@ -1,9 +1,11 @@
 /* The least a packer can do, in C without the C++ runtime: read each file
  * named on the command line once, copy it into a 512 KiB image in memory,
  * and write the image once to a new file beside OUTPUT, forced to the disk
- * and renamed over OUTPUT, as rompack does so that no run, failed or cut
- * short by a power cut, leaves a wrong image under the name. The benchmark
- * compares rompack with this.
+ * and renamed over OUTPUT, then force the folder to the disk, as rompack
+ * does so that no run, failed or cut short by a power cut, leaves a wrong
+ * image under the name, or the old one after it said the new one is there.
+ * The benchmark compares rompack with this. OUTPUT is a name in the working
+ * folder.
  *
  *   floor OUTPUT FILE...
  */
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     if (out < 0 || write(out, image, sizeof image) != (ssize_t)sizeof image || fsync(out) != 0 ||
         close(out) != 0 || rename(temporary, argv[1]) != 0) {
         unlink(temporary);
+        return 1;
+    }
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || fsync(folder) != 0 || close(folder) != 0) {
         return 1;
     }
     return 0;

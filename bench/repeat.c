@@ -1,6 +1,9 @@
 /* Starts a command COUNT times, one after another, each with standard output
- * on /dev/null, and waits for each: what /usr/bin/time measures around it is
+ * and standard error on /dev/null, and waits for each: what /usr/bin/time measures around it is
  * then the command's own cost, start-up included, without a shell's.
+ *
+ * Exit statuses 1 and 2 are the refusals being measured; any other is a
+ * failure.
  *
  *   repeat COUNT COMMAND [ARG...]
  */
@@ -22,11 +25,12 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     for (long k = 0; k < count; ++k) {
         pid_t child;
         int status;
         if (posix_spawn(&child, argv[2], &actions, NULL, argv + 2, environ) != 0 ||
-            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 2) {
             fprintf(stderr, "repeat: %s failed\n", argv[2]);
             return 1;
         }

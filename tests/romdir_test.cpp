@@ -560,7 +560,8 @@ TEST_F(Romdir, PrintsAWholeJsonDocumentWhenTheListFails) {
     };
     const Case cases[] = {
         {"twice.txt", 1, "entries of twice.txt are not unique", ""},
-        {"latin1.txt", 2, "latin1.txt:2: not valid UTF-8", "romdir: latin1.txt:2: not valid UTF-8\n"},
+        {"latin1.txt", 2, "latin1.txt:2: not valid UTF-8",
+         "romdir: latin1.txt:2: not valid UTF-8\n"},
         {"folder.txt", 2, "cannot read list file folder.txt: Is a directory",
          "romdir: cannot read list file folder.txt: Is a directory\n"},
     };
@@ -594,9 +595,11 @@ TEST_F(Romdir, SaysWhyItsOutputCannotBeWritten) {
         testing::RunOptions options;
         std::string err;
     };
-    Case cases[] = {{"a full disk", {}, "romdir: cannot write to standard output: No space left on device\n"},
-                    {"a closed pipe, SIGPIPE ignored", {},
-                     "romdir: cannot write to standard output: Broken pipe\n"}};
+    Case cases[] = {
+        {"a full disk", {}, "romdir: cannot write to standard output: No space left on device\n"},
+        {"a closed pipe, SIGPIPE ignored",
+         {},
+         "romdir: cannot write to standard output: Broken pipe\n"}};
     cases[0].options.stdout_path = "/dev/full";
     cases[1].options.stdout_closed_pipe = true;
     cases[1].options.ignored_signals = {SIGPIPE};

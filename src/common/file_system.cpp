@@ -137,64 +137,69 @@ class OpenFile {
     std::uint64_t size_ = 0;
 };
 
-// Reads the open file to its end, but never past bound + 1 bytes, into
-// `bytes`; `size_hint` (the file system's size, or 0) sizes the first
-// buffer, so that a file whose size was right is read into one buffer of its
-// own size. Where it was not (a pipe, a file that grows), the bytes come in
-// pieces that are put together once at the end: a read never holds more
-// than twice what it gives. Gives 0 or the errno value of the failure,
-// ENOMEM when the bytes do not fit in memory.
-int read_bounded(platform::Native file, std::uint64_t size_hint, std::uint64_t bound,
-                 Bytes& bytes) {
+// What read_bounded read.
+struct BoundedRead {
+    int error = 0;            // 0, or the errno value of the failure
+    std::uint64_t count = 0;  // the bytes read: at most bound + 1
+    Bytes bytes;              // all of them, but none when there were more than the bound
+};
+
+// Reads the open file to its end, but never past bound + 1 bytes.
+// `size_hint` (the file system's size, or 0) sizes the first buffer, so that
+// a file whose size was right is read into one buffer of its own size. Where
+// it was not (a pipe, a file that grows), the bytes come in pieces that are
+// put together once at the end: a read never holds more than twice what it
+// gives, and nothing is put together past the bound. ENOMEM when the bytes
+// do not fit in memory.
+BoundedRead read_bounded(platform::Native file, std::uint64_t size_hint, std::uint64_t bound) {
     constexpr std::uint64_t smallest_piece = 64 * 1024;
     const std::uint64_t most = bound == UINT64_MAX ? bound : bound + 1;
+    BoundedRead read;
     try {
         std::vector<Bytes> pieces;
-        std::uint64_t total = 0;
         Bytes piece(static_cast<std::size_t>(
             std::min(most, size_hint == 0 ? smallest_piece : size_hint + 1)));
         std::size_t filled = 0;
         for (;;) {
             if (filled == piece.size()) {
-                total += filled;
-                if (total >= most) {
-                    break;
+                read.count += filled;
+                filled = 0;
+                if (read.count >= most) {
+                    return read;  // past the bound: nothing to keep
                 }
                 pieces.push_back(std::move(piece));
                 piece = Bytes(static_cast<std::size_t>(
-                    std::min(most - total, std::max(smallest_piece, total / 2))));
-                filled = 0;
+                    std::min(most - read.count, std::max(smallest_piece, read.count / 2))));
             }
             std::size_t got = 0;
-            if (const int error =
-                    platform::read_some(file, piece.data() + filled, piece.size() - filled, got);
-                error != 0) {
-                return error;
+            read.error =
+                platform::read_some(file, piece.data() + filled, piece.size() - filled, got);
+            if (read.error != 0) {
+                return read;
             }
             if (got == 0) {
-                total += filled;
                 break;
             }
             filled += got;
         }
+        read.count += filled;
         piece.resize(filled);
         if (pieces.empty()) {
-            bytes = std::move(piece);
-            return 0;
+            read.bytes = std::move(piece);
+            return read;
         }
-        bytes.clear();
-        bytes.reserve(static_cast<std::size_t>(total));
+        read.bytes.reserve(static_cast<std::size_t>(read.count));
         for (Bytes& earlier : pieces) {
-            bytes.insert(bytes.end(), earlier.begin(), earlier.end());
+            read.bytes.insert(read.bytes.end(), earlier.begin(), earlier.end());
             Bytes().swap(earlier);
         }
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        return 0;
+        read.bytes.insert(read.bytes.end(), piece.begin(), piece.end());
     } catch (const std::bad_alloc&) {
-        return ENOMEM;
+        read.error = ENOMEM;
     } catch (const std::length_error&) {
-        return ENOMEM;
+        read.error = ENOMEM;
     }
+    return read;
 }
 
 // The file is in place: it is no longer ours to remove.
@@ -224,16 +229,15 @@ std::optional<Bytes> read_file(const std::string& path, std::string_view what,
     if (file.regular() && file.size() > bound) {
         return std::nullopt;
     }
-    Bytes bytes;
-    if (const int error = read_bounded(file.get(), file.regular() ? file.size() : 0, bound, bytes);
-        error != 0) {
-        throw SystemError(context(), error);
+    BoundedRead read = read_bounded(file.get(), file.regular() ? file.size() : 0, bound);
+    if (read.error != 0) {
+        throw SystemError(context(), read.error);
     }
-    if (bytes.size() > bound) {
+    if (read.count > bound) {
         return std::nullopt;
     }
     file.close(context());
-    return bytes;
+    return std::move(read.bytes);
 }
 
 std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
@@ -270,14 +274,14 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     if (found.size > bound) {
         return found;
     }
-    Bytes bytes;
-    if (const int error = read_bounded(file.get(), file.size(), bound, bytes); error != 0) {
-        throw SystemError(context(), error);
+    BoundedRead read = read_bounded(file.get(), file.size(), bound);
+    if (read.error != 0) {
+        throw SystemError(context(), read.error);
     }
     // A file that grew past the bound while it was read is judged by its size too.
-    found.size = std::max<std::uint64_t>(found.size, bytes.size());
-    if (bytes.size() <= bound) {
-        found.bytes = std::move(bytes);
+    found.size = std::max(found.size, read.count);
+    if (read.count <= bound) {
+        found.bytes = std::move(read.bytes);
     }
     file.close(context());
     return found;
@@ -412,17 +416,19 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     if (regular && size > bound) {
         content.whole = false;
         content.size = size;
-    } else if (error = read_bounded(file, regular ? size : 0, bound, content.bytes); error != 0) {
-        content.failure = reason_of(error);
-        content.bytes.clear();
-    } else if (content.bytes.size() > bound) {
+        return content;
+    }
+    BoundedRead read = read_bounded(file, regular ? size : 0, bound);
+    if (read.error != 0) {
+        content.failure = reason_of(read.error);
+    } else if (read.count > bound) {
         // A file that grows, a pipe or a device stops a byte past the bound.
         content.whole = false;
-        content.size = content.bytes.size();
+        content.size = read.count;
         content.size_exact = false;
-        content.bytes.clear();
     } else {
-        content.size = content.bytes.size();
+        content.size = read.count;
+        content.bytes = std::move(read.bytes);
     }
     return content;  // closed unchecked: after reading, closing has nothing to tell
 }

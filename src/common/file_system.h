@@ -25,8 +25,7 @@ using rompack::ByteView;
 // bound + 1 bytes, so that an endless stream ends at once. Raises SystemError
 // "<what> <path>: <reason>", with the reason "Cannot allocate memory" when
 // the bytes do not fit in memory.
-std::optional<Bytes> read_file(const std::string& path, std::string_view what,
-                               std::uint64_t bound);
+std::optional<Bytes> read_file(const std::string& path, std::string_view what, std::uint64_t bound);
 
 // A regular file, as read_regular_file found it.
 struct RegularFile {

@@ -262,8 +262,9 @@ std::string join(std::string_view base, std::string_view relative, Syntax syntax
         }
         prefix += separator(syntax);
         Assembler assembled(parse(prefix, syntax).prefix, syntax, room);
-        for_each_component(relative, rel.start, syntax, [&](std::string_view component,
-                                                            std::size_t) { assembled.add(component); });
+        for_each_component(
+            relative, rel.start, syntax,
+            [&](std::string_view component, std::size_t) { assembled.add(component); });
         return std::move(assembled).finish();
     }
     // Base's components, then the entry's, as one path.

@@ -201,7 +201,8 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
                              ? inspect::read_image(image)
                              : inspect::report_too_large(content.size, content.size_exact);
         if (!list_error.empty()) {
-            listing.comparison = inspect::Comparison{*options.compare, false, "", 0, "", list_error};
+            listing.comparison =
+                inspect::Comparison{*options.compare, false, "", 0, "", list_error};
         } else if (expected) {
             listing.comparison =
                 inspect::compare_images(*expected, image, listing.report, *options.compare);

@@ -53,8 +53,7 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     ListContents list = get_file_contents(args[1]);
     const ModeConfig config = get_config(list.modus);
     file_system::check_replaceable(list.outputfile);
-    const BuiltImage image =
-        build_image(list.modus, std::move(list.contents), list.unread_lengths);
+    const BuiltImage image = build_image(list.modus, std::move(list.contents), list.unread_lengths);
 
     // The image goes to disk beside the output path and takes its place only
     // once it is whole: a run that fails before the rename leaves the output

@@ -26,8 +26,8 @@ BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents
         // Saturating: the sizes of files that cannot fit may be anything.
         std::uint64_t area = 0;
         const auto add = [&](std::uint64_t length) {
-            const std::uint64_t more = length > UINT64_MAX - config.padding_size ? UINT64_MAX
-                                                                                 : padded(length);
+            const std::uint64_t more =
+                length > UINT64_MAX - config.padding_size ? UINT64_MAX : padded(length);
             area = more > UINT64_MAX - area ? UINT64_MAX : area + more;
         };
         for (const FileContent& file : contents) {

@@ -20,8 +20,8 @@ std::string resolve_name(std::string_view filepath) {
     // The extension is counted with its dot.
     if (character_count(parts.extension) > max_extension_size + 1) {
         throw InputError(
-            joined({"extension '", parts.extension.substr(1), "' of '", name,
-                    "' is longer than ", std::to_string(max_extension_size), " characters"}));
+            joined({"extension '", parts.extension.substr(1), "' of '", name, "' is longer than ",
+                    std::to_string(max_extension_size), " characters"}));
     }
     if (!is_ascii(name)) {
         throw InputError(joined({"only the first 128 ascii characters are allowed, '", name,
