@@ -84,13 +84,59 @@ RunResult romdir_in(const fs::path& cwd, const std::vector<std::string>& args) {
 
 TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
     dir.write("A.COM", "a");
-    for (const std::string entry : {"CON", "NUL", "nul.txt", "COM1", "AUX.COM", "LPT9", "CONIN$",
-                                    "sub\\PRN.BIN", "A<B.COM", "A|B", "A\"B", "A?B", "A*B"}) {
+    // Device paths too: a pipe, the system's own objects; nothing is opened.
+    for (const std::string entry :
+         {"CON", "NUL", "nul.txt", "COM1", "AUX.COM", "LPT9", "CONIN$", "sub\\PRN.BIN", "A<B.COM",
+          "A|B", "A\"B", "A?B", "A*B", R"(\\.\pipe\X.COM)", R"(\\.\GLOBALROOT\Device\Null)",
+          R"(\\?\GLOBALROOT\Device\Null)", R"(\\.\COM1)"}) {
         dir.write("list.txt", "M048\nA.COM\n" + entry + "\n");
         expect_input_error(rompack({"list.txt"}), entry + " does not exist or is not a file",
                            entry);
     }
     EXPECT_FALSE(dir.exists("M048.ROM"));
+}
+
+TEST_F(EndToEnd, OutputNamesWindowsCannotHoldAreRefusedBeforeAnythingIsWritten) {
+    // Nothing to delete and nothing written: the name itself is wrong here,
+    // and a colon would name a stream of another file.
+    write_worked_example();
+    const auto before = dir.snapshot();
+    for (const std::string output : {"M048*", "M048<a", "M048X.ROM:evil", "M048|X", "M048?"}) {
+        SCOPED_TRACE(output);
+        dir.write("games/list.txt", output + "\nHELLO.COM\nBIG.BAS\n");
+        const std::string shown = output + ".ROM";
+        expect_failure(rompack({"games/list.txt"}),
+                       "cannot create " + shown +
+                           ": Windows cannot hold such a name (a device name such as CON, a "
+                           "control character, or one of < > : \" | ? * after the drive)");
+    }
+    dir.write("games/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n");
+    EXPECT_EQ(dir.changes_since(before), "");
+}
+
+TEST_F(EndToEnd, RomdirJudgesNamesAsWindowsOpensThemAndNeverForcesAReadOnlyFile) {
+    // Names of dots and spaces alone are the folder or its parent once
+    // Windows drops their trailing dots and spaces: not safe to write.
+    Bytes image = testing::build_image_of_names({"A.COM", "B.COM", "C.COM", "D.COM", "H.COM"});
+    const char* dotted[] = {"...", "....", ". .", ".. ."};
+    for (std::size_t k = 0; k < 4; ++k) {
+        testing::rename_entry(image, k, dotted[k], "");
+    }
+    dir.write("M048DOTS.ROM", std::string(image.begin(), image.end()));
+    dir.write("out/H.COM", "read-only");
+    fs::permissions(dir.path() / "out/H.COM", fs::perms::owner_write, fs::perm_options::remove);
+    const auto before = dir.snapshot();
+    const RunResult result = romdir_in(dir.path(), {"--extract", "out", "--force", "M048DOTS.ROM"});
+    EXPECT_EQ(result.exit_status, 2) << result.out;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::string line = "M048DOTS.ROM: entry " + std::to_string(k + 1) + ": the name '" +
+                                 dotted[k] + "' is not safe to write; not extracted\n";
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    }
+    // As rompack refuses a read-only image, --force does not replace a read-only file.
+    EXPECT_EQ(result.err, "romdir: cannot delete out\\H.COM: Permission denied\n");
+    EXPECT_EQ(dir.changes_since(before), "") << result.out;
+    fs::permissions(dir.path() / "out/H.COM", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(EndToEnd, TrailingDotsAreDroppedAsWindowsOpensPaths) {

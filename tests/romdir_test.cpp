@@ -389,7 +389,7 @@ TEST_F(Romdir, NeverReplacesTheProgramsOfTheListItComparesWith) {
         "READBACK.BIN: entry 2: " + testing::native("g/HELLO.COM") +
             " is one of this run's inputs; not extracted",
         "READBACK.BIN: no list written, as not every program was extracted",
-        "READBACK.BIN: differs from the image of " + testing::native(list) +
+        "READBACK.BIN: differs from the image of " + list +
             " at offset 0x0001E, in entry 1 (BIG.BAS)",
     };
     for (const std::string& line : lines) {

@@ -213,7 +213,9 @@ void give_up(TemporaryFile& temporary) {
 bool is_plain_file_name(std::string_view name) {
     // With no root ("C:", "\\", "/") in front, every character is the name's.
     const std::string text(name);
-    return path::root(text).empty() && platform::may_name_file(text);
+    const std::string opened = platform::name_as_opened(text);
+    return path::root(text).empty() && !opened.empty() && opened != "." && opened != ".." &&
+           platform::may_name_file(text);
 }
 
 std::optional<Bytes> read_file(const std::string& path, std::string_view what,
@@ -287,26 +289,38 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     return found;
 }
 
-void check_replaceable(const std::string& path) {
+std::optional<std::string> why_not_replaceable(const std::string& path) {
     const std::string context = "cannot delete " + path;
     if (holds_nul(path)) {
-        throw SystemError(context, EINVAL);
+        return with_reason(context, EINVAL);
+    }
+    if (!platform::may_name_file(path)) {
+        return "cannot create " + path +
+               ": Windows cannot hold such a name (a device name such as CON, a control "
+               "character, or one of < > : \" | ? * after the drive)";
     }
     platform::Kind kind = platform::Kind::other;
     bool read_only = false;
     if (const int error = platform::kind_at(path, false, kind, read_only); error != 0) {
         if (error == ENOENT || error == ENOTDIR) {
-            return;  // nothing there; creating the file reports a bad folder
+            return std::nullopt;  // nothing there; creating the file reports a bad folder
         }
-        throw SystemError(context, error);
+        return with_reason(context, error);
     }
     // A folder is never replaced; a link is replaced itself, never what it points to.
     if (kind == platform::Kind::folder) {
-        throw SystemError(context, EISDIR);
+        return with_reason(context, EISDIR);
     }
     // Windows refuses to replace a read-only file; say so before anything is written.
     if (read_only) {
-        throw SystemError(context, EACCES);
+        return with_reason(context, EACCES);
+    }
+    return std::nullopt;
+}
+
+void check_replaceable(const std::string& path) {
+    if (std::optional<std::string> why = why_not_replaceable(path)) {
+        throw SystemError(std::move(*why));
     }
 }
 
@@ -354,6 +368,12 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
                               bool replace) {
     TemporaryFile temporary;
     WriteOutcome outcome;
+    if (replace) {
+        if (std::optional<std::string> why = why_not_replaceable(path)) {
+            outcome.failure = std::move(*why);
+            return outcome;
+        }
+    }
     outcome.failure = write_beside(path, pieces, temporary);
     if (!outcome.failure.empty()) {
         return outcome;
@@ -433,18 +453,22 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     return content;  // closed unchecked: after reading, closing has nothing to tell
 }
 
-std::optional<FileIdentity> identity_of(const std::string& path) {
+FileAt file_at(const std::string& path) {
+    FileAt found;
     if (holds_nul(path)) {
-        return std::nullopt;
+        return found;  // names no file
     }
     FileIdentity identity;
-    const int error = path == "-" ? platform::identity_of(platform::standard_input(),
-                                                          identity.volume, identity.number)
-                                  : platform::identity_at(path, identity.volume, identity.number);
-    if (error != 0) {
-        return std::nullopt;
+    const bool standard_input = path == "-";
+    const int error =
+        standard_input
+            ? platform::identity_of(platform::standard_input(), identity.volume, identity.number)
+            : platform::identity_at(path, identity.volume, identity.number);
+    found.exists = standard_input || !means_no_such_file(error);
+    if (error == 0) {
+        found.identity = identity;
     }
-    return identity;
+    return found;
 }
 
 bool same_path(std::string_view a, std::string_view b) {

@@ -45,16 +45,23 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
                                              std::uint64_t bound);
 
 // True when the platform can hold `name` as a plain file name: it starts at
-// no root, and on Windows it is not a device name (CON, NUL, COM1, AUX.COM
-// ...) and holds none of the characters < > : " | ? * or a control character
+// no root, it is not the folder itself or its parent as the platform opens it
+// (on Windows, which drops trailing dots and spaces, "...", ". ." and ".. "
+// are), and on Windows it is not a device name (CON, NUL, COM1, AUX.COM ...)
+// and holds none of the characters < > : " | ? * or a control character
 // (platform::may_name_file). Raises std::bad_alloc.
 bool is_plain_file_name(std::string_view name);
 
-// Raises SystemError "cannot delete <path>: <reason>" when what is at `path`
-// cannot be replaced by a new file: a folder ("Is a directory"), on Windows a
-// read-only file ("Permission denied"), a path holding a NUL ("Invalid
-// argument"), or a system that cannot tell. Nothing there, a file and a link
-// are fine. Changes nothing.
+// Why what is at `path` cannot be replaced by a new file, or nothing when it
+// can: "cannot create <path>: <reason>" for a name the platform cannot hold
+// (on Windows a device name, or one of < > : " | ? * after the drive);
+// "cannot delete <path>: <reason>" for a folder ("Is a directory"), on
+// Windows a read-only file ("Permission denied"), a path holding a NUL
+// ("Invalid argument"), or a system that cannot tell. Nothing there, a file
+// and a link are fine. Changes nothing. Raises std::bad_alloc.
+std::optional<std::string> why_not_replaceable(const std::string& path);
+
+// Raises SystemError with why_not_replaceable's message, if there is one.
 void check_replaceable(const std::string& path);
 
 // Creates the folder `path` and any missing folders above it; one that is
@@ -86,10 +93,15 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// The identity of what `path` names (links followed), or standard input's for
-// "-"; nothing when nothing is there or the system cannot tell. Raises
-// std::bad_alloc.
-std::optional<FileIdentity> identity_of(const std::string& path);
+// Which file a path names.
+struct FileAt {
+    bool exists = false;                   // false when nothing is there, or a dangling link
+    std::optional<FileIdentity> identity;  // nothing when it exists but the system cannot tell
+};
+
+// Which file `path` names (links followed), or standard input for "-" (which
+// always exists). Raises std::bad_alloc.
+FileAt file_at(const std::string& path);
 
 // True when the two paths name the same place as this platform compares names:
 // their normalized forms byte for byte on POSIX, whatever the letter case on
@@ -144,7 +156,8 @@ struct WriteOutcome {
 };
 
 // Writes the pieces as the file `path`, whole or not at all, as PendingFile
-// does and in one call: over a file or link at `path` when `replace`, else
+// does and in one call, then forces its folder to the disk: over a file or
+// link at `path` when `replace` and why_not_replaceable finds nothing, else
 // only where nothing is (`existed` then, and nothing is written). A failure
 // leaves no new file and is given back, not raised. Raises std::bad_alloc.
 [[nodiscard]] WriteOutcome write_file_whole(const std::string& path,

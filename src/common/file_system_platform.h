@@ -24,6 +24,12 @@ Native standard_input();
 // (CON, NUL, COM1 ...) or holds a character no file name holds.
 bool may_name_file(const std::string& path);
 
+// The name as the platform opens it: on Windows without its trailing dots
+// and spaces, which the system drops ("A.COM." opens "A.COM", and a name of
+// dots and spaces alone, such as "..." or ". .", is left empty, as Windows
+// reads it as the folder or its parent); elsewhere as it is.
+std::string name_as_opened(const std::string& name);
+
 // What is at a path.
 enum class Kind { regular, folder, other };
 

@@ -77,6 +77,10 @@ bool may_name_file(const std::string&) {
     return true;
 }
 
+std::string name_as_opened(const std::string& name) {
+    return name;
+}
+
 int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only) {
     struct stat info {};
     if ((follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {

@@ -215,6 +215,10 @@ bool may_name_file(const std::string&) {
     return true;
 }
 
+std::string name_as_opened(const std::string& name) {
+    return name;
+}
+
 int kind_at(const std::string& path, bool, Kind& kind, bool& read_only) {
     Node* node = nullptr;
     if (const int error = find(path, node); error != 0) {

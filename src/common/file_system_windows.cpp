@@ -78,11 +78,34 @@ bool is_device_name(std::wstring_view component) {
            stem[3] >= L'1' && stem[3] <= L'9';
 }
 
-// True when no component of the normalized path after its root is a device
-// name or holds a character that Windows file names cannot hold. The root
-// ("C:", "\\server\share", "\\?\C:\") is the system's to judge.
+// True for the root of a device path or a verbatim one that leads to
+// something other than a drive, a share or a volume: "\\.\pipe\",
+// "\\.\GLOBALROOT\", "\\.\COM1", "\\?\GLOBALROOT\". Such a path opens a
+// device, a pipe or an object of the system's own; "\\.\C:\",
+// "\\?\C:\", "\\?\UNC\server\share\" and "\\?\Volume{...}\" name files.
+bool is_device_root(std::string_view root) {
+    if (root.size() < 4 || root[0] != '\\' || root[1] != '\\' ||
+        (root[2] != '.' && root[2] != '?') || root[3] != '\\') {
+        return false;
+    }
+    std::string first(root.substr(4, root.find('\\', 4) - 4));
+    std::transform(first.begin(), first.end(), first.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    const bool drive = first.size() == 2 && first[1] == ':' && first[0] >= 'A' && first[0] <= 'Z';
+    const bool verbatim = root[2] == '?';
+    return !(drive || (verbatim && (first == "UNC" || first.starts_with("VOLUME{"))));
+}
+
+// True when the normalized path does not lead to a device by its root, and
+// no component after the root is a device name or holds a character that
+// Windows file names cannot hold. The root ("C:", "\\server\share",
+// "\\?\C:\") is otherwise the system's to judge.
 bool is_plain_file_path(std::string_view utf8) {
-    const std::wstring wide = windows_text::to_wide(utf8.substr(path::root(utf8).size()));
+    const std::string root = path::root(utf8);
+    if (is_device_root(root)) {
+        return false;
+    }
+    const std::wstring wide = windows_text::to_wide(utf8.substr(root.size()));
     const std::wstring_view path = wide;
     std::size_t at = 0;
     while (at < path.size()) {
@@ -173,6 +196,14 @@ Native standard_input() {
 
 bool may_name_file(const std::string& path) {
     return is_plain_file_path(path);
+}
+
+std::string name_as_opened(const std::string& name) {
+    // A name of dots and spaces alone is left with nothing: Windows reads it
+    // as the folder itself or its parent.
+    std::string opened = name;
+    opened.erase(opened.find_last_not_of(". ") + 1);
+    return opened;
 }
 
 int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only) {

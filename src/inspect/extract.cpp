@@ -20,25 +20,39 @@ bool is_safe_file_name(std::string_view name) {
 
 Safeguard::Safeguard(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
-        known_.push_back({input, file_system::identity_of(input), ""});
+        known_.push_back({input, file_system::file_at(input), ""});
     }
 }
 
 std::string Safeguard::refusal(const std::string& target) const {
-    const std::optional<file_system::FileIdentity> identity = file_system::identity_of(target);
+    const auto refused = [&](const Known& known) {
+        return known.what.empty() ? target + " is one of this run's inputs"
+                                  : target + " was written in this run already, from " + known.what;
+    };
     for (const Known& known : known_) {
-        if (file_system::same_path(known.path, target) ||
-            (identity && known.identity && *identity == *known.identity)) {
-            return known.what.empty()
-                       ? target + " is one of this run's inputs"
-                       : target + " was written in this run already, from " + known.what;
+        if (file_system::same_path(known.path, target)) {
+            return refused(known);
         }
     }
-    return "";
+    // Nothing there: no file that must stay can be replaced.
+    const file_system::FileAt file = file_system::file_at(target);
+    if (!file.exists) {
+        return "";
+    }
+    bool unknown = !file.identity;
+    for (const Known& known : known_) {
+        if (known.file.exists && !known.file.identity) {
+            unknown = true;
+        } else if (file.identity && known.file.identity && *file.identity == *known.file.identity) {
+            return refused(known);
+        }
+    }
+    // Where the system cannot tell, the file may be one that must stay.
+    return unknown ? "cannot tell whether " + target + " is one of this run's inputs" : "";
 }
 
 void Safeguard::wrote(const std::string& target, std::string what) {
-    known_.push_back({target, file_system::identity_of(target), std::move(what)});
+    known_.push_back({target, file_system::file_at(target), std::move(what)});
 }
 
 namespace {

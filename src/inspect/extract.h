@@ -17,9 +17,9 @@ namespace rompack::inspect {
 // there: not empty, not "." or "..", no '/' or '\', no control character.
 bool is_safe_file_name(std::string_view name);
 
-// What one run must never replace: the files it reads (its operands, by name
-// and by identity, taken when the run starts) and the files it has written,
-// across all its images.
+// What one run must never replace: the files it reads (its images, the list
+// it compares with and that list's programs, by name and by identity, taken
+// when the run starts) and the files it has written, across all its images.
 class Safeguard {
   public:
     // Takes the identities of the files at `inputs` ("-" is standard input).
@@ -27,10 +27,13 @@ class Safeguard {
     explicit Safeguard(const std::vector<std::string>& inputs);
 
     // Why `target` must not be written ("<target> is one of this run's
-    // inputs", "<target> was written in this run already, from <what>"), or
-    // "". Names compare as the platform compares them, files by identity, so
+    // inputs", "<target> was written in this run already, from <what>",
+    // "cannot tell whether <target> is one of this run's inputs"), or "".
+    // Names compare as the platform compares them, files by identity, so
     // that neither another name nor a link nor the letter case on Windows
-    // lets one through. Raises std::bad_alloc.
+    // lets one through; where the system cannot tell a file's identity,
+    // the target's or a file's it must protect, a target that exists is
+    // refused. Raises std::bad_alloc.
     std::string refusal(const std::string& target) const;
 
     // Notes that `target` was written, from `what` (such as "entry 2 of A.ROM").
@@ -39,7 +42,7 @@ class Safeguard {
   private:
     struct Known {
         std::string path;
-        std::optional<file_system::FileIdentity> identity;
+        file_system::FileAt file;
         std::string what;  // "" for an input
     };
     std::vector<Known> known_;
