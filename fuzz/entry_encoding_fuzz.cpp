@@ -1,5 +1,6 @@
 // Entry encoding: for every name the name rules accept and every length and
-// sector an image can hold, decoding the encoded entry gives the fields back.
+// sector an image of either mode can hold, decoding the encoded entry gives
+// the fields back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,11 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 5) {
         return 0;
     }
-    // Three bytes of length (up to the largest program of M049), one of sector
-    // blocks, and the name.
-    const auto length =
-        static_cast<std::size_t>(data[0] | data[1] << 8 | data[2] << 16) % (524288 - 1024 + 1);
-    const std::int64_t sector = static_cast<std::int64_t>(data[3] % 128) * 32;
+    // Three bytes of length (up to the largest program of the mode), one of
+    // the mode (its top bit) and the sector's block, and the name.
+    const bool large = (data[3] & 0x80) != 0;
+    const char* modus = large ? "M049" : "M048";
+    const std::size_t image_size = large ? 524288 : 262144;
+    const std::size_t directory = large ? 1024 : 512;
+    const auto length = static_cast<std::size_t>(data[0] | data[1] << 8 | data[2] << 16) %
+                        (image_size - directory + 1);
+    const std::int64_t sector =
+        static_cast<std::int64_t>((data[3] & 0x7F) % (image_size / 4096)) * 32;
     const std::string name(reinterpret_cast<const char*>(data + 4), size - 4);
     std::string filename;
     try {
@@ -41,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // not a final component: never a file name the rules would give
     }
     const rompack::FileContent file{filename, rompack::Bytes(length), sector};
-    const rompack::DirectoryEntry entry = rompack::create_directory_entry("M049", file);
+    const rompack::DirectoryEntry entry = rompack::create_directory_entry(modus, file);
     const rompack::inspect::ProgramEntry decoded =
         rompack::inspect::decode_directory_entry(1, entry);
 

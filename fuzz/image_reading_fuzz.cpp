@@ -1,12 +1,15 @@
-// Image reading: romdir's listing and checking of any bytes. The input is read
-// twice: as it is (almost always a wrong size), and laid into an image of the
-// mode its first byte chooses, the next bytes as the directory region and the
-// rest from the image's start, so the fuzzer reaches the directory checks.
+// Image reading: romdir's listing and checking of any bytes, and the map of
+// an image's blocks. The input is read twice: as it is (a whole image when
+// it is 262144 or 524288 bytes long, as the seeds are), and laid into an
+// image of the mode its first byte chooses, the next bytes as the directory
+// region and the rest from the image's start, so that short inputs reach the
+// directory checks too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_support.h"
+#include "inspect/block_map.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
 
@@ -15,18 +18,37 @@ namespace {
 void read_and_list(std::span<const std::uint8_t> image) {
     rompack::inspect::ImageListing listing{"image.rom", rompack::inspect::read_image(image),
                                            std::nullopt, std::nullopt, ""};
-    for (const std::string& problem : listing.report.problems) {
+    const rompack::inspect::ImageReport& report = listing.report;
+    for (const std::string& problem : report.problems) {
         FUZZ_ASSERT(!problem.empty() && problem.find('\n') == std::string::npos, problem);
     }
     const bool sized = image.size() == 262144 || image.size() == 524288;
-    FUZZ_ASSERT(sized || listing.report.problems.size() == 1, "a wrong size is one problem");
-    FUZZ_ASSERT(listing.report.blocks_free >= 0 &&
-                    listing.report.blocks_free <= listing.report.blocks_total,
+    FUZZ_ASSERT(sized || report.problems.size() == 1, "a wrong size is one problem");
+    FUZZ_ASSERT(report.blocks_free >= 0 && report.blocks_free <= report.blocks_total,
                 "free blocks");
     const std::string text = rompack::inspect::text_listing(listing);
     FUZZ_ASSERT(!text.empty() && text.back() == '\n', "text listing");
     const std::string json = rompack::inspect::json_listing({listing});
     FUZZ_ASSERT(json.front() == '[', "json listing");
+
+    // One character for each block, the directory's last; the free ones are
+    // as many as the report counts, and only past every program's blocks.
+    const std::string blocks = rompack::inspect::block_map(report);
+    if (!sized) {
+        FUZZ_ASSERT(blocks.empty(), "a map of bytes of no mode");
+        return;
+    }
+    FUZZ_ASSERT(blocks.size() == static_cast<std::size_t>(report.blocks_total), blocks);
+    FUZZ_ASSERT(blocks.back() == 'D', blocks);
+    FUZZ_ASSERT(blocks.find_first_not_of("Pz.D") == std::string::npos, blocks);
+    if (report.problems.empty()) {
+        const auto free = static_cast<std::size_t>(std::count(blocks.begin(), blocks.end(), '.'));
+        FUZZ_ASSERT(free == static_cast<std::size_t>(report.blocks_free), blocks);
+        const std::size_t last_used = blocks.find_last_of("Pz");
+        FUZZ_ASSERT(last_used == std::string::npos ||
+                        blocks.find('.') == std::string::npos || blocks.find('.') > last_used,
+                    blocks);
+    }
 }
 
 }  // namespace
@@ -38,20 +60,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool large = (data[0] & 1) != 0;
-    // One buffer for every run: allocating half a megabyte each time would
-    // take most of the run under the sanitizers.
+    // One buffer for every run, of which only what an earlier run wrote is
+    // cleared: clearing half a megabyte each time would take most of a run
+    // under the sanitizers.
     static std::vector<std::uint8_t> buffer(524288);
-    const std::span<std::uint8_t> image(buffer.data(), large ? 524288 : 262144);
-    std::fill(image.begin(), image.end(), 0);
+    static std::size_t data_written = 0;    // bytes from the start that a run wrote
+    static bool small_directory = false;    // whether M048's directory region holds one
+    constexpr std::size_t small_size = 262144;
+    const std::span<std::uint8_t> image(buffer.data(), large ? 524288 : small_size);
     const std::size_t directory = large ? 1024 : 512;
     const auto rest = input.subspan(1);
     const std::size_t in_directory = std::min(rest.size(), directory);
+    const auto data_part = rest.subspan(in_directory);
+    const std::size_t copied = std::min(data_part.size(), image.size() - directory);
+    if (data_written > copied) {
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(copied),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(data_written), 0);
+    }
+    // M048's directory lies in M049's file area.
+    if (large && small_directory && copied < small_size) {
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(std::max(copied, small_size - 512)),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(small_size), 0);
+    }
+    small_directory = !large;
+    data_written = copied;
+    std::copy_n(data_part.begin(), copied, image.begin());
     std::copy_n(rest.begin(), in_directory, image.end() - static_cast<std::ptrdiff_t>(directory));
     std::fill(image.end() - static_cast<std::ptrdiff_t>(directory - in_directory), image.end(),
               0xE5);
-    const auto data_part = rest.subspan(in_directory);
-    std::copy_n(data_part.begin(), std::min(data_part.size(), image.size() - directory),
-                image.begin());
     read_and_list(image);
     return 0;
 }

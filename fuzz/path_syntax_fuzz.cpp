@@ -33,7 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string parent = rompack::path::parent(text, syntax);
         FUZZ_ASSERT(parent.empty() || rompack::path::normalize(parent, syntax) == parent, parent);
-        rompack::path::final_component(text, syntax);
+        const std::string last = rompack::path::final_component(text, syntax);
+        FUZZ_ASSERT(last == rompack::path::final_component_view(text, syntax), last);
+    }
+    // The verbatim form of a full Windows path: a drive's or a share's in
+    // "\\?\" form, anything else as it is, and never changed a second time.
+    const std::string full = rompack::path::normalize(text, rompack::path::Syntax::drive_letter);
+    const std::string verbatim = rompack::path::verbatim(full);
+    FUZZ_ASSERT(verbatim == full || verbatim.rfind(R"(\\?\)", 0) == 0, full + " " + verbatim);
+    FUZZ_ASSERT(rompack::path::verbatim(verbatim) == verbatim, verbatim);
+    if (verbatim != full) {
+        const bool share = full.rfind(R"(\\)", 0) == 0;
+        FUZZ_ASSERT(verbatim == (share ? R"(\\?\UNC\)" + full.substr(2) : R"(\\?\)" + full),
+                    full + " " + verbatim);
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 // zeros it ends in and a seed for its bytes) that rompack's steps build, and
 // then a few bytes changed anywhere in the image. Whenever a list is planned,
 // rompack must write the same image from it, with the free blocks romdir
-// counts; an image of a job left as it was must always get a list.
+// counts; an image of a job left as it was must always get a list, from the
+// lengths romdir reads and from the job's own.
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -44,7 +45,13 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
         const std::size_t zeros = reader.next();
         const std::size_t cleared = zeros == 255 ? content.size() : std::min(zeros, content.size());
         std::fill(content.end() - static_cast<std::ptrdiff_t>(cleared), content.end(), 0);
-        programs.push_back({"P" + std::to_string(k) + ".BIN", std::move(content), -1});
+        // Each name its own, in the shapes the rules allow: an extension of
+        // three, of none, an empty one, a dot inside the stem.
+        const std::string number = std::to_string(k);
+        static constexpr const char* shapes[] = {"P%.BIN", "R%", "P%.", ".P%", "P.%.C", "%"};
+        std::string name = shapes[reader.next() % std::size(shapes)];
+        name.replace(name.find('%'), 1, number);
+        programs.push_back({std::move(name), std::move(content), -1});
     }
     return programs;
 }
@@ -73,7 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         changed = changed || image[offset] != value;
         image[offset] = value;
     }
-    const rompack::inspect::ImageReport report = rompack::inspect::read_image(image);
+    rompack::inspect::ImageReport report = rompack::inspect::read_image(image);
+    if (!changed) {
+        // With the job's own lengths, as romdir --compare has them for an
+        // identical image, and the free blocks the job's report gives.
+        std::vector<std::uint64_t> true_lengths;
+        for (const FileContent& program : built.placed) {
+            true_lengths.push_back(program.content.size());
+        }
+        rompack::inspect::ImageReport as_listed = report;
+        as_listed.blocks_free = built.free_blocks;
+        const rompack::inspect::Rebuild rebuild = rompack::inspect::plan_rebuild(
+            as_listed, image, std::string(modus) + "JOB.ROM", &true_lengths);
+        FUZZ_ASSERT(!rebuild.list_text.empty(), "the job's own lengths: " + rebuild.problem);
+        const std::string broken =
+            rompack::testing::check_rebuild(as_listed, image, rebuild, built.free_blocks);
+        FUZZ_ASSERT(broken.empty(), broken);
+    }
     const rompack::inspect::Rebuild rebuild =
         rompack::inspect::plan_rebuild(report, image, std::string(modus) + "JOB.ROM");
     FUZZ_ASSERT(rebuild.lengths.size() == report.programs.size(), "a length for each program");

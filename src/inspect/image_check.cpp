@@ -1,6 +1,7 @@
 #include "inspect/image_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -144,6 +145,39 @@ void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t di
     }
 }
 
+// How many bytes are not zero, and where the first of them is.
+struct NonZero {
+    std::uint64_t count = 0;
+    std::uint64_t first = 0;
+};
+
+NonZero count_non_zero(std::span<const std::uint8_t> bytes) {
+    NonZero found;
+    std::size_t at = 0;
+    // Eight bytes a step, taken low byte first: a byte's top bit in `marks`
+    // is set where that byte is not zero.
+    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            word |= static_cast<std::uint64_t>(bytes[at + k]) << (8 * k);
+        }
+        const std::uint64_t marks = (((word & low_bits) + low_bits) | word) & ~low_bits;
+        if (marks != 0) {
+            if (found.count == 0) {
+                found.first = at + static_cast<std::uint64_t>(std::countr_zero(marks)) / 8;
+            }
+            found.count += static_cast<std::uint64_t>(std::popcount(marks));
+        }
+    }
+    for (; at < bytes.size(); ++at) {
+        if (bytes[at] != 0 && found.count++ == 0) {
+            found.first = at;
+        }
+    }
+    return found;
+}
+
 // Every byte of the file area that no program's recorded data covers, and
 // every byte from there to the directory, is zero in a sound image.
 void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
@@ -163,11 +197,12 @@ void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t d
         for (std::uint64_t at = from; at < to;) {
             const std::uint64_t n = std::min<std::uint64_t>(to - at, block_bytes);
             if (std::memcmp(image.data() + at, zeros.data(), static_cast<std::size_t>(n)) != 0) {
-                for (std::uint64_t k = at; k < at + n; ++k) {
-                    if (image[static_cast<std::size_t>(k)] != 0 && count++ == 0) {
-                        first = k;
-                    }
+                const NonZero found = count_non_zero(
+                    image.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n)));
+                if (count == 0 && found.count > 0) {
+                    first = at + found.first;
                 }
+                count += found.count;
             }
             at += n;
         }

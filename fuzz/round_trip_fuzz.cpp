@@ -1,0 +1,205 @@
+// The two programs as a user runs them, on the web page's files in memory:
+// rompack packs a job, romdir compares the image (as it is, or damaged) with
+// the job's list and extracts it with --json, and rompack packs the list that
+// romdir wrote. Whatever the job and the damage: the JSON document is whole,
+// no file that romdir read changes, an identical image is said to be one,
+// and a list that romdir writes gives the same image again, byte for byte.
+// A list that rompack refuses gives a document with the list's error.
+// Then romdir's options are read from the rest of the input.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/file_content.h"
+#include "common/virtual_files.h"
+#include "driver/program.h"
+#include "driver/romdir_run.h"
+#include "driver/run.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using rompack::Bytes;
+
+// The next byte of the input, 0 past its end.
+struct Reader {
+    std::span<const std::uint8_t> input;
+    std::size_t at = 0;
+    std::uint8_t next() { return at < input.size() ? input[at++] : 0; }
+    bool done() const { return at >= input.size(); }
+};
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Ran run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const rompack::Program program =
+        args.front() == "romdir"
+            ? rompack::Program(rompack::run_romdir)
+            : rompack::Program([](const std::vector<std::string>& words, std::ostream& to,
+                                  std::ostream&) { return rompack::run(words, to); });
+    const int status = rompack::run_on_streams(
+        args.front(), [&] { return args; }, program, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string file(const std::string& path) {
+    const auto bytes = rompack::virtual_files::get(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    rompack::virtual_files::put(path, Bytes(bytes.begin(), bytes.end()));
+}
+
+// Every file whose path starts with `prefix`, with its bytes.
+std::map<std::string, std::string> files_under(const std::string& prefix) {
+    std::map<std::string, std::string> found;
+    for (const std::string& path : rompack::virtual_files::files()) {
+        if (path.compare(0, prefix.size(), prefix) == 0) {
+            found[path] = file(path);
+        }
+    }
+    return found;
+}
+
+bool is_whole_document(const std::string& json) {
+    return json.size() >= 3 && json.compare(0, 1, "[") == 0 &&
+           json.compare(json.size() - 2, 2, "]\n") == 0;
+}
+
+// Names that reach the corners of the rules: case twins, a name two entries
+// store alike, no extension, an empty one, too long, not a file.
+constexpr const char* odd_names[] = {
+    "HELLO.COM", "hello.com", "sub/HELLO.COM", "README", "PROG.",  ".PROFILE", "A.B.C",
+    "..",        "LONGNAME1.COM", "A.COMX",    "sub",    "X",      "Z.Z"};
+
+// A program's bytes: a length near a boundary of sectors, blocks and
+// clusters, random bytes, and often zeros at the end, as padded programs have.
+std::string program_bytes(Reader& reader) {
+    static constexpr std::size_t bases[] = {0, 128, 4096, 8192, 16384, 20480, 32768, 65536};
+    static constexpr int nudges[] = {-129, -128, -127, -1, 0, 1, 127, 128, 129};
+    const std::uint8_t shape = reader.next();
+    const long length =
+        static_cast<long>(bases[shape & 7]) + nudges[(shape >> 3) % 9] + (shape >> 7) * 4096;
+    std::string bytes(static_cast<std::size_t>(std::max(length, 0L)), '\0');
+    std::mt19937 random(reader.next());
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    const std::size_t zeros = std::min<std::size_t>(reader.next() % 200, bytes.size());
+    std::fill(bytes.end() - static_cast<std::ptrdiff_t>(zeros), bytes.end(), '\0');
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Reader reader{{data, size}};
+    rompack::virtual_files::clear();
+    const std::uint8_t choices = reader.next();
+    const std::string modus = (choices & 1) != 0 ? "M049" : "M048";
+    const std::size_t count = 1 + reader.next() % ((choices & 1) != 0 ? 65 : 33);
+    std::string list = modus + "JOB\n";
+    for (std::size_t k = 0; k < count && !reader.done(); ++k) {
+        const std::uint8_t pick = reader.next();
+        const std::string name = pick < 224 ? "P" + std::to_string(k) + ".BIN"
+                                            : odd_names[pick % std::size(odd_names)];
+        put("job/" + name, program_bytes(reader));
+        list += name + "\n";
+    }
+    put("job/list.txt", list);
+
+    const Ran packed = run({"rompack", "job/list.txt"});
+    if (packed.status != 0) {
+        // A document all the same, with the list's error for the image.
+        put("X.ROM", std::string(262144, '\0'));
+        const Ran listed = run({"romdir", "--json", "--compare", "job/list.txt", "X.ROM"});
+        FUZZ_ASSERT(is_whole_document(listed.out), listed.out);
+        FUZZ_ASSERT(listed.out.find("\"error\": ") != std::string::npos, listed.out);
+        FUZZ_ASSERT(listed.status == std::max(packed.status, 1), packed.out + packed.err);
+        return 0;
+    }
+    const std::string image = file(modus + "JOB.ROM");
+    FUZZ_ASSERT(image.size() == (modus == "M049" ? 524288u : 262144u), "image size");
+
+    // The image as read back: as it was, or with bytes changed or added.
+    std::string read_back = image;
+    bool damaged = false;
+    const std::uint8_t changes = reader.next() % 8;
+    for (std::uint8_t k = 0; k < changes && !reader.done(); ++k) {
+        std::size_t offset = 0;
+        for (int b = 0; b < 3; ++b) {
+            offset = offset << 8 | reader.next();
+        }
+        const char value = static_cast<char>(reader.next());
+        if (offset % 64 == 63) {
+            read_back.push_back(value);  // one byte too many
+        } else {
+            offset %= read_back.size();
+            damaged = damaged || read_back[offset] != value;
+            read_back[offset] = value;
+        }
+        damaged = damaged || read_back.size() != image.size();
+    }
+    put("READ.ROM", read_back);
+
+    // Into a folder of its own, or into the job's own folder, where every
+    // program is an input.
+    const std::uint8_t how = reader.next();
+    const std::string folder = (how & 1) != 0 ? "job" : "out";
+    std::vector<std::string> args{"romdir", "--json", "--compare", "job/list.txt",
+                                  "--extract", folder};
+    if ((how & 2) != 0) {
+        args.push_back("--force");
+    }
+    args.push_back("READ.ROM");
+    const auto inputs = files_under("job/");
+    const Ran extracted = run(args);
+    FUZZ_ASSERT(is_whole_document(extracted.out), extracted.out);
+    FUZZ_ASSERT(files_under("job/") == inputs, "romdir changed a file it read\n" + extracted.out);
+    FUZZ_ASSERT(file("READ.ROM") == read_back, "romdir changed the image");
+    if (!damaged) {
+        FUZZ_ASSERT(extracted.out.find("\"identical\": true") != std::string::npos, extracted.out);
+    }
+    const std::string rebuild_list = folder + "/READ.list";
+    if (rompack::virtual_files::get(rebuild_list)) {
+        FUZZ_ASSERT(folder == "out", "a list written where the programs could not be");
+        const Ran rebuilt = run({"rompack", rebuild_list});
+        FUZZ_ASSERT(rebuilt.status == 0, rebuilt.out + rebuilt.err + "\n" + file(rebuild_list));
+        FUZZ_ASSERT(file(modus + "READ.ROM") == read_back,
+                    "the rebuilt image differs\n" + file(rebuild_list));
+    }
+
+    // romdir's options from the rest of the input: words between NULs.
+    std::vector<std::string> words{"romdir"};
+    std::string word;
+    while (!reader.done()) {
+        const char c = static_cast<char>(reader.next());
+        if (c == '\0') {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (words.size() > 1 || !word.empty()) {
+        words.push_back(word);
+        const rompack::ParsedRomdirArgs parsed = rompack::parse_romdir_args(words);
+        const rompack::RomdirOptions& options = parsed.options;
+        if (parsed.error.empty() && !options.help && !options.version) {
+            FUZZ_ASSERT(!options.images.empty(), "no image, and no error");
+            FUZZ_ASSERT(!options.force || options.extract, "--force without --extract");
+        }
+    }
+    return 0;
+}
