@@ -514,6 +514,67 @@ TEST_F(Romdir, AnExtractionThatFailsLeavesNoPartialFileAndGoesOn) {
     EXPECT_EQ(dir.read("out/P1.BIN"), pattern_bytes(20000, 4));
 }
 
+TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
+    // renameat2 where the system has it, else a hard link, else a look and
+    // a rename; each file and the folder forced to the disk before the line
+    // that says it was written.
+    pack("M048GAMES", {300, 20000});
+    struct Case {
+        const char* label;
+        std::string failing;  // ROMPACK_TEST_FAIL
+        const char* takes;    // the call that takes each name
+    };
+    const Case cases[] = {
+        {"in one step", "", "renameat2"},
+        {"without renameat2: a hard link", "renameat2:*:EINVAL", "link"},
+        {"with neither: a look, then a rename", "renameat2:*:EINVAL,link:*:EPERM", "rename"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path() / "out");
+        std::filesystem::remove(dir.path() / "trace.txt");
+        testing::RunOptions options;
+        options.cwd = dir.path();
+        options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                               "ROMPACK_TEST_FAIL=" + c.failing,
+                               "ROMPACK_TEST_TRACE=" + (dir.path() / "trace.txt").string(),
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        RunResult result =
+            testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
+        EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+        std::string steps = "fsync folder\n";  // the new folder, in its own
+        for (int file = 0; file < 3; ++file) {
+            steps += "writev\nfsync file\n" + std::string(c.takes) + "\nfsync folder\n";
+        }
+        EXPECT_EQ(dir.read("trace.txt"), steps + "stdout\n");
+        EXPECT_EQ(dir.read("out/P0.BIN"), pattern_bytes(300, 3));
+        EXPECT_EQ(dir.read("out/M048GAMES.list"), "M048GAMES.ROM\nP1.BIN\nP0.BIN\n");
+
+        // Again, with the files there: none is replaced.
+        dir.write("out/P0.BIN", "mine");
+        const auto before = dir.snapshot();
+        result = testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_NE(result.out.find("entry 2: out/P0.BIN exists; not overwritten without --force\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(dir.changes_since(before), "changed trace.txt\n");
+    }
+
+    // A rename that fails leaves nothing behind; the other files are written.
+    std::filesystem::remove_all(dir.path() / "out");
+    testing::RunOptions options;
+    options.cwd = dir.path();
+    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                           "ROMPACK_TEST_FAIL=renameat2:1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const auto before = dir.snapshot();
+    const RunResult result =
+        testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "romdir: cannot create out/P1.BIN: Input/output error\n");
+    EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
+}
+
 TEST_F(Romdir, ReadsAPipe) {
     pack("M048GAMES", {300, 20000});
     const std::string image = dir.read("M048GAMES.ROM");

@@ -1,7 +1,8 @@
 // Preloaded into the binary under test to make one file call fail, or to
 // disturb it, so that a test can stop a run at any step. ROMPACK_TEST_FAIL
-// is "<call>:<n>" or "<call>:<n>:<action>", for the n-th call of writev,
-// fsync, rename, renameat2 or link:
+// holds settings separated by commas, each "<call>:<n>" or
+// "<call>:<n>:<action>", for the n-th call (or with "*" every call) of
+// writev, fsync, rename, renameat2 or link:
 //   no action   the call fails: writev with ENOSPC, the others with EIO;
 //   EINVAL, EPERM, EXDEV
 //               the call fails with that error instead, as on a file system
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -37,27 +39,25 @@ struct Action {
     int error = 0;
 };
 
-// What to do in this call, the `count`-th of `name`, which fails with
+// What one setting ("<call>:<n>" or "<call>:<n>:<action>", up to a comma or
+// the end) says for this call, the `count`-th of `name`, which fails with
 // `default_error` when no action is named.
-Action action_for(const char* name, int& count, int default_error) {
-    ++count;
-    const char* setting = std::getenv("ROMPACK_TEST_FAIL");
-    if (setting == nullptr) {
-        return {};
-    }
+Action action_in(const char* setting, const char* name, int count, int default_error) {
     const std::size_t length = std::strlen(name);
     if (std::strncmp(setting, name, length) != 0 || setting[length] != ':') {
         return {};
     }
     char* rest = nullptr;
-    if (std::strtol(setting + length + 1, &rest, 10) != count) {
+    if (setting[length + 1] == '*') {
+        rest = const_cast<char*>(setting + length + 2);  // every call
+    } else if (std::strtol(setting + length + 1, &rest, 10) != count) {
         return {};
     }
-    if (*rest == '\0') {
+    if (*rest == '\0' || *rest == ',') {
         return {Action::fail, default_error};
     }
-    const char* action = rest + 1;
-    if (std::strcmp(action, "grow") == 0) {
+    const std::string_view action(rest + 1, std::strcspn(rest + 1, ","));
+    if (action == "grow") {
         return {Action::grow, 0};
     }
     const struct {
@@ -65,7 +65,7 @@ Action action_for(const char* name, int& count, int default_error) {
         int number;
     } errors[] = {{"EINVAL", EINVAL}, {"EPERM", EPERM}, {"EXDEV", EXDEV}};
     for (const auto& error : errors) {
-        if (std::strcmp(action, error.name) == 0) {
+        if (action == error.name) {
             return {Action::fail, error.number};
         }
     }
@@ -75,13 +75,29 @@ Action action_for(const char* name, int& count, int default_error) {
     } signals[] = {
         {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGPIPE", SIGPIPE}};
     for (const auto& signal : signals) {
-        if (std::strcmp(action, signal.name) == 0) {
+        if (action == signal.name) {
             raise(signal.number);
             return {};
         }
     }
-    std::fprintf(stderr, "fail_call: unknown action %s\n", action);
+    std::fprintf(stderr, "fail_call: unknown action %.*s\n", static_cast<int>(action.size()),
+                 action.data());
     std::abort();
+}
+
+// What to do in this call, the `count`-th of `name`: what the first setting
+// of ROMPACK_TEST_FAIL that names it says.
+Action action_for(const char* name, int& count, int default_error) {
+    ++count;
+    for (const char* setting = std::getenv("ROMPACK_TEST_FAIL"); setting != nullptr;) {
+        const Action action = action_in(setting, name, count, default_error);
+        if (action.kind != Action::none) {
+            return action;
+        }
+        setting = std::strchr(setting, ',');
+        setting = setting == nullptr ? nullptr : setting + 1;
+    }
+    return {};
 }
 
 // Appends `line` to the trace file, if there is one; by system calls of its
