@@ -45,8 +45,8 @@ void read_and_list(std::span<const std::uint8_t> image) {
         const auto free = static_cast<std::size_t>(std::count(blocks.begin(), blocks.end(), '.'));
         FUZZ_ASSERT(free == static_cast<std::size_t>(report.blocks_free), blocks);
         const std::size_t last_used = blocks.find_last_of("Pz");
-        FUZZ_ASSERT(last_used == std::string::npos ||
-                        blocks.find('.') == std::string::npos || blocks.find('.') > last_used,
+        FUZZ_ASSERT(last_used == std::string::npos || blocks.find('.') == std::string::npos ||
+                        blocks.find('.') > last_used,
                     blocks);
     }
 }
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // cleared: clearing half a megabyte each time would take most of a run
     // under the sanitizers.
     static std::vector<std::uint8_t> buffer(524288);
-    static std::size_t data_written = 0;    // bytes from the start that a run wrote
-    static bool small_directory = false;    // whether M048's directory region holds one
+    static std::size_t data_written = 0;  // bytes from the start that a run wrote
+    static bool small_directory = false;  // whether M048's directory region holds one
     constexpr std::size_t small_size = 262144;
     const std::span<std::uint8_t> image(buffer.data(), large ? 524288 : small_size);
     const std::size_t directory = large ? 1024 : 512;

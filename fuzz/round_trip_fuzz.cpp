@@ -80,8 +80,8 @@ bool is_whole_document(const std::string& json) {
 // Names that reach the corners of the rules: case twins, a name two entries
 // store alike, no extension, an empty one, too long, not a file.
 constexpr const char* odd_names[] = {
-    "HELLO.COM", "hello.com", "sub/HELLO.COM", "README", "PROG.",  ".PROFILE", "A.B.C",
-    "..",        "LONGNAME1.COM", "A.COMX",    "sub",    "X",      "Z.Z"};
+    "HELLO.COM", "hello.com",     "sub/HELLO.COM", "README", "PROG.", ".PROFILE", "A.B.C",
+    "..",        "LONGNAME1.COM", "A.COMX",        "sub",    "X",     "Z.Z"};
 
 // A program's bytes: a length near a boundary of sectors, blocks and
 // clusters, random bytes, and often zeros at the end, as padded programs have.
@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string list = modus + "JOB\n";
     for (std::size_t k = 0; k < count && !reader.done(); ++k) {
         const std::uint8_t pick = reader.next();
-        const std::string name = pick < 224 ? "P" + std::to_string(k) + ".BIN"
-                                            : odd_names[pick % std::size(odd_names)];
+        const std::string name =
+            pick < 224 ? "P" + std::to_string(k) + ".BIN" : odd_names[pick % std::size(odd_names)];
         put("job/" + name, program_bytes(reader));
         list += name + "\n";
     }
@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // program is an input.
     const std::uint8_t how = reader.next();
     const std::string folder = (how & 1) != 0 ? "job" : "out";
-    std::vector<std::string> args{"romdir", "--json", "--compare", "job/list.txt",
-                                  "--extract", folder};
+    std::vector<std::string> args{"romdir",       "--json",    "--compare",
+                                  "job/list.txt", "--extract", folder};
     if ((how & 2) != 0) {
         args.push_back("--force");
     }

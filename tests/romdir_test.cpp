@@ -566,7 +566,8 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
     testing::RunOptions options;
     options.cwd = dir.path();
     options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                           "ROMPACK_TEST_FAIL=renameat2:1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+                           "ROMPACK_TEST_FAIL=renameat2:1",
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
     const auto before = dir.snapshot();
     const RunResult result =
         testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
