@@ -85,11 +85,7 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
         std::string err;
     };
     const auto failing = [](const std::string& setting) {
-        RunOptions options;
-        options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                               "ROMPACK_TEST_FAIL=" + setting,
-                               "ASAN_OPTIONS=verify_asan_link_order=0"};
-        return options;
+        return testing::preloading_fail_call(setting);
     };
     const auto limited = [](std::vector<int> ignored) {
         RunOptions options;
@@ -138,9 +134,7 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
 TEST_F(EndToEnd, ARenameThatFailsLeavesTheOutputPathAsItWas) {
     // No report: the image is not there. The old step's name is kept:
     // deleting what was there, or creating the image where nothing was.
-    RunOptions options;
-    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                           "ROMPACK_TEST_FAIL=rename:1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const RunOptions options = testing::preloading_fail_call("rename:1");
     for (const bool old_image : {true, false}) {
         SCOPED_TRACE(old_image ? "over an old image" : "where nothing was");
         fs::remove(dir.path() / "M048GAMES.ROM");
@@ -160,11 +154,8 @@ TEST_F(EndToEnd, ARenameThatFailsLeavesTheOutputPathAsItWas) {
 TEST_F(EndToEnd, TheReportComesOnlyOnceTheImageIsOnTheDisk) {
     // The order of the steps, as the preloaded library sees them.
     write_worked_example();
-    const fs::path trace = dir.path() / "trace.txt";
-    RunOptions options;
-    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                           "ROMPACK_TEST_TRACE=" + trace.string(),
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const RunOptions options =
+        testing::preloading_fail_call("", (dir.path() / "trace.txt").string());
     EXPECT_EQ(rompack({"games/list.txt"}, options).out, worked_example_report);
     EXPECT_EQ(dir.read("trace.txt"), "writev\nfsync file\nrename\nfsync folder\nstdout\n");
 }
@@ -187,10 +178,8 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
     };
     RunOptions to_a_full_disk;
     to_a_full_disk.stdout_path = "/dev/full";
-    RunOptions folder_not_forced;
-    folder_not_forced.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                                     "ROMPACK_TEST_FAIL=fsync:2",
-                                     "ASAN_OPTIONS=verify_asan_link_order=0"};
+    // The image is forced to the disk with the first fsync, its folder with the second.
+    const RunOptions folder_not_forced = testing::preloading_fail_call("fsync:2");
     const Case cases[] = {
         {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
         {"report to a closed pipe, SIGPIPE ignored", to_a_closed_pipe({SIGPIPE}), 2, 0,
@@ -222,10 +211,7 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
 TEST_F(EndToEnd, ASignalThatIsIgnoredStaysIgnored) {
     // As under nohup: a hang-up while the image is written changes nothing.
     write_worked_example();
-    RunOptions options;
-    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                           "ROMPACK_TEST_FAIL=writev:1:SIGHUP",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    RunOptions options = testing::preloading_fail_call("writev:1:SIGHUP");
     options.ignored_signals = {SIGHUP};
     EXPECT_EQ(rompack({"games/list.txt"}, options).out, worked_example_report);
     EXPECT_TRUE(dir.read("M048GAMES.ROM") == worked_example_image());

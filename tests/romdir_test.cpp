@@ -533,12 +533,9 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(dir.path() / "out");
         std::filesystem::remove(dir.path() / "trace.txt");
-        testing::RunOptions options;
+        testing::RunOptions options =
+            testing::preloading_fail_call(c.failing, (dir.path() / "trace.txt").string());
         options.cwd = dir.path();
-        options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                               "ROMPACK_TEST_FAIL=" + c.failing,
-                               "ROMPACK_TEST_TRACE=" + (dir.path() / "trace.txt").string(),
-                               "ASAN_OPTIONS=verify_asan_link_order=0"};
         RunResult result =
             testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
         EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
@@ -563,11 +560,8 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
 
     // A rename that fails leaves nothing behind; the other files are written.
     std::filesystem::remove_all(dir.path() / "out");
-    testing::RunOptions options;
+    testing::RunOptions options = testing::preloading_fail_call("renameat2:1");
     options.cwd = dir.path();
-    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
-                           "ROMPACK_TEST_FAIL=renameat2:1",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
     const auto before = dir.snapshot();
     const RunResult result =
         testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);

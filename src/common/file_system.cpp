@@ -1,6 +1,7 @@
 #include "common/file_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <new>
@@ -469,6 +470,11 @@ FileAt file_at(const std::string& path) {
         found.identity = identity;
     }
     return found;
+}
+
+int write_to_standard_output(ByteView bytes) {
+    const std::array<ByteView, 1> pieces{bytes};
+    return platform::write_all(platform::standard_output(), pieces);
 }
 
 bool same_path(std::string_view a, std::string_view b) {

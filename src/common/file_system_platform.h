@@ -16,8 +16,9 @@ namespace rompack::file_system::platform {
 // An open file: a descriptor on POSIX, a HANDLE on Windows.
 using Native = std::intptr_t;
 
-// Standard input, which is never closed.
+// Standard input and standard output, which are never closed.
 Native standard_input();
+Native standard_output();
 
 // True when the platform lets `path` name a file on the disk at all: always on
 // POSIX; on Windows not when a component after the root is a device name

@@ -73,6 +73,10 @@ Native standard_input() {
     return STDIN_FILENO;
 }
 
+Native standard_output() {
+    return STDOUT_FILENO;
+}
+
 bool may_name_file(const std::string&) {
     return true;
 }

@@ -211,6 +211,10 @@ Native standard_input() {
     return -1;  // the page has none: reading it is an error
 }
 
+Native standard_output() {
+    return -1;  // the page's runs write to the streams they are given
+}
+
 bool may_name_file(const std::string&) {
     return true;
 }

@@ -53,6 +53,9 @@ int errno_of(DWORD error) {
             return ENOTEMPTY;
         case ERROR_FILE_TOO_LARGE:
             return EFBIG;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            return EPIPE;
         default:
             return EIO;
     }
@@ -192,6 +195,10 @@ int identity_of_handle(HANDLE handle, std::uint64_t& volume, std::uint64_t& numb
 
 Native standard_input() {
     return reinterpret_cast<Native>(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+Native standard_output() {
+    return reinterpret_cast<Native>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 bool may_name_file(const std::string& path) {

@@ -229,7 +229,8 @@ std::string normalize(std::string_view path, Syntax syntax) {
 }
 
 bool is_absolute(std::string_view path, Syntax syntax) {
-    const std::string prefix = parse(path, syntax).prefix;
+    const Parts parts = parse(path, syntax);
+    const std::string_view prefix = parts.prefix;
     if (syntax == Syntax::posix) {
         return !prefix.empty();
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@ std::vector<std::string> arguments(int argc, char** argv);
 // program ends, by returning from main, exit() or the console's Ctrl+C,
 // Ctrl+Break or close. Never throws.
 void prepare_output();
-
-// Writes all `size` bytes at `data` to standard output; gives 0 or the errno
-// value of the failure, as the system words it ("No space left on device",
-// "Broken pipe"). Never throws.
-int write_standard_output(const char* data, std::size_t size);
 
 // From now on, a signal that ends the process (hang-up, interrupt, quit,
 // terminate, a closed pipe, a file or CPU limit, an alarm, an abort; on

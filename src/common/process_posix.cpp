@@ -44,24 +44,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void prepare_output() {}
 
-int write_standard_output(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 void remove_at_signal(const std::string& path) {
     ROMPACK_INVARIANT(pending.load() == nullptr);
     pending_name = path;

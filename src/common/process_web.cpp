@@ -1,7 +1,5 @@
 #include "common/process.h"
 
-#include <cerrno>
-
 // In the page a run is a call: there are no signals to end it, and its
 // output goes to the streams it is given.
 namespace rompack::process {
@@ -11,10 +9,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 void prepare_output() {}
-
-int write_standard_output(const char*, std::size_t) {
-    return EBADF;  // the page's runs write to the streams they are given
-}
 
 void remove_at_signal(const std::string&) {}
 

@@ -4,8 +4,6 @@
 // Needs the definitions of windows.h.
 #include <shellapi.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,22 +80,6 @@ void prepare_output() {
             SetConsoleCtrlHandler(restore_code_page_and_end, TRUE);
         }
     }
-}
-
-int write_standard_output(const char* data, std::size_t size) {
-    while (size > 0) {
-        const unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(size, 1u << 30));
-        const int n = _write(1, data, chunk);
-        if (n < 0) {
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 void remove_at_signal(const std::string& path) {

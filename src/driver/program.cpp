@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "common/file_system.h"
 #include "common/input_error.h"
 #include "common/process.h"
 #include "common/system_error.h"
@@ -30,7 +31,8 @@ bool StandardOutput::drain() {
     const auto size = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     if (error_ == 0 && size > 0) {
-        error_ = process::write_standard_output(buffer_.data(), size);
+        error_ = file_system::write_to_standard_output(
+            {reinterpret_cast<const std::uint8_t*>(buffer_.data()), size});
     }
     return error_ == 0;
 }
@@ -63,7 +65,8 @@ std::streamsize StandardOutput::xsputn(const char* data, std::streamsize count) 
         pbump(static_cast<int>(count));
         return count;
     }
-    error_ = process::write_standard_output(data, size);
+    error_ =
+        file_system::write_to_standard_output({reinterpret_cast<const std::uint8_t*>(data), size});
     return error_ == 0 ? count : 0;
 }
 

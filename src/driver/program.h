@@ -15,7 +15,7 @@ using Program =
     std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
 
 // The program's standard output as a stream buffer, written with
-// process::write_standard_output, that keeps the reason of the first write
+// file_system::write_to_standard_output, that keeps the reason of the first write
 // that failed: the stream only learns that one did, and errno is long
 // overwritten by the time the last flush reports it.
 class StandardOutput : public std::streambuf {

@@ -11,10 +11,10 @@
 //               that signal is raised inside the call, which then goes on;
 //   grow        writev writes, then one more byte is added at the file's end,
 //               as another program might.
-// With ROMPACK_TEST_TRACE set to a file's path, each of those calls, and each
-// write to standard output, appends a line to that file when it succeeds:
-// "writev", "fsync file", "fsync folder", "rename", "renameat2", "link",
-// "stdout", so that a test sees the order of the steps.
+// With ROMPACK_TEST_TRACE set to a file's path, each of those calls appends a
+// line to that file when it succeeds: "writev" ("stdout" for one to standard
+// output), "fsync file", "fsync folder", "rename", "renameat2", "link", so
+// that a test sees the order of the steps.
 // Only the tests set these variables; the tools themselves read no environment.
 #include <dlfcn.h>
 #include <errno.h>
@@ -150,15 +150,6 @@ extern "C" ssize_t writev(int fd, const struct iovec* vectors, int count) {
     }
     if (written >= 0) {
         trace(fd == STDOUT_FILENO ? "stdout" : "writev");
-    }
-    return written;
-}
-
-extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
-    static const auto real = real_call<ssize_t (*)(int, const void*, size_t)>("write");
-    const ssize_t written = real(fd, buffer, size);
-    if (written >= 0 && fd == STDOUT_FILENO) {
-        trace("stdout");
     }
     return written;
 }

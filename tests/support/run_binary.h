@@ -39,6 +39,21 @@ struct RunOptions {
     int timeout_seconds = 30;
 };
 
+#ifdef FAIL_CALL_LIBRARY
+// Options that preload the library of support/fail_call.cpp, with its
+// settings: ROMPACK_TEST_FAIL `failing` and, unless empty,
+// ROMPACK_TEST_TRACE `trace`.
+inline RunOptions preloading_fail_call(const std::string& failing, const std::string& trace = "") {
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + FAIL_CALL_LIBRARY,
+                           "ROMPACK_TEST_FAIL=" + failing, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    if (!trace.empty()) {
+        options.environment.push_back("ROMPACK_TEST_TRACE=" + trace);
+    }
+    return options;
+}
+#endif
+
 // The path of `binary` as a started program sees it as its first word. Under
 // wine, a build path such as "/work/build/rompack.exe" is the same file as
 // "Z:\work\build\rompack.exe", and that is the form Windows can start.
