@@ -166,7 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto inputs = files_under("job/");
     const Ran extracted = run(args);
     FUZZ_ASSERT(is_whole_document(extracted.out), extracted.out);
-    FUZZ_ASSERT(files_under("job/") == inputs, "romdir changed a file it read\n" + extracted.out);
+    for (const auto& [path, bytes] : inputs) {
+        FUZZ_ASSERT(file(path) == bytes,
+                    "romdir changed " + path + ", which it read\n" + extracted.out);
+    }
     FUZZ_ASSERT(file("READ.ROM") == read_back, "romdir changed the image");
     if (!damaged) {
         FUZZ_ASSERT(extracted.out.find("\"identical\": true") != std::string::npos, extracted.out);

@@ -79,8 +79,8 @@ int force_to_disk(Native file);
 
 // Forces the names in the folder `folder` ("" for the working folder) to the
 // disk, so that a rename there survives a power cut. A file system that
-// cannot do it for a folder is no error; on Windows the rename itself writes
-// through, and this does nothing.
+// cannot do it for a folder, and a folder that cannot be read, are no error;
+// on Windows the rename itself writes through, and this does nothing.
 int force_folder_to_disk(const std::string& folder);
 
 // The file's size.

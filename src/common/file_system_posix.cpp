@@ -190,7 +190,10 @@ int force_to_disk(Native file) {
 int force_folder_to_disk(const std::string& folder) {
     const int fd = open_raw(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        return errno;
+        // A folder that may be written but not read (a drop box, mode 0733)
+        // cannot be opened to be forced: the rename stands as the system
+        // keeps it, and there is nothing more to do.
+        return errno == EACCES ? 0 : errno;
     }
     int error = force_to_disk(fd);
     ::close(fd);
