@@ -4,37 +4,33 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/config.h"
+
 namespace rompack::inspect {
 
 std::string block_map(const ImageReport& report) {
-    constexpr std::uint64_t block_bytes = 4096;
+    constexpr std::uint64_t block_bytes = padding_size;
     if (report.blocks_total <= 0) {
         return "";
     }
     const auto total = static_cast<std::uint64_t>(report.blocks_total);
     std::string blocks(static_cast<std::size_t>(total), '.');
-    std::vector<const ProgramEntry*> by_offset;
-    for (const ProgramEntry& program : report.programs) {
-        by_offset.push_back(&program);
-    }
-    std::stable_sort(
-        by_offset.begin(), by_offset.end(),
-        [](const ProgramEntry* a, const ProgramEntry* b) { return a->offset < b->offset; });
+    const std::vector<const ProgramEntry*> sorted = by_offset(report.programs);
     // Where the file area ends: every block before the free ones and the directory's.
     const std::uint64_t area_end =
         total - 1 -
         std::clamp<std::uint64_t>(
             static_cast<std::uint64_t>(std::max<std::int64_t>(report.blocks_free, 0)), 0,
             total - 1);
-    for (std::size_t k = 0; k < by_offset.size(); ++k) {
-        const ProgramEntry& program = *by_offset[k];
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        const ProgramEntry& program = *sorted[k];
         const std::uint64_t first = program.offset / block_bytes;
         const std::uint64_t data_end =
             (program.offset + program.recorded_length + block_bytes - 1) / block_bytes;
         // A fill is never more than the block that the program's length begins.
         std::uint64_t fill_end = first + program.recorded_length / block_bytes + 1;
         const std::uint64_t next =
-            k + 1 < by_offset.size() ? by_offset[k + 1]->offset / block_bytes : area_end;
+            k + 1 < sorted.size() ? sorted[k + 1]->offset / block_bytes : area_end;
         fill_end = std::min(fill_end, std::max(next, data_end));
         for (std::uint64_t b = first; b < std::min(fill_end, total); ++b) {
             if (blocks[static_cast<std::size_t>(b)] != 'P') {

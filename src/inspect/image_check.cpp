@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "inspect/crc32.h"
+#include "inspect/printable.h"
 
 namespace rompack::inspect {
 
@@ -22,12 +23,6 @@ constexpr std::uint64_t cluster_bytes = 16384;
 constexpr std::uint64_t sectors_per_block = block_bytes / sector_bytes;
 constexpr std::uint8_t unused_byte = 0xE5;
 constexpr std::array<int, 3> flag_bytes{2, 8, 9};
-
-std::string hex(std::uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
 
 std::string entry_label(const ProgramEntry& program) {
     return "entry " + std::to_string(program.index);
@@ -49,17 +44,7 @@ std::string decode_field(std::span<const std::uint8_t> bytes) {
 // be data, and then only the longer true length remains.
 std::vector<std::uint64_t> possible_fill_ends(const ProgramEntry& program,
                                               std::span<const std::uint8_t> image) {
-    std::uint64_t shortest = program.recorded_length;
-    std::uint64_t longest = program.recorded_length;
-    if (program.num_remainder >= 1 && program.num_remainder <= 128) {
-        const std::uint64_t clusters =
-            static_cast<std::uint64_t>(program.num_cluster) * cluster_bytes;
-        shortest =
-            clusters + static_cast<std::uint64_t>(program.num_remainder - 1) * sector_bytes + 1;
-        longest = clusters + std::min<std::uint64_t>(
-                                 static_cast<std::uint64_t>(program.num_remainder) * sector_bytes,
-                                 cluster_bytes - 1);
-    }
+    const auto [shortest, longest] = true_lengths(program);
     const auto fill_end = [&](std::uint64_t length) {
         return program.offset + (length / block_bytes + 1) * block_bytes;
     };
@@ -182,13 +167,6 @@ NonZero count_non_zero(std::span<const std::uint8_t> bytes) {
 // every byte from there to the directory, is zero in a sound image.
 void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
                       std::span<const std::uint8_t> image, std::vector<std::string>& problems) {
-    std::vector<const ProgramEntry*> by_offset;
-    for (const ProgramEntry& program : programs) {
-        by_offset.push_back(&program);
-    }
-    std::stable_sort(
-        by_offset.begin(), by_offset.end(),
-        [](const ProgramEntry* a, const ProgramEntry* b) { return a->offset < b->offset; });
     const auto check_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& where) {
         std::uint64_t count = 0;
         std::uint64_t first = 0;
@@ -214,7 +192,7 @@ void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t d
     };
     std::uint64_t covered_to = 0;
     std::string where = "before the first program";
-    for (const ProgramEntry* program : by_offset) {
+    for (const ProgramEntry* program : by_offset(programs)) {
         const std::uint64_t start = std::min(program->offset, directory_start);
         if (start > covered_to) {
             check_gap(covered_to, start, where);
@@ -227,6 +205,28 @@ void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t d
 }
 
 }  // namespace
+
+LengthRange true_lengths(const ProgramEntry& program) {
+    if (program.num_remainder < 1 || program.num_remainder > 128) {
+        return {program.recorded_length, program.recorded_length};
+    }
+    const std::uint64_t clusters = static_cast<std::uint64_t>(program.num_cluster) * cluster_bytes;
+    const auto sectors = static_cast<std::uint64_t>(program.num_remainder);
+    return {clusters + (sectors - 1) * sector_bytes + 1,
+            clusters + std::min(sectors * sector_bytes, cluster_bytes - 1)};
+}
+
+std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& programs) {
+    std::vector<const ProgramEntry*> sorted;
+    sorted.reserve(programs.size());
+    for (const ProgramEntry& program : programs) {
+        sorted.push_back(&program);
+    }
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const ProgramEntry* a, const ProgramEntry* b) { return a->offset < b->offset; });
+    return sorted;
+}
 
 ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16> raw) {
     ProgramEntry program;

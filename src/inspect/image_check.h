@@ -41,6 +41,20 @@ struct ImageReport {
 // stand: bit 7 cleared from the name, filling spaces dropped. Checks nothing.
 ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16> raw);
 
+// The true lengths that an entry's clusters and sectors allow: the recorded
+// length is the true one rounded up to 128 bytes, within its cluster, so it
+// may be any of up to 128. Only the recorded one for a remainder of 0, or of
+// more than 128.
+struct LengthRange {
+    std::uint64_t shortest = 0;
+    std::uint64_t longest = 0;
+};
+LengthRange true_lengths(const ProgramEntry& program);
+
+// The programs in the order of their offsets in the image; of two at one
+// offset, the earlier entry first. Raises std::bad_alloc.
+std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& programs);
+
 // Decodes and checks the image. Any bytes of any length are accepted; every
 // departure from the format becomes a problem. The free blocks are counted as
 // rompack reports them: the program placed last, when its recorded length is

@@ -10,13 +10,6 @@ namespace rompack::inspect {
 
 namespace {
 
-std::string hex(std::uint64_t value, int digits, bool prefix = true) {
-    char text[24];
-    std::snprintf(text, sizeof text, prefix ? "0x%0*llX" : "%0*llx", digits,
-                  static_cast<unsigned long long>(value));
-    return text;
-}
-
 std::string flags_of(const ProgramEntry& program) {
     std::string flags = "289";
     for (std::size_t k = 0; k < flags.size(); ++k) {

@@ -1,5 +1,7 @@
 #include "inspect/printable.h"
 
+#include <cstdio>
+
 namespace rompack::inspect {
 
 std::string printable(std::string_view bytes) {
@@ -16,6 +18,13 @@ std::string printable(std::string_view bytes) {
             text += digits[b & 0xF];
         }
     }
+    return text;
+}
+
+std::string hex(std::uint64_t value, int digits, bool prefix) {
+    char text[24];
+    std::snprintf(text, sizeof text, prefix ? "0x%0*llX" : "%0*llx", digits,
+                  static_cast<unsigned long long>(value));
     return text;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace rompack::inspect {
+
+// How bytes and numbers read from an image are shown.
 
 // Bytes read from an image as they can be shown on a terminal: printable
 // ASCII as it is, any other byte as \xNN, so that a name holding an escape
@@ -11,5 +14,10 @@ namespace rompack::inspect {
 // Every message that quotes an image's bytes shows them through this.
 // Raises std::bad_alloc.
 std::string printable(std::string_view bytes);
+
+// A number in hexadecimal with at least `digits` digits: "0x07530" with
+// `prefix` (upper-case digits, as offsets and bytes are shown), "bf688afc"
+// without it (lower-case, as a CRC-32 is shown). Raises std::bad_alloc.
+std::string hex(std::uint64_t value, int digits, bool prefix = true);
 
 }  // namespace rompack::inspect

@@ -20,28 +20,10 @@ namespace rompack::inspect {
 
 namespace {
 
-constexpr std::uint64_t block = 4096;
+constexpr std::uint64_t block = padding_size;
 
 std::string entry_label(const ProgramEntry& program) {
     return "entry " + std::to_string(program.index) + " (" + printable(program.name) + ")";
-}
-
-// The true lengths that the entry's clusters and sectors allow: the recorded
-// length is the true one rounded up to 128 bytes, within its cluster.
-struct Lengths {
-    std::uint64_t shortest;
-    std::uint64_t longest;
-};
-
-Lengths allowed_lengths(const ModeConfig& config, const ProgramEntry& program) {
-    const std::uint64_t clusters =
-        static_cast<std::uint64_t>(program.num_cluster) * config.cluster_size;
-    if (program.num_remainder == 0) {
-        return {clusters, clusters};
-    }
-    const auto sectors = static_cast<std::uint64_t>(program.num_remainder);
-    return {clusters + (sectors - 1) * config.sector_size + 1,
-            clusters + std::min(sectors * config.sector_size, config.cluster_size - 1)};
 }
 
 // The program's bytes past `from` up to `to` are its data where one is not
@@ -137,15 +119,14 @@ std::string order_for_placement(const ImageReport& report,
 
 // The lengths to extract, with the image's order kept by rompack's placement,
 // or why there are none. `order` is then the list's order of the programs.
-std::string choose_lengths(const ModeConfig& config, const ImageReport& report,
-                           std::span<const std::uint8_t> image, std::vector<std::uint64_t>& lengths,
-                           std::vector<std::size_t>& order) {
+std::string choose_lengths(const ImageReport& report, std::span<const std::uint8_t> image,
+                           std::vector<std::uint64_t>& lengths, std::vector<std::size_t>& order) {
     const std::vector<ProgramEntry>& programs = report.programs;
     const std::size_t last = programs.size() - 1;
-    std::vector<Lengths> allowed;
+    std::vector<LengthRange> allowed;
     for (std::size_t k = 0; k < programs.size(); ++k) {
         const ProgramEntry& program = programs[k];
-        Lengths range = allowed_lengths(config, program);
+        LengthRange range = true_lengths(program);
         range.shortest = std::max(range.shortest,
                                   after_last_data(image, program, range.shortest, range.longest));
         if (k < last) {
@@ -164,13 +145,13 @@ std::string choose_lengths(const ModeConfig& config, const ImageReport& report,
     // The program placed last: a whole block of fill where that is allowed,
     // as the free blocks are counted, else its shortest length, whose
     // remainder mod 4096 is the smallest.
-    const Lengths& final_range = allowed[last];
+    const LengthRange& final_range = allowed[last];
     lengths.assign(programs.size(), 0);
     lengths[last] = final_range.longest % block == 0 ? final_range.longest : final_range.shortest;
     // Every other one as short as it may be, but with a remainder above the
     // last one's where its range allows, so that rompack moves no other.
     for (std::size_t k = 0; k < last; ++k) {
-        const Lengths& range = allowed[k];
+        const LengthRange& range = allowed[k];
         const std::uint64_t above = range.longest / block * block + lengths[last] % block + 1;
         lengths[k] = std::max(range.shortest, std::min(range.longest, above));
     }
@@ -264,7 +245,7 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
         lengths = *true_lengths;
         why = order_for_placement(report, lengths, order);
     } else {
-        why = choose_lengths(config, report, image, lengths, order);
+        why = choose_lengths(report, image, lengths, order);
     }
     if (why.empty()) {
         why = check_by_building(report, image, lengths, order);
