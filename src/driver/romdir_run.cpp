@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/input_error.h"
 #include "common/system_error.h"
+#include "driver/help.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
 #include "inspect/compare.h"
@@ -17,29 +18,6 @@
 #include "inspect/rebuild.h"
 
 namespace rompack {
-
-namespace {
-
-constexpr const char* usage =
-    "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] IMAGE...\n";
-
-constexpr const char* help =
-    "Lists and checks ROM images of mode M048 (262144 bytes) and M049 (524288 bytes).\n"
-    "IMAGE may be - for standard input.\n"
-    "\n"
-    "      --json           print the listing as one JSON document\n"
-    "      --compare=LIST   compare each image with the image that LIST gives\n"
-    "      --extract=DIR    write each program into DIR as STEM.EXT, and a list\n"
-    "                       file from which rompack writes the image again\n"
-    "      --force          with --extract, replace files that are already there\n"
-    "  -h, --help           print this help\n"
-    "  -V, --version        print the version\n"
-    "\n"
-    "Exit status: 0 when every image is sound, 1 when any has a problem or differs,\n"
-    "2 when an image cannot be read, a file cannot be written, or the command line\n"
-    "is wrong.\n";
-
-}  // namespace
 
 ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
     ParsedRomdirArgs parsed;
@@ -138,12 +116,12 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
 int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParsedRomdirArgs parsed = parse_romdir_args(args);
     if (!parsed.error.empty()) {
-        err << "romdir: " << parsed.error << "\n" << usage;
+        err << "romdir: " << parsed.error << "\n" << romdir_usage();
         return 2;
     }
     const RomdirOptions& options = parsed.options;
     if (options.help) {
-        out << usage << "\n" << help;
+        out << romdir_usage() << "\n" << romdir_help();
         return 0;
     }
     if (options.version) {

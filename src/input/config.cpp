@@ -4,9 +4,27 @@
 
 namespace rompack {
 
+const Mode* mode_of_code(std::string_view code) {
+    for (const Mode& mode : modes) {
+        if (mode.code == code) {
+            return &mode;
+        }
+    }
+    return nullptr;
+}
+
+const Mode* mode_of_size(std::uint64_t size) {
+    for (const Mode& mode : modes) {
+        if (mode.final_file_size == size) {
+            return &mode;
+        }
+    }
+    return nullptr;
+}
+
 ModeConfig get_config(std::string_view modus) {
-    const bool large = modus == "M049";
-    ROMPACK_INVARIANT(large || modus == "M048");
+    const Mode* mode = mode_of_code(modus);
+    ROMPACK_INVARIANT(mode != nullptr);
     return ModeConfig{
         .directory_entry_size = directory_entry_size,
         .max_stem_size = max_stem_size,
@@ -14,8 +32,8 @@ ModeConfig get_config(std::string_view modus) {
         .cluster_size = cluster_size,
         .padding_size = padding_size,
         .sector_size = sector_size,
-        .max_number_of_files = large ? largest_number_of_files : 32u,
-        .final_file_size = large ? 524288u : 262144u,
+        .max_number_of_files = mode->max_number_of_files,
+        .final_file_size = mode->final_file_size,
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/invariant.h"
 #include "image/layout.h"
 #include "input/config.h"
 
@@ -10,7 +11,9 @@ namespace rompack::inspect {
 namespace {
 
 std::string where_in(const BuiltImage& expected, std::uint64_t offset) {
-    const ModeConfig config = get_config(expected.pieces.size() == 524288 ? "M049" : "M048");
+    const Mode* mode = mode_of_size(expected.pieces.size());
+    ROMPACK_INVARIANT(mode != nullptr);
+    const ModeConfig config = get_config(mode->code);
     const std::uint64_t directory_start = config.final_file_size - directory_region_size(config);
     if (offset >= config.final_file_size) {
         return "the bytes past the image's end";
@@ -53,7 +56,7 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
             "this image is " +
             size_and_mode(actual_report.size, actual_report.size_exact, actual_report.modus) +
             ", the list's " +
-            size_and_mode(expected_size, true, expected_size == 524288 ? "M049" : "M048");
+            size_and_mode(expected_size, true, std::string(mode_of_size(expected_size)->code));
         return comparison;
     }
     const Bytes bytes = expected.bytes();

@@ -13,7 +13,9 @@ namespace rompack::inspect {
 
 namespace {
 
-// The format's numbers, stated here again on purpose: see the header.
+// The format's numbers, kept here on purpose apart from the writer's table
+// of modes (input/config.h): this reader is written from the format alone, so
+// that a fault in the writer's numbers cannot hide itself here too.
 constexpr std::uint64_t small_image = 262144;  // M048, 32 entries
 constexpr std::uint64_t large_image = 524288;  // M049, 64 entries
 constexpr std::uint64_t entry_bytes = 16;

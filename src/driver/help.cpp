@@ -1,0 +1,80 @@
+#include "driver/help.h"
+
+#include <functional>
+
+#include "input/config.h"
+
+namespace rompack {
+
+namespace {
+
+// Each mode in words, one after another: "A, B or C".
+std::string each_mode(const std::string& last_joiner,
+                      const std::function<std::string(const Mode&, bool first)>& words) {
+    std::string text;
+    for (std::size_t k = 0; k < modes.size(); ++k) {
+        text += k == 0 ? "" : k + 1 == modes.size() ? last_joiner : ", ";
+        text += words(modes[k], k == 0);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string rompack_help() {
+    const std::string sizes = each_mode(" or ", [](const Mode& mode, bool first) {
+        return std::string(mode.code) + " (" + std::to_string(mode.final_file_size) +
+               " bytes, up to " + std::to_string(mode.max_number_of_files) +
+               (first ? " programs)" : ")");
+    });
+    const std::string codes =
+        each_mode(" or ", [](const Mode& mode, bool) { return std::string(mode.code); });
+    return "Packs the program files that a list file names into one ROM image of mode\n" + sizes +
+           ".\n"
+           "\n"
+           "The list file is UTF-8 text; blank lines and trailing white space are ignored.\n"
+           "  line 1: the image's path, from the working folder; its name begins with the\n"
+           "          mode, " +
+           codes +
+           ", and ends in .ROM (added where it is missing);\n"
+           "  then:   one program file's path a line, from the list file's folder, no two\n"
+           "          alike; each name at most 8 characters, a dot and 3 more, ASCII.\n"
+           "\n"
+           "  -h, --help      print this help\n"
+           "  -V, --version   print the version\n"
+           "A list file with such a name is reached as ./--help.\n"
+           "\n"
+           "Exit status: 0 when the image was written (or this help, the version or the\n"
+           "usage line printed), 1 when the input is wrong (the message on standard\n"
+           "output), 2 when the system failed (on standard error).\n"
+           "A run that fails leaves the output path as it was.\n"
+           "\n"
+           "The manual: man rompack; it lists every message.\n";
+}
+
+std::string romdir_usage() {
+    return "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] IMAGE...\n";
+}
+
+std::string romdir_help() {
+    const std::string sizes = each_mode(" and ", [](const Mode& mode, bool) {
+        return std::string(mode.code) + " (" + std::to_string(mode.final_file_size) + " bytes)";
+    });
+    return "Lists and checks ROM images of mode " + sizes +
+           ".\n"
+           "IMAGE may be - for standard input.\n"
+           "\n"
+           "      --json           print the listing as one JSON document\n"
+           "      --compare=LIST   compare each image with the image that LIST gives\n"
+           "      --extract=DIR    write each program into DIR as STEM.EXT, and a list\n"
+           "                       file from which rompack writes the image again\n"
+           "      --force          with --extract, replace files that are already there\n"
+           "  -h, --help           print this help\n"
+           "  -V, --version        print the version\n"
+           "\n"
+           "Exit status: 0 when every image is sound, 1 when any has a problem or differs,\n"
+           "2 when an image cannot be read, a file cannot be written, or the command line\n"
+           "is wrong.\n";
+}
+
+}  // namespace rompack
