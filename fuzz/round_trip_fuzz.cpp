@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/file_content.h"
-#include "common/virtual_files.h"
+#include "platform/web/virtual_files.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"

@@ -1,6 +1,6 @@
 // The programs on the web page's files in memory: the same runs as on a
 // disk, with the same bytes and the same messages.
-#include "common/virtual_files.h"
+#include "platform/web/virtual_files.h"
 
 #include <gtest/gtest.h>
 

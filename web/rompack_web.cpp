@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/path.h"
-#include "common/virtual_files.h"
+#include "platform/web/virtual_files.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/file_system_platform.h"
+#include "platform/file_calls.h"
 #include "common/invariant.h"
 #include "common/path.h"
-#include "common/process.h"
+#include "platform/process.h"
 #include "common/system_error.h"
 
 // The file calls that are the same on every platform, built on the others.

@@ -9,8 +9,8 @@
 #include "common/file_content.h"
 
 // The few file calls the programs make, behind one interface: the rules live
-// in file_system.cpp, on the small calls of file_system_platform.h that each
-// platform implements in one file. Every path is taken as given (the callers
+// in file_system.cpp, on the small calls of platform/file_calls.h that each
+// platform implements in its folder. Every path is taken as given (the callers
 // normalize), and a path holding a NUL character is never cut short: it names
 // no file. Each call opens what it needs and closes it before it returns.
 // Failures raise SystemError with the OS's reason, but for the calls that

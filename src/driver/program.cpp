@@ -8,7 +8,7 @@
 
 #include "common/file_system.h"
 #include "common/input_error.h"
-#include "common/process.h"
+#include "platform/process.h"
 #include "common/system_error.h"
 
 namespace rompack {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/windows_text.h"
+#include "platform/windows/text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

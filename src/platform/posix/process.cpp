@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "common/invariant.h"
-#include "common/process.h"
+#include "platform/process.h"
 
 namespace rompack::process {
 

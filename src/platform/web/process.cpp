@@ -1,4 +1,4 @@
-#include "common/process.h"
+#include "platform/process.h"
 
 // In the page a run is a call: there are no signals to end it, and its
 // output goes to the streams it is given.

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/file_system_platform.h"
+#include "platform/file_calls.h"
 
 namespace rompack::file_system {
 

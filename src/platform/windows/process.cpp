@@ -9,8 +9,8 @@
 
 #include "common/invariant.h"
 
-#include "common/process.h"
-#include "common/windows_text.h"
+#include "platform/process.h"
+#include "platform/windows/text.h"
 
 namespace rompack::process {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "common/file_system_platform.h"
+#include "platform/file_calls.h"
 #include "common/path.h"
-#include "common/windows_text.h"
+#include "platform/windows/text.h"
 
 // The Windows side of the file calls: wide-character API throughout, and the
 // system's error codes turned into the errno values whose wording the POSIX

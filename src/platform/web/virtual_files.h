@@ -10,7 +10,7 @@
 
 // The web page's files: a small tree in memory that the page fills with what
 // the user dropped, and that the programs read and write through the same
-// file calls as on a disk (file_system_web.cpp). Paths are POSIX paths from the
+// file calls as on a disk (file_calls.cpp beside this). Paths are POSIX paths from the
 // tree's root, which is also the working folder; "." and ".." are read as
 // written, as no link can make them mean anything else here. Web builds only.
 namespace rompack::virtual_files {

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "common/file_system_platform.h"
-#include "common/virtual_files.h"
+#include "platform/file_calls.h"
+#include "platform/web/virtual_files.h"
 
 // The web page's side of the file calls, over the tree of virtual_files.h: a
 // map from each path to its file or folder, and a table of open files.
