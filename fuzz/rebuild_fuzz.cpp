@@ -14,6 +14,7 @@
 #include "image/build_image.h"
 #include "inspect/image_check.h"
 #include "inspect/rebuild.h"
+#include "support/error_message.h"
 #include "support/rebuilt.h"
 
 namespace {
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         as_listed.blocks_free = built.free_blocks;
         const rompack::inspect::Rebuild rebuild = rompack::inspect::plan_rebuild(
             as_listed, image, std::string(modus) + "JOB.ROM", &true_lengths);
-        FUZZ_ASSERT(!rebuild.list_text.empty(), "the job's own lengths: " + rebuild.problem);
+        FUZZ_ASSERT(!rebuild.list_text.empty(),
+                    "the job's own lengths: " + rompack::testing::text_of(rebuild.problem));
         const std::string broken =
             rompack::testing::check_rebuild(as_listed, image, rebuild, built.free_blocks);
         FUZZ_ASSERT(broken.empty(), broken);
@@ -101,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rompack::inspect::plan_rebuild(report, image, std::string(modus) + "JOB.ROM");
     FUZZ_ASSERT(rebuild.lengths.size() == report.programs.size(), "a length for each program");
     if (rebuild.list_text.empty()) {
-        FUZZ_ASSERT(changed, "an image of rompack's with no list: " + rebuild.problem);
-        FUZZ_ASSERT(rebuild.problem.rfind("cannot be rebuilt: ", 0) == 0, rebuild.problem);
+        FUZZ_ASSERT(changed, "an image of rompack's with no list: " +
+                                 rompack::testing::text_of(rebuild.problem));
+        FUZZ_ASSERT(rompack::testing::text_of(rebuild.problem).rfind("cannot be rebuilt: ", 0) == 0,
+                    rompack::testing::text_of(rebuild.problem));
         return 0;
     }
     const std::string broken =

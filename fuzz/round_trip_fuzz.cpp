@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "common/file_content.h"
-#include "platform/web/virtual_files.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
 #include "fuzz_support.h"
+#include "platform/web/virtual_files.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         words.push_back(word);
         const rompack::ParsedRomdirArgs parsed = rompack::parse_romdir_args(words);
         const rompack::RomdirOptions& options = parsed.options;
-        if (parsed.error.empty() && !options.help && !options.version) {
+        if (!parsed.error && !options.help && !options.version) {
             FUZZ_ASSERT(!options.images.empty(), "no image, and no error");
             FUZZ_ASSERT(!options.force || options.extract, "--force without --extract");
         }

@@ -1,9 +1,12 @@
 #include "inspect/extract.h"
 
+#include "inspect/inspection.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "support/error_message.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
 
@@ -14,22 +17,21 @@ using testing::TempDir;
 
 using testing::rename_entry;
 
-TEST(IsSafeFileName, RefusesNamesThatCouldLeaveTheFolder) {
-    for (const char* name : {"", ".", "..", "A/B", "..\\X", "A\x01", "A\x7f", "\t", "/"}) {
-        EXPECT_FALSE(is_safe_file_name(name)) << name;
-    }
-    for (const char* name : {"A.COM", "...", ".PROFILE", "x y", "A..B", "README"}) {
-        EXPECT_TRUE(is_safe_file_name(name)) << name;
-    }
+// Extracts as romdir does: an inspection that plans the files, then the
+// writing, with `safeguard`.
+Extraction extract_with(const Bytes& image, const std::string& folder, bool force,
+                        const std::string& image_path, Safeguard& safeguard) {
+    InspectRequest request;
+    request.folder = folder;
+    const Inspection inspection = inspect_image({image}, image_path, request);
+    return write_programs(*inspection.plan, image, force, image_path, safeguard);
 }
 
-// Extracts as romdir does: the rebuild's lengths, a safeguard for the image.
+// The same with a safeguard for the image alone.
 Extraction extract(const Bytes& image, const std::string& folder, bool force,
                    const std::string& image_path = "M048X.ROM") {
-    const ImageReport report = read_image(image);
     Safeguard safeguard({image_path});
-    return extract_programs(report, image, plan_rebuild(report, image, image_path), folder, force,
-                            image_path, safeguard);
+    return extract_with(image, folder, force, image_path, safeguard);
 }
 
 TEST(ExtractPrograms, WritesEachProgramWithTheRebuildsLengthAndTheList) {
@@ -37,7 +39,7 @@ TEST(ExtractPrograms, WritesEachProgramWithTheRebuildsLengthAndTheList) {
     const Bytes image = testing::worked_example().bytes();
     const ImageReport report = read_image(image);
     const Rebuild rebuild = plan_rebuild(report, image, "M048GAMES.ROM");
-    ASSERT_EQ(rebuild.problem, "");
+    ASSERT_EQ(testing::text_of(rebuild.problem), "");
     const std::string out = (dir.path() / "out/sub").string();
     const Extraction extraction = extract(image, out, false, "M048GAMES.ROM");
     EXPECT_TRUE(extraction.problems.empty()) << extraction.problems.front();
@@ -158,10 +160,8 @@ TEST(ExtractPrograms, NeverReplacesAnInputOrWhatItWrote) {
     dir.write("out/B.ROM", "another input");
 #endif
     const auto before = dir.snapshot();
-    const ImageReport report = read_image(image);
     Safeguard safeguard({image_path, other, testing::native(out + "/B.ROM")});
-    const Extraction first = extract_programs(
-        report, image, plan_rebuild(report, image, image_path), out, true, image_path, safeguard);
+    const Extraction first = extract_with(image, out, true, image_path, safeguard);
     EXPECT_EQ(first.problems,
               (std::vector<std::string>{
                   "entry 1: " + image_path + " is one of this run's inputs; not extracted",
@@ -169,8 +169,7 @@ TEST(ExtractPrograms, NeverReplacesAnInputOrWhatItWrote) {
                       " is one of this run's inputs; not extracted",
                   "no list written, as not every program was extracted"}));
     // A second image of the same run: what the first one wrote stays.
-    const Extraction second = extract_programs(report, image, plan_rebuild(report, image, "2.ROM"),
-                                               out, true, "2.ROM", safeguard);
+    const Extraction second = extract_with(image, out, true, "2.ROM", safeguard);
     EXPECT_EQ(second.problems.at(2), "entry 3: " + testing::native(out + "/C.COM") +
                                          " was written in this run already, from entry 3 of " +
                                          image_path + "; not extracted");

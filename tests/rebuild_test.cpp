@@ -7,6 +7,7 @@
 #include "common/input_error.h"
 #include "image/directory.h"
 #include "image/file_area.h"
+#include "support/error_message.h"
 #include "support/images.h"
 #include "support/rebuilt.h"
 
@@ -51,7 +52,7 @@ TEST(PlanRebuild, ListsThePlacedOrderAndSwapsBackATie) {
     for (const Case& c : cases) {
         const BuiltImage built = build_image("M048", programs_of_lengths(c.lengths));
         const Planned planned = plan(built.bytes());
-        EXPECT_EQ(planned.rebuild.problem, "") << c.label;
+        EXPECT_EQ(testing::text_of(planned.rebuild.problem), "") << c.label;
         EXPECT_EQ(names_in_list(planned.rebuild.list_text), c.entries) << c.label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild,
                                          built.free_blocks),
@@ -87,7 +88,7 @@ TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
         }
         const BuiltImage built = build_image("M048", std::move(files));
         const Planned planned = plan(built.bytes());
-        EXPECT_EQ(planned.rebuild.problem, "") << c.label;
+        EXPECT_EQ(testing::text_of(planned.rebuild.problem), "") << c.label;
         EXPECT_EQ(planned.rebuild.lengths, c.extracted) << c.label;
         EXPECT_EQ(planned.report.blocks_free, c.free) << c.label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, c.free),
@@ -166,7 +167,7 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
     };
     for (const Case& c : cases) {
         const Planned planned = plan(c.image);
-        EXPECT_EQ(planned.rebuild.problem, c.problem) << c.label;
+        EXPECT_EQ(testing::text_of(planned.rebuild.problem), c.problem) << c.label;
         EXPECT_EQ(planned.rebuild.list_text, "") << c.label;
         for (std::size_t k = 0; k < planned.report.programs.size(); ++k) {
             EXPECT_EQ(planned.rebuild.lengths[k], planned.report.programs[k].recorded_length)
@@ -193,7 +194,7 @@ TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
         ASSERT_EQ(planned.report.problems, std::vector<std::string>{}) << label;
         const std::int64_t free = testing::free_blocks_as_read(built, job.modus);
         EXPECT_EQ(planned.report.blocks_free, free) << label;
-        ASSERT_EQ(planned.rebuild.problem, "") << label;
+        ASSERT_EQ(testing::text_of(planned.rebuild.problem), "") << label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, free), "")
             << label;
         ++rebuilt;

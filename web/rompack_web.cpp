@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "common/path.h"
-#include "platform/web/virtual_files.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
@@ -20,6 +19,7 @@
 #include "input/output_name.h"
 #include "inspect/block_map.h"
 #include "inspect/image_check.h"
+#include "platform/web/virtual_files.h"
 
 namespace {
 

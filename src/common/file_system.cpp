@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/file_calls.h"
 #include "common/invariant.h"
 #include "common/path.h"
-#include "platform/process.h"
 #include "common/system_error.h"
+#include "platform/file_calls.h"
+#include "platform/process.h"
 
 // The file calls that are the same on every platform, built on the others.
 namespace rompack::file_system {
@@ -32,15 +32,20 @@ std::uint64_t total_size(std::span<const ByteView> pieces) {
     return size;
 }
 
-// Writes the pieces to a new file beside `path` and forces them to the disk;
-// gives "" or the failure's message. `temporary` names the file from the
-// moment it exists (and the signal handler knows it from before), so that it
-// goes away with `temporary` whatever happens.
-std::string write_beside(const std::string& path, std::span<const ByteView> pieces,
-                         TemporaryFile& temporary) {
+// The failure "<context>: <the system's reason for error>".
+Failure failed(std::string_view context, int error) {
+    return {with_reason(context, error)};
+}
+
+// Writes the pieces to a new file beside `path` and forces them to the disk.
+// `temporary` names the file from the moment it exists (and the signal
+// handler knows it from before), so that it goes away with `temporary`
+// whatever happens.
+Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
+                     TemporaryFile& temporary) {
     const std::string context = "cannot create " + path;
     if (holds_nul(path)) {
-        return with_reason(context, EINVAL);
+        return failed(context, EINVAL);
     }
     platform::Native file = -1;
     for (int attempt = 1;; ++attempt) {
@@ -53,7 +58,7 @@ std::string write_beside(const std::string& path, std::span<const ByteView> piec
         }
         process::forget_at_signal();  // not ours to remove
         if (error != EEXIST || attempt == 100) {
-            return with_reason(context, error);
+            return failed(context, error);
         }
     }
     // On the disk before the rename, so that a power cut leaves the old file
@@ -69,29 +74,28 @@ std::string write_beside(const std::string& path, std::span<const ByteView> piec
     const int closed = platform::close(file);
     const std::string write_context = "cannot write " + path;
     if (error != 0 || closed != 0) {
-        return with_reason(write_context, error != 0 ? error : closed);
+        return failed(write_context, error != 0 ? error : closed);
     }
     if (size != total_size(pieces)) {
-        return write_context + ": another program changed it while it was written";
+        return Failure{write_context + ": another program changed it while it was written"};
     }
-    return "";
+    return std::nullopt;
 }
 
-// The message of a rename onto `path` that failed: the name of the step
-// that an old file there, or none, would have failed at.
-std::string rename_failure(const std::string& path, int error) {
-    return with_reason((platform::something_at(path) ? "cannot delete " : "cannot create ") + path,
-                       error);
+// The failure of a rename onto `path`: the name of the step that an old file
+// there, or none, would have failed at.
+Failure rename_failure(const std::string& path, int error) {
+    return failed((platform::something_at(path) ? "cannot delete " : "cannot create ") + path,
+                  error);
 }
 
-// Forces the folder that holds `path` to the disk after a rename there;
-// gives "" or the failure's message.
-std::string force_folder_of(const std::string& path) {
+// Forces the folder that holds `path` to the disk after a rename there.
+Outcome force_folder_of(const std::string& path) {
     const std::string folder = path::parent(path);
     if (const int error = platform::force_folder_to_disk(folder); error != 0) {
-        return with_reason("cannot force the folder of " + path + " to the disk", error);
+        return failed("cannot force the folder of " + path + " to the disk", error);
     }
-    return "";
+    return std::nullopt;
 }
 
 // Errors that mean "no file by that name" rather than "the system could not
@@ -203,21 +207,7 @@ BoundedRead read_bounded(platform::Native file, std::uint64_t size_hint, std::ui
     return read;
 }
 
-// The file is in place: it is no longer ours to remove.
-void give_up(TemporaryFile& temporary) {
-    temporary.name.clear();
-    process::forget_at_signal();
-}
-
 }  // namespace
-
-bool is_plain_file_name(std::string_view name) {
-    // With no root ("C:", "\\", "/") in front, every character is the name's.
-    const std::string text(name);
-    const std::string opened = platform::name_as_opened(text);
-    return path::root(text).empty() && !opened.empty() && opened != "." && opened != ".." &&
-           platform::may_name_file(text);
-}
 
 std::optional<Bytes> read_file(const std::string& path, std::string_view what,
                                std::uint64_t bound) {
@@ -246,7 +236,7 @@ std::optional<Bytes> read_file(const std::string& path, std::string_view what,
 std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
                                              std::uint64_t bound) {
     const auto context = [&] { return std::string(what) + " " + path; };
-    if (holds_nul(path) || !platform::may_name_file(path)) {
+    if (holds_nul(path) || !platform::can_name(path)) {
         return std::nullopt;  // a device or a name no file has: never opened
     }
     platform::Kind kind = platform::Kind::other;
@@ -290,15 +280,15 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     return found;
 }
 
-std::optional<std::string> why_not_replaceable(const std::string& path) {
+Outcome why_not_replaceable(const std::string& path) {
     const std::string context = "cannot delete " + path;
     if (holds_nul(path)) {
-        return with_reason(context, EINVAL);
+        return failed(context, EINVAL);
     }
-    if (!platform::may_name_file(path)) {
-        return "cannot create " + path +
-               ": Windows cannot hold such a name (a device name such as CON, a control "
-               "character, or one of < > : \" | ? * after the drive)";
+    if (!platform::can_name(path)) {
+        return Failure{"cannot create " + path +
+                       ": Windows cannot hold such a name (a device name such as CON, a control "
+                       "character, or one of < > : \" | ? * after the drive)"};
     }
     platform::Kind kind = platform::Kind::other;
     bool read_only = false;
@@ -306,22 +296,22 @@ std::optional<std::string> why_not_replaceable(const std::string& path) {
         if (error == ENOENT || error == ENOTDIR) {
             return std::nullopt;  // nothing there; creating the file reports a bad folder
         }
-        return with_reason(context, error);
+        return failed(context, error);
     }
     // A folder is never replaced; a link is replaced itself, never what it points to.
     if (kind == platform::Kind::folder) {
-        return with_reason(context, EISDIR);
+        return failed(context, EISDIR);
     }
     // Windows refuses to replace a read-only file; say so before anything is written.
     if (read_only) {
-        return with_reason(context, EACCES);
+        return failed(context, EACCES);
     }
     return std::nullopt;
 }
 
 void check_replaceable(const std::string& path) {
-    if (std::optional<std::string> why = why_not_replaceable(path)) {
-        throw SystemError(std::move(*why));
+    if (Outcome why = why_not_replaceable(path)) {
+        throw SystemError(std::move(why->message));
     }
 }
 
@@ -340,6 +330,11 @@ std::string temporary_path_beside(const std::string& path) {
     return path::join(path::parent(path), name);
 }
 
+void TemporaryFile::keep() {
+    name.clear();
+    process::forget_at_signal();
+}
+
 TemporaryFile::~TemporaryFile() {
     if (!name.empty()) {
         platform::remove(name);
@@ -348,20 +343,20 @@ TemporaryFile::~TemporaryFile() {
 }
 
 PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
-    if (const std::string failure = write_beside(path, pieces, temporary_); !failure.empty()) {
-        throw SystemError(failure);
+    if (Outcome failure = write_beside(path, pieces, temporary_)) {
+        throw SystemError(std::move(failure->message));
     }
 }
 
 void PendingFile::put_in_place() {
     ROMPACK_INVARIANT(!temporary_.name.empty());
     if (const int error = platform::rename_replacing(temporary_.name, path_); error != 0) {
-        throw SystemError(rename_failure(path_, error));
+        throw SystemError(rename_failure(path_, error).message);
     }
-    give_up(temporary_);
+    temporary_.keep();
     // Until the folder is on the disk, a power cut can bring the old file back.
-    if (const std::string failure = force_folder_of(path_); !failure.empty()) {
-        throw SystemError(failure);
+    if (Outcome failure = force_folder_of(path_)) {
+        throw SystemError(std::move(failure->message));
     }
 }
 
@@ -370,13 +365,13 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     TemporaryFile temporary;
     WriteOutcome outcome;
     if (replace) {
-        if (std::optional<std::string> why = why_not_replaceable(path)) {
-            outcome.failure = std::move(*why);
+        outcome.failure = why_not_replaceable(path);
+        if (outcome.failure) {
             return outcome;
         }
     }
     outcome.failure = write_beside(path, pieces, temporary);
-    if (!outcome.failure.empty()) {
+    if (outcome.failure) {
         return outcome;
     }
     const int error = replace ? platform::rename_replacing(temporary.name, path)
@@ -386,34 +381,34 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     } else if (error != 0) {
         outcome.failure = rename_failure(path, error);
     } else {
-        give_up(temporary);
+        temporary.keep();
         outcome.failure = force_folder_of(path);
     }
     return outcome;
 }
 
-std::string create_folders(const std::string& path) {
+Outcome create_folders(const std::string& path) {
     const std::string context = "cannot create " + path;
     if (holds_nul(path)) {
-        return with_reason(context, EINVAL);
+        return failed(context, EINVAL);
     }
     if (platform::is_folder(path)) {
-        return "";
+        return std::nullopt;
     }
     // The missing ones from the top down: the parent first, up to a root or
     // the working folder, which are there.
     const std::string parent = path::parent(path);
     if (!parent.empty() && parent != path) {
-        if (std::string failure = create_folders(parent); !failure.empty()) {
+        if (Outcome failure = create_folders(parent)) {
             return failure;
         }
     }
     const int error = platform::make_folder(path);
     if (error == EEXIST) {
-        return platform::is_folder(path) ? "" : with_reason(context, ENOTDIR);
+        return platform::is_folder(path) ? std::nullopt : Outcome(failed(context, ENOTDIR));
     }
     if (error != 0) {
-        return with_reason(context, error);
+        return failed(context, error);
     }
     // The new folder's name on the disk, so that the files in it are found.
     return force_folder_of(path);
@@ -428,7 +423,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
         error = opened.open(path, false);
     }
     if (error != 0) {
-        content.failure = reason_of(error);
+        content.failure = Failure{reason_of(error)};
         return content;
     }
     const platform::Native file = standard_input ? platform::standard_input() : opened.get();
@@ -441,7 +436,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     }
     BoundedRead read = read_bounded(file, regular ? size : 0, bound);
     if (read.error != 0) {
-        content.failure = reason_of(read.error);
+        content.failure = Failure{reason_of(read.error)};
     } else if (read.count > bound) {
         // A file that grows, a pipe or a device stops a byte past the bound.
         content.whole = false;

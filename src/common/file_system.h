@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/file_content.h"
 
 // The few file calls the programs make, behind one interface: the rules live
@@ -14,7 +15,7 @@
 // normalize), and a path holding a NUL character is never cut short: it names
 // no file. Each call opens what it needs and closes it before it returns.
 // Failures raise SystemError with the OS's reason, but for the calls that
-// romdir goes on after, which give their failure back.
+// romdir goes on after, which give their failure back as an Outcome.
 namespace rompack::file_system {
 
 using rompack::ByteView;
@@ -44,14 +45,6 @@ struct RegularFile {
 std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
                                              std::uint64_t bound);
 
-// True when the platform can hold `name` as a plain file name: it starts at
-// no root, it is not the folder itself or its parent as the platform opens it
-// (on Windows, which drops trailing dots and spaces, "...", ". ." and ".. "
-// are), and on Windows it is not a device name (CON, NUL, COM1, AUX.COM ...)
-// and holds none of the characters < > : " | ? * or a control character
-// (platform::may_name_file). Raises std::bad_alloc.
-bool is_plain_file_name(std::string_view name);
-
 // Why what is at `path` cannot be replaced by a new file, or nothing when it
 // can: "cannot create <path>: <reason>" for a name the platform cannot hold
 // (on Windows a device name, or one of < > : " | ? * after the drive);
@@ -59,15 +52,16 @@ bool is_plain_file_name(std::string_view name);
 // Windows a read-only file ("Permission denied"), a path holding a NUL
 // ("Invalid argument"), or a system that cannot tell. Nothing there, a file
 // and a link are fine. Changes nothing. Raises std::bad_alloc.
-std::optional<std::string> why_not_replaceable(const std::string& path);
+Outcome why_not_replaceable(const std::string& path);
 
 // Raises SystemError with why_not_replaceable's message, if there is one.
 void check_replaceable(const std::string& path);
 
-// Creates the folder `path` and any missing folders above it; one that is
-// there already, or a link to one, is no error. Gives "" or the failure's
-// message, "cannot create <path>: <reason>". Raises std::bad_alloc.
-[[nodiscard]] std::string create_folders(const std::string& path);
+// Creates the folder `path` and any missing folders above it, each forced to
+// the disk in its parent; one that is there already, or a link to one, is no
+// error. Gives the failure "cannot create <path>: <reason>", if any. Raises
+// std::bad_alloc.
+[[nodiscard]] Outcome create_folders(const std::string& path);
 
 // What an operand holds, read with a bound.
 struct BoundedContent {
@@ -76,7 +70,7 @@ struct BoundedContent {
     std::uint64_t size = 0;  // its size; when not `whole`, the file system's for a
                              // regular file (which is not read), else bound + 1
     bool size_exact = true;  // false for a pipe or device that goes on past the bound
-    std::string failure;     // the system's reason when it cannot be read, else ""
+    Outcome failure;         // the system's reason when it cannot be read
 };
 
 // Reads the file at `path` (links followed), or standard input for "-", as
@@ -117,14 +111,18 @@ bool same_path(std::string_view a, std::string_view b);
 // a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
 std::string temporary_path_beside(const std::string& path);
 
-// The name of a new file that this run made, and that goes with this object
-// unless the name was given up ("") once the file was renamed.
+// The name of a new file that this run made, which is removed with this
+// object unless it was kept, once the file was renamed into place.
 struct TemporaryFile {
-    std::string name;
+    std::string name;  // "" once kept
     TemporaryFile() = default;
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
+
+    // The file is in place under another name: it stays, and a signal no
+    // longer removes it. Never throws.
+    void keep();
 };
 
 // A file on its way to `path`. The constructor writes it whole to a new file
@@ -157,7 +155,7 @@ class PendingFile {
 // How write_file_whole went.
 struct WriteOutcome {
     bool existed = false;  // something was at the path and was not replaced
-    std::string failure;   // the message of PendingFile's failures, or ""
+    Outcome failure;       // what failed: PendingFile's failures and why_not_replaceable's
 };
 
 // Writes the pieces as the file `path`, whole or not at all, as PendingFile

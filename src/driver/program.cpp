@@ -8,8 +8,8 @@
 
 #include "common/file_system.h"
 #include "common/input_error.h"
-#include "platform/process.h"
 #include "common/system_error.h"
+#include "platform/process.h"
 
 namespace rompack {
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "common/failure.h"
+#include "inspect/inspection.h"
 
 namespace rompack {
 
@@ -25,20 +29,34 @@ struct RomdirOptions {
 // value, an option given twice, --force without --extract, or no image.
 struct ParsedRomdirArgs {
     RomdirOptions options;
-    std::string error;
+    Outcome error;
 };
 ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args);
 
-// One run of romdir: lists and checks each image on `out`, compares and
-// extracts as asked, and gives the exit status: 0 when every image is sound
-// (and identical, and wholly extracted), 1 when any has a problem or differs,
-// 2 for a wrong command line (the usage on `err`) or when an operand could not
-// be read or a file not be written ("romdir: <what>: <reason>" on `err`, and
-// the next one is tried). Never writes over a file that the run reads: the
-// images, the list of --compare and its program files. Raises InputError
-// when the list of --compare is wrong, SystemError when it cannot be read;
-// with --json neither, as the document then holds the list's error (and the
-// status is 1 or 2).
+// What romdir found in its images, in their order, and its exit status.
+struct RomdirRun {
+    std::vector<inspect::ImageListing> listings;
+    int status = 0;
+};
+
+// Does the work of romdir's options on each image, after the list of
+// --compare was read: reads the image, inspects it, and with --extract
+// writes its programs and list through the file layer; calls `each` with
+// each listing as soon as it is done. The status is 0 when every image is
+// sound (and identical, and wholly extracted), 1 when any has a problem or
+// differs, 2 when an image could not be read or a file not be written
+// ("romdir: <what>: <reason>" on `err`, and the next one is tried). Never
+// writes over a file that the run reads: the images, the list and its
+// program files. Raises InputError when the list is wrong, SystemError when
+// it cannot be read; with --json neither, as the document then holds the
+// list's error (and the status is 1 or 2).
+RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
+                         const std::function<void(const inspect::ImageListing&)>& each = {});
+
+// One run of romdir: the command line, then inspect_images, printing each
+// listing on `out` as it is done, or all of them as one JSON document with
+// --json. Gives the exit status: inspect_images's, or 2 for a wrong command
+// line (the usage on `err`). Raises what inspect_images raises.
 int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rompack

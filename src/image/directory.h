@@ -12,8 +12,8 @@ namespace rompack {
 // Fills `image`, which holds the file area of `contents` (placed records, in
 // order), with zeros up to the image's size (a full image keeps its size),
 // then cuts off the directory region. Gives the free blocks. Raises
-// InputError "cannot fit directory :/" when the file area fills the image and
-// the last file's zero fill is shorter than the directory region.
+// InputError when the file area fills the image and the last file's zero
+// fill is shorter than the directory region.
 std::int64_t pad_file_until_directory(std::string_view modus,
                                       const std::vector<FileContent>& contents, ImagePieces& image);
 

@@ -41,15 +41,27 @@ std::uint64_t file_area_size(const ModeConfig& config, const std::vector<FileCon
            zero_fill_length(config, length);
 }
 
+std::uint64_t padded_length(const ModeConfig& config, std::uint64_t length) {
+    const std::uint64_t fill = zero_fill_length(config, length);
+    return length > UINT64_MAX - fill ? UINT64_MAX : length + fill;
+}
+
 std::string kib_with_one_decimal(std::uint64_t bytes) {
     return std::to_string(bytes / 1024) + "." + std::to_string(bytes % 1024 * 10 / 1024);
 }
 
+Outcome file_area_refusal(const ModeConfig& config, std::uint64_t area_size) {
+    if (area_size <= config.final_file_size) {
+        return std::nullopt;
+    }
+    return Failure{"fitting all files results in " + kib_with_one_decimal(area_size) +
+                   " kb, which is more than the " + kib_with_one_decimal(config.final_file_size) +
+                   " kb allowed"};
+}
+
 void check_file_area_size(const ModeConfig& config, std::uint64_t area_size) {
-    if (area_size > config.final_file_size) {
-        throw InputError("fitting all files results in " + kib_with_one_decimal(area_size) +
-                         " kb, which is more than the " +
-                         kib_with_one_decimal(config.final_file_size) + " kb allowed");
+    if (Outcome refusal = file_area_refusal(config, area_size)) {
+        throw InputError(std::move(refusal->message));
     }
 }
 
@@ -63,17 +75,31 @@ std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size) {
     return free;
 }
 
+bool directory_fits(const ModeConfig& config, std::uint64_t area_size, std::uint64_t last_length) {
+    return area_size < config.final_file_size ||
+           zero_fill_length(config, last_length) >= directory_region_size(config);
+}
+
 bool directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed) {
-    const std::uint64_t area = file_area_size(config, placed);
-    if (area < config.final_file_size || placed.empty()) {
-        return true;
+    return placed.empty() ||
+           directory_fits(config, file_area_size(config, placed), placed.back().content.size());
+}
+
+Outcome directory_refusal(const ModeConfig& config, std::uint64_t area_size,
+                          std::uint64_t last_length) {
+    if (directory_fits(config, area_size, last_length)) {
+        return std::nullopt;
     }
-    return zero_fill_length(config, placed.back().content.size()) >= directory_region_size(config);
+    return Failure{"cannot fit directory :/"};
 }
 
 void check_directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed) {
-    if (!directory_fits(config, placed)) {
-        throw InputError("cannot fit directory :/");
+    if (placed.empty()) {
+        return;
+    }
+    if (Outcome refusal = directory_refusal(config, file_area_size(config, placed),
+                                            placed.back().content.size())) {
+        throw InputError(std::move(refusal->message));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/file_content.h"
 #include "input/config.h"
 
@@ -24,9 +25,16 @@ std::vector<FileContent> place_files(const ModeConfig& config, std::vector<FileC
 // Bytes of the file area of placed records: where the last one's fill ends.
 std::uint64_t file_area_size(const ModeConfig& config, const std::vector<FileContent>& placed);
 
-// Raises InputError "fitting all files results in {size_kb} kb, which is
-// more than the {max_kb} kb allowed" when a file area of `area_size` bytes is
-// larger than the image.
+// Bytes that a file of `length` bytes takes in the file area: its own and
+// its zero fill; the largest number for a length too large to say.
+std::uint64_t padded_length(const ModeConfig& config, std::uint64_t length);
+
+// Why rompack refuses a file area of `area_size` bytes (its message, which
+// gives both sizes in KiB), or nothing when the area is no larger than the
+// image. Raises std::bad_alloc.
+Outcome file_area_refusal(const ModeConfig& config, std::uint64_t area_size);
+
+// Raises InputError with file_area_refusal's message, when there is one.
 void check_file_area_size(const ModeConfig& config, std::uint64_t area_size);
 
 // Blocks left free by a file area of `area_size` bytes, not counting the last
@@ -37,7 +45,17 @@ std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size);
 // than the image, and for a full image only in the last file's zero fill.
 bool directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed);
 
-// Raises InputError "cannot fit directory :/" unless the directory fits.
+// The same for a file area of `area_size` bytes whose last file has
+// `last_length` bytes.
+bool directory_fits(const ModeConfig& config, std::uint64_t area_size, std::uint64_t last_length);
+
+// Why rompack refuses a file area of `area_size` bytes, whose last file has
+// `last_length` bytes, for its directory (the message), or nothing when the
+// directory fits. Raises std::bad_alloc.
+Outcome directory_refusal(const ModeConfig& config, std::uint64_t area_size,
+                          std::uint64_t last_length);
+
+// Raises InputError with directory_refusal's message, when there is one.
 void check_directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed);
 
 // The whole directory region: one entry for each placed record in order, then

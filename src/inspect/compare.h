@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/build_image.h"
-#include "inspect/listing.h"
+#include "inspect/inspection.h"
 
 namespace rompack::inspect {
 

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/file_system.h"
-#include "inspect/image_check.h"
-#include "inspect/rebuild.h"
+#include "inspect/inspection.h"
 
+// Writing what an inspection planned: the one part of romdir's work on an
+// image that touches the disk, through the file layer.
 namespace rompack::inspect {
-
-// True for a name that can be written as one file inside a folder and stay
-// there: not empty, not "." or "..", no '/' or '\', no control character.
-bool is_safe_file_name(std::string_view name);
 
 // What one run must never replace: the files it reads (its images, the list
 // it compares with and that list's programs, by name and by identity, taken
@@ -26,15 +22,14 @@ class Safeguard {
     // Raises std::bad_alloc.
     explicit Safeguard(const std::vector<std::string>& inputs);
 
-    // Why `target` must not be written ("<target> is one of this run's
-    // inputs", "<target> was written in this run already, from <what>",
-    // "cannot tell whether <target> is one of this run's inputs"), or "".
-    // Names compare as the platform compares them, files by identity, so
-    // that neither another name nor a link nor the letter case on Windows
-    // lets one through; where the system cannot tell a file's identity,
-    // the target's or a file's it must protect, a target that exists is
-    // refused. Raises std::bad_alloc.
-    std::string refusal(const std::string& target) const;
+    // Why `target` must not be written: it is one of this run's inputs, it
+    // was written in this run already, or the system cannot tell whether it
+    // is either. Names compare as the platform compares them, files by
+    // identity, so that neither another name nor a link nor the letter case
+    // on Windows lets one through; where the system cannot tell a file's
+    // identity, the target's or a file's it must protect, a target that
+    // exists is refused. Raises std::bad_alloc.
+    Outcome refusal(const std::string& target) const;
 
     // Notes that `target` was written, from `what` (such as "entry 2 of A.ROM").
     void wrote(const std::string& target, std::string what);
@@ -48,33 +43,15 @@ class Safeguard {
     std::vector<Known> known_;
 };
 
-// A file that an extraction wrote.
-struct WrittenFile {
-    int entry = 0;  // the program's entry, 0 for the list file
-    std::string path;
-    std::uint64_t length = 0;
-};
-
-// What extracting one image did.
-struct Extraction {
-    std::vector<WrittenFile> written;   // in entry order, the list file last
-    std::vector<std::string> problems;  // what was not written and why
-    std::vector<std::string> failures;  // "cannot ... <path>: <reason>": the system failed
-};
-
-// Writes each program of the image into `folder` (created if missing) as its
-// name, with the length the rebuild gives, each file whole or not at all
-// (written beside its name, then renamed); then, when the image can be
-// rebuilt and every program was written, the rebuild's list file. Refuses,
-// with a problem and without writing: names that are not safe or that the
-// platform cannot hold as a plain file (on Windows a device name such as
-// CON.COM, or a name with a colon), what `safeguard` refuses, and files
-// already there unless `force` (then a file or link there is replaced, a
-// link itself, never its target). A failure of the system is noted and the
-// next program is tried. `source` names the image in what `safeguard` keeps.
-// Raises std::bad_alloc.
-Extraction extract_programs(const ImageReport& report, std::span<const std::uint8_t> image,
-                            const Rebuild& rebuild, const std::string& folder, bool force,
-                            std::string_view source, Safeguard& safeguard);
+// Writes the files of `plan` for the image `image`: the folder (created if
+// missing), each program whose name may be written, whole or not at all
+// (beside its name, then renamed); then, when the image can be rebuilt and
+// every program was written, the rebuild's list file. What `safeguard`
+// refuses is not written, nor a file already there unless `force` (then a
+// file or link there is replaced, a link itself, never its target); each is
+// a problem. A failure of the system is noted and the next file is tried.
+// `source` names the image in what `safeguard` keeps. Raises std::bad_alloc.
+Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
+                          bool force, std::string_view source, Safeguard& safeguard);
 
 }  // namespace rompack::inspect

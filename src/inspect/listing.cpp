@@ -50,7 +50,7 @@ std::string written_sentence(const WrittenFile& file) {
 }  // namespace
 
 std::string text_listing(const ImageListing& listing) {
-    if (!listing.error.empty()) {
+    if (listing.error) {
         return "";
     }
     const ImageReport& report = listing.report;
@@ -151,8 +151,8 @@ std::string json_listing(const std::vector<ImageListing>& listings) {
         const ImageReport& report = listing.report;
         out += i == 0 ? "\n  {" : ",\n  {";
         out += "\"path\": " + json_string(listing.path);
-        if (!listing.error.empty()) {
-            out += ", \"error\": " + json_string(listing.error) + "}";
+        if (listing.error) {
+            out += ", \"error\": " + json_string(listing.error->message) + "}";
             continue;
         }
         out += ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null");
@@ -190,8 +190,8 @@ std::string json_listing(const std::vector<ImageListing>& listings) {
             const Comparison& c = *listing.comparison;
             out += ",\n   \"comparison\": {\"list\": " + json_string(c.list) +
                    ", \"identical\": " + (c.identical ? "true" : "false");
-            if (!c.error.empty()) {
-                out += ", \"error\": " + json_string(c.error);
+            if (c.error) {
+                out += ", \"error\": " + json_string(c.error->message);
             } else if (!c.sizes.empty()) {
                 out += ", \"sizes\": " + json_string(c.sizes);
             } else if (!c.identical) {

@@ -5,31 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect/extract.h"
-#include "inspect/image_check.h"
+#include "inspect/inspection.h"
 #include "inspect/printable.h"
 
 namespace rompack::inspect {
-
-// How an image compared with the image that a list file gives.
-struct Comparison {
-    std::string list;  // the list file's path, as shown
-    bool identical = false;
-    std::string sizes;         // how the sizes differ, when they do: then no offset
-    std::uint64_t offset = 0;  // the first offset that differs
-    std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
-    std::string error;         // why the list gave no image, when it did not: then nothing else
-};
-
-// One operand as romdir shows it: its path, what it holds and what was found,
-// or why it could not be read.
-struct ImageListing {
-    std::string path;
-    ImageReport report;
-    std::optional<Comparison> comparison;
-    std::optional<Extraction> extraction;
-    std::string error;  // the system's reason when the operand could not be read
-};
 
 // The header line, the table of programs with aligned columns, then the
 // problems as "IMAGE: problem" lines, a line for each file extracted ("IMAGE:

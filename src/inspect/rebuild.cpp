@@ -4,16 +4,13 @@
 #include <optional>
 #include <set>
 
+#include "common/file_names.h"
 #include "common/name_split.h"
 #include "common/path.h"
 #include "common/utf8.h"
-#include "image/directory.h"
-#include "image/file_area.h"
-#include "image/layout.h"
-#include "image/placement.h"
+#include "image/build_image.h"
 #include "input/config.h"
 #include "input/list_text.h"
-#include "inspect/extract.h"
 #include "inspect/printable.h"
 
 namespace rompack::inspect {
@@ -56,19 +53,36 @@ bool stands_as_a_line(std::string_view line) {
     return !is_trailing_white_space(last);
 }
 
-// Why rompack would read or store the program's name otherwise, or "".
-std::string name_trouble(const ModeConfig& config, const ProgramEntry& program) {
+// Why rompack would read or store the program's name otherwise.
+Outcome name_trouble(const ModeConfig& config, const ProgramEntry& program) {
     const std::string label = entry_label(program);
-    if (!is_safe_file_name(program.name) || !stands_as_a_line(program.name) ||
+    if (!stays_in_its_folder(program.name) || !stands_as_a_line(program.name) ||
         path::final_component(path::join("DIR", program.name)) != program.name) {
-        return "the name of " + label + " cannot stand in a list file";
+        return Failure{"the name of " + label + " cannot stand in a list file"};
     }
     const NameParts parts = split_name(program.name);
     if (parts.stem.size() > config.max_stem_size ||
         parts.extension.size() > config.max_extension_size + 1) {
-        return "rompack would refuse the name of " + label;
+        return Failure{"rompack would refuse the name of " + label};
     }
-    return "";
+    return std::nullopt;
+}
+
+// Why no list can name the programs: a name rompack would read or store
+// otherwise, or one that two programs have.
+Outcome names_trouble(const ImageReport& report) {
+    const ModeConfig config = get_config(report.modus);
+    std::set<std::string> names;
+    for (const ProgramEntry& program : report.programs) {
+        if (Outcome trouble = name_trouble(config, program)) {
+            return trouble;
+        }
+        if (!names.insert(program.name).second) {
+            return Failure{"two programs are named " + printable(program.name) +
+                           ", and one folder cannot hold both"};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string list_name_of(std::string_view file_name) {
@@ -89,9 +103,8 @@ std::string list_name_of(std::string_view file_name) {
 // there is none. rompack swaps the first program with the smallest remainder
 // with the last one: the last one must have the smallest, and with a tie, it
 // must stand where the first one tied with it stands in the list.
-std::string order_for_placement(const ImageReport& report,
-                                const std::vector<std::uint64_t>& lengths,
-                                std::vector<std::size_t>& order) {
+Outcome order_for_placement(const ImageReport& report, const std::vector<std::uint64_t>& lengths,
+                            std::vector<std::size_t>& order) {
     const std::vector<ProgramEntry>& programs = report.programs;
     const std::size_t last = programs.size() - 1;
     const std::uint64_t smallest = lengths[last] % block;
@@ -99,9 +112,9 @@ std::string order_for_placement(const ImageReport& report,
     for (std::size_t k = 0; k < last; ++k) {
         const std::uint64_t remainder = lengths[k] % block;
         if (remainder < smallest) {
-            return entry_label(programs[last]) + " is placed last, but " +
-                   entry_label(programs[k]) +
-                   " has a smaller length mod 4096, which rompack would have placed last";
+            return Failure{entry_label(programs[last]) + " is placed last, but " +
+                           entry_label(programs[k]) +
+                           " has a smaller length mod 4096, which rompack would have placed last"};
         }
         if (remainder == smallest && !first_tie) {
             first_tie = k;
@@ -114,13 +127,13 @@ std::string order_for_placement(const ImageReport& report,
     if (first_tie) {
         std::swap(order[*first_tie], order[last]);
     }
-    return "";
+    return std::nullopt;
 }
 
 // The lengths to extract, with the image's order kept by rompack's placement,
 // or why there are none. `order` is then the list's order of the programs.
-std::string choose_lengths(const ImageReport& report, std::span<const std::uint8_t> image,
-                           std::vector<std::uint64_t>& lengths, std::vector<std::size_t>& order) {
+Outcome choose_lengths(const ImageReport& report, std::span<const std::uint8_t> image,
+                       std::vector<std::uint64_t>& lengths, std::vector<std::size_t>& order) {
     const std::vector<ProgramEntry>& programs = report.programs;
     const std::size_t last = programs.size() - 1;
     std::vector<LengthRange> allowed;
@@ -137,7 +150,7 @@ std::string choose_lengths(const ImageReport& report, std::span<const std::uint8
             range.longest = std::min(range.longest, blocks * block + block - 1);
         }
         if (range.shortest > range.longest) {
-            return "no length of " + entry_label(program) + " gives its place and fill";
+            return Failure{"no length of " + entry_label(program) + " gives its place and fill"};
         }
         allowed.push_back(range);
     }
@@ -159,12 +172,11 @@ std::string choose_lengths(const ImageReport& report, std::span<const std::uint8
 }
 
 // The image that rompack writes of the programs with these lengths, in the
-// list's order, compared with `image`; "" when it is the same, with the same
-// free blocks.
-std::string check_by_building(const ImageReport& report, std::span<const std::uint8_t> image,
-                              const std::vector<std::uint64_t>& lengths,
-                              const std::vector<std::size_t>& order) {
-    const ModeConfig config = get_config(report.modus);
+// list's order, compared with `image`: why it is not the same, or does not
+// give the same free blocks.
+Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_t> image,
+                          const std::vector<std::uint64_t>& lengths,
+                          const std::vector<std::size_t>& order) {
     std::vector<FileContent> contents;
     for (const std::size_t k : order) {
         const ProgramEntry& program = report.programs[k];
@@ -173,27 +185,21 @@ std::string check_by_building(const ImageReport& report, std::span<const std::ui
                             Bytes(start, start + static_cast<std::ptrdiff_t>(lengths[k])),
                             unplaced_sector});
     }
-    move_smallest_file_to_back(report.modus, contents);
-    // The size checks first, as rompack makes them, so that nothing here raises.
-    const std::vector<FileContent> probe = place_files(config, contents);
-    if (file_area_size(config, probe) > config.final_file_size || !directory_fits(config, probe)) {
-        return "rompack would refuse the programs' sizes";
+    const ImageOrRefusal built = try_build_image(report.modus, std::move(contents));
+    if (built.refusal) {
+        return Failure{"rompack would refuse the programs' sizes"};
     }
-    ImagePieces pieces;
-    const std::vector<FileContent> placed =
-        write_files_with_padding(report.modus, std::move(contents), pieces);
-    const std::int64_t free = write_directory(report.modus, placed, pieces);
-    const Bytes built = pieces.flatten();
-    const auto difference = std::mismatch(built.begin(), built.end(), image.begin(), image.end());
-    if (difference.first != built.end() || difference.second != image.end()) {
-        return "rompack would write another image, differing at offset " +
-               std::to_string(difference.first - built.begin());
+    const Bytes bytes = built.image->bytes();
+    const auto difference = std::mismatch(bytes.begin(), bytes.end(), image.begin(), image.end());
+    if (difference.first != bytes.end() || difference.second != image.end()) {
+        return Failure{"rompack would write another image, differing at offset " +
+                       std::to_string(difference.first - bytes.begin())};
     }
-    if (free != report.blocks_free) {
-        return "rompack would report " + std::to_string(free) + " free blocks, not " +
-               std::to_string(report.blocks_free);
+    if (built.image->free_blocks != report.blocks_free) {
+        return Failure{"rompack would report " + std::to_string(built.image->free_blocks) +
+                       " free blocks, not " + std::to_string(report.blocks_free)};
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -210,7 +216,7 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
     const std::string file_name = path::final_component(image_path);
     rebuild.list_name = list_name_of(file_name);
     const auto refuse = [&](const std::string& why) {
-        rebuild.problem = "cannot be rebuilt: " + why;
+        rebuild.problem = Failure{"cannot be rebuilt: " + why};
         return rebuild;
     };
 
@@ -220,16 +226,8 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
     if (report.programs.empty()) {
         return refuse("it holds no program, and a list needs one");
     }
-    const ModeConfig config = get_config(report.modus);
-    std::set<std::string> names;
-    for (const ProgramEntry& program : report.programs) {
-        if (const std::string trouble = name_trouble(config, program); !trouble.empty()) {
-            return refuse(trouble);
-        }
-        if (!names.insert(program.name).second) {
-            return refuse("two programs are named " + printable(program.name) +
-                          ", and one folder cannot hold both");
-        }
+    if (Outcome trouble = names_trouble(report)) {
+        return refuse(trouble->message);
     }
     const std::string output_line = file_name.compare(0, report.modus.size(), report.modus) == 0
                                         ? file_name
@@ -240,18 +238,18 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
 
     std::vector<std::uint64_t> lengths;
     std::vector<std::size_t> order;
-    std::string why;
+    Outcome why;
     if (true_lengths != nullptr) {
         lengths = *true_lengths;
         why = order_for_placement(report, lengths, order);
     } else {
         why = choose_lengths(report, image, lengths, order);
     }
-    if (why.empty()) {
+    if (!why) {
         why = check_by_building(report, image, lengths, order);
     }
-    if (!why.empty()) {
-        return refuse(why);
+    if (why) {
+        return refuse(why->message);
     }
     rebuild.lengths = std::move(lengths);
     rebuild.list_text = output_line + "\n";

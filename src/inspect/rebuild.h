@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "inspect/image_check.h"
 
 // Writing an image again: the list file from which rompack writes the same
@@ -26,8 +27,8 @@ struct Rebuild {
     std::string list_name;
     // The list file, "" when the image cannot be rebuilt.
     std::string list_text;
-    // "cannot be rebuilt: <why>" when it cannot, else "".
-    std::string problem;
+    // "cannot be rebuilt: <why>" when it cannot.
+    Outcome problem;
 };
 
 // Plans the rebuild of the image `image`, read from `image_path`, whose

@@ -20,10 +20,9 @@ using Native = std::intptr_t;
 Native standard_input();
 Native standard_output();
 
-// True when the platform lets `path` name a file on the disk at all: always on
-// POSIX; on Windows not when a component after the root is a device name
-// (CON, NUL, COM1 ...) or holds a character no file name holds.
-bool may_name_file(const std::string& path);
+// True when the platform lets `path` name a file on the disk at all, as
+// platform_can_name in common/file_names.h says.
+bool can_name(const std::string& path);
 
 // The name as the platform opens it: on Windows without its trailing dots
 // and spaces, which the system drops ("A.COM." opens "A.COM", and a name of

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/failure.h"
+
 namespace rompack::testing {
 
 // The message of the `Error` (InputError or SystemError) that `call` raises,
@@ -14,6 +16,11 @@ std::string message_of(Call call) {
         return error.message();
     }
     return "no error";
+}
+
+// The failure's message, or "" when the step went well.
+inline std::string text_of(const Outcome& outcome) {
+    return outcome ? outcome->message : "";
 }
 
 }  // namespace rompack::testing

@@ -77,7 +77,7 @@ Native standard_output() {
     return STDOUT_FILENO;
 }
 
-bool may_name_file(const std::string&) {
+bool can_name(const std::string&) {
     return true;
 }
 

@@ -215,7 +215,7 @@ Native standard_output() {
     return -1;  // the page's runs write to the streams they are given
 }
 
-bool may_name_file(const std::string&) {
+bool can_name(const std::string&) {
     return true;
 }
 

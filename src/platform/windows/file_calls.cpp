@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "platform/file_calls.h"
 #include "common/path.h"
+#include "platform/file_calls.h"
 #include "platform/windows/text.h"
 
 // The Windows side of the file calls: wide-character API throughout, and the
@@ -99,38 +99,6 @@ bool is_device_root(std::string_view root) {
     return !(drive || (verbatim && (first == "UNC" || first.starts_with("VOLUME{"))));
 }
 
-// True when the normalized path does not lead to a device by its root, and
-// no component after the root is a device name or holds a character that
-// Windows file names cannot hold. The root ("C:", "\\server\share",
-// "\\?\C:\") is otherwise the system's to judge.
-bool is_plain_file_path(std::string_view utf8) {
-    const std::string root = path::root(utf8);
-    if (is_device_root(root)) {
-        return false;
-    }
-    const std::wstring wide = windows_text::to_wide(utf8.substr(root.size()));
-    const std::wstring_view path = wide;
-    std::size_t at = 0;
-    while (at < path.size()) {
-        std::size_t end = at;
-        while (end < path.size() && !is_separator(path[end])) {
-            ++end;
-        }
-        const std::wstring_view component = path.substr(at, end - at);
-        if (is_device_name(component)) {
-            return false;
-        }
-        for (const wchar_t c : component) {
-            if (c < 0x20 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' ||
-                c == L'?' || c == L'*') {
-                return false;
-            }
-        }
-        at = end + 1;
-    }
-    return true;
-}
-
 HANDLE open(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
     return CreateFileW(windows_text::system_path(path).c_str(), access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
@@ -201,8 +169,36 @@ Native standard_output() {
     return reinterpret_cast<Native>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-bool may_name_file(const std::string& path) {
-    return is_plain_file_path(path);
+// False when the path leads to a device by its root, or a component after
+// the root is a device name or holds a character that Windows file names
+// cannot hold; the root ("C:", "\\server\share", "\\?\C:\") is otherwise the
+// system's to judge.
+bool can_name(const std::string& utf8) {
+    const std::string root = path::root(utf8);
+    if (is_device_root(root)) {
+        return false;
+    }
+    const std::wstring wide = windows_text::to_wide(std::string_view(utf8).substr(root.size()));
+    const std::wstring_view path = wide;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t end = at;
+        while (end < path.size() && !is_separator(path[end])) {
+            ++end;
+        }
+        const std::wstring_view component = path.substr(at, end - at);
+        if (is_device_name(component)) {
+            return false;
+        }
+        for (const wchar_t c : component) {
+            if (c < 0x20 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' ||
+                c == L'?' || c == L'*') {
+                return false;
+            }
+        }
+        at = end + 1;
+    }
+    return true;
 }
 
 std::string name_as_opened(const std::string& name) {

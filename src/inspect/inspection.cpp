@@ -1,0 +1,76 @@
+#include "inspect/inspection.h"
+
+#include <algorithm>
+
+#include "common/file_names.h"
+#include "common/path.h"
+#include "inspect/block_map.h"
+#include "inspect/compare.h"
+#include "inspect/printable.h"
+
+namespace rompack::inspect {
+
+namespace {
+
+// The files that extracting the image into `folder` would write.
+ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_t> image,
+                          std::string_view path, const std::string& folder,
+                          const std::vector<std::uint64_t>* true_lengths) {
+    ExtractionPlan plan;
+    plan.folder = path::normalize(folder);
+    plan.rebuild = plan_rebuild(report, image, path, true_lengths);
+    for (std::size_t k = 0; k < report.programs.size(); ++k) {
+        const ProgramEntry& program = report.programs[k];
+        ProgramFile file;
+        file.entry = program.index;
+        if (may_write_file_named(program.name)) {
+            file.path = path::join(folder, program.name);
+        } else {
+            file.refusal =
+                Failure{"the name '" + printable(program.name) + "' is not safe to write"};
+        }
+        file.offset = std::min<std::uint64_t>(program.offset, image.size());
+        file.length = std::min<std::uint64_t>(plan.rebuild.lengths[k], image.size() - file.offset);
+        plan.programs.push_back(std::move(file));
+    }
+    plan.list_path = path::join(folder, plan.rebuild.list_name);
+    return plan;
+}
+
+}  // namespace
+
+Inspection inspect_image(const ImageBytes& image, std::string_view path,
+                         const InspectRequest& request) {
+    Inspection inspection;
+    inspection.report =
+        image.whole ? read_image(image.bytes) : report_too_large(image.size, image.size_exact);
+    if (request.list_error) {
+        inspection.comparison = Comparison{request.list, false, "", 0, "", request.list_error};
+    } else if (request.expected != nullptr) {
+        inspection.comparison =
+            compare_images(*request.expected, image.bytes, inspection.report, request.list);
+    }
+    // An image that the list gives has the list's true lengths, which the
+    // image rounds to sectors: they decide its free blocks and what to extract.
+    std::vector<std::uint64_t> true_lengths;
+    if (inspection.comparison && inspection.comparison->identical) {
+        inspection.report.blocks_free = request.expected->free_blocks;
+        for (const FileContent& file : request.expected->placed) {
+            true_lengths.push_back(file.content.size());
+        }
+    }
+    inspection.blocks = block_map(inspection.report);
+    if (request.folder) {
+        inspection.plan = plan_files(inspection.report, image.bytes, path, *request.folder,
+                                     true_lengths.empty() ? nullptr : &true_lengths);
+    }
+    return inspection;
+}
+
+bool is_sound(const ImageListing& listing) {
+    return !listing.error && listing.report.problems.empty() &&
+           (!listing.extraction || listing.extraction->problems.empty()) &&
+           (!listing.comparison || listing.comparison->identical);
+}
+
+}  // namespace rompack::inspect

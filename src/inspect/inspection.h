@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/failure.h"
+#include "image/build_image.h"
+#include "inspect/image_check.h"
+#include "inspect/rebuild.h"
+
+// All that romdir finds in one image, from its bytes alone, and what it
+// writes of it: the one call the programs and the page share. Nothing here
+// reads or writes a file; the driver reads the operands and writes through
+// the file layer.
+namespace rompack::inspect {
+
+// An operand as it was read: all its bytes, or only its size when it was
+// too large to be an image.
+struct ImageBytes {
+    std::span<const std::uint8_t> bytes;  // all of them, when `whole`
+    bool whole = true;
+    std::uint64_t size = 0;  // when not `whole`: the file system's, or more than an image
+    bool size_exact = true;  // false for a pipe or device that went on past an image's size
+};
+
+// How an image compared with the image that a list file gives.
+struct Comparison {
+    std::string list;  // the list file's path, as shown
+    bool identical = false;
+    std::string sizes;         // how the sizes differ, when they do: then no offset
+    std::uint64_t offset = 0;  // the first offset that differs
+    std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
+    Outcome error;             // why the list gave no image, when it did not: then nothing else
+};
+
+// One program as romdir would write it.
+struct ProgramFile {
+    int entry = 0;             // the program's entry, from 1
+    std::string path;          // FOLDER/NAME
+    std::uint64_t offset = 0;  // where its bytes start in the image
+    std::uint64_t length = 0;  // how many: the rebuild's length, cut at the image's end
+    Outcome refusal;           // why its name may not be written, when it may not
+};
+
+// What extracting an image would write, before anything is written.
+struct ExtractionPlan {
+    std::string folder;                 // the folder, normalized
+    Rebuild rebuild;                    // the lengths, and the list that rebuilds the image
+    std::vector<ProgramFile> programs;  // one for each program, in entry order
+    std::string list_path;              // FOLDER/<rebuild.list_name>
+};
+
+// What to find in an image besides its listing and problems.
+struct InspectRequest {
+    const BuiltImage* expected = nullptr;  // the image of the list to compare with
+    std::string list;                      // that list's path, as shown
+    Outcome list_error;                    // the list's message, when it gave no image
+    std::optional<std::string> folder;     // where the programs would go, to plan their files
+};
+
+// All that romdir finds in one image.
+struct Inspection {
+    ImageReport report;  // with an identical image, the list's free blocks
+    std::optional<Comparison> comparison;
+    std::string blocks;                  // one character a block, as block_map gives them
+    std::optional<ExtractionPlan> plan;  // with a folder
+};
+
+// Reads and checks the image `image` of the operand `path`, compares it
+// with the request's list (the list's true lengths then decide the free
+// blocks and the lengths to extract), maps its blocks, and with a folder
+// plans its files: each program's path, or why its name may not be written
+// (one that is not safe as a file name, or that the platform cannot hold),
+// and the rebuild. Reads and writes nothing. Raises std::bad_alloc.
+Inspection inspect_image(const ImageBytes& image, std::string_view path,
+                         const InspectRequest& request);
+
+// A file that an extraction wrote.
+struct WrittenFile {
+    int entry = 0;  // the program's entry, 0 for the list file
+    std::string path;
+    std::uint64_t length = 0;
+};
+
+// What extracting one image did.
+struct Extraction {
+    std::vector<WrittenFile> written;   // in entry order, the list file last
+    std::vector<std::string> problems;  // what was not written and why
+    std::vector<std::string> failures;  // "cannot ... <path>: <reason>": the system failed
+};
+
+// One operand as romdir shows it: its path, what it holds and what was found,
+// or why it could not be read.
+struct ImageListing {
+    std::string path;
+    ImageReport report;
+    std::optional<Comparison> comparison;
+    std::optional<Extraction> extraction;
+    Outcome error;  // the system's reason when the operand could not be read
+};
+
+// True when nothing is wrong with the listing: no problem, identical when it
+// was compared, every file written when it was extracted.
+bool is_sound(const ImageListing& listing);
+
+}  // namespace rompack::inspect
