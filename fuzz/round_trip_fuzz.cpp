@@ -42,11 +42,9 @@ struct Ran {
 Ran run(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    const rompack::Program program =
-        args.front() == "romdir"
-            ? rompack::Program(rompack::run_romdir)
-            : rompack::Program([](const std::vector<std::string>& words, std::ostream& to,
-                                  std::ostream&) { return rompack::run(words, to); });
+    const rompack::Program program = args.front() == "romdir"
+                                         ? rompack::Program(rompack::run_romdir)
+                                         : rompack::Program(rompack::run_rompack);
     const int status = rompack::run_on_streams(
         args.front(), [&] { return args; }, program, out, err);
     return {status, out.str(), err.str()};

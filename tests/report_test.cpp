@@ -25,7 +25,8 @@ TEST(Run, PrintsUsageForAnyArgumentCountButOne) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"./rompack"}, {"/usr/bin/rompack", "a", "b"}, {"rp", "", ""}}) {
         std::ostringstream out;
-        EXPECT_EQ(run(args, out), 0);
+        std::ostringstream err;
+        EXPECT_EQ(run_rompack(args, out, err), 0);
         EXPECT_EQ(out.str(), "Usage: " + args[0] + " [input_file_list]\n");
     }
 }

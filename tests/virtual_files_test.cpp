@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/page.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
@@ -28,12 +29,7 @@ struct Ran {
 Ran run_in_tree(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    const Program program =
-        args.front() == "romdir"
-            ? Program(run_romdir)
-            : Program([](const std::vector<std::string>& words, std::ostream& to, std::ostream&) {
-                  return run(words, to);
-              });
+    const Program program = args.front() == "romdir" ? Program(run_romdir) : Program(run_rompack);
     const int status = run_on_streams(
         args.front(), [&] { return args; }, program, out, err);
     return {status, out.str(), err.str()};
@@ -135,6 +131,55 @@ TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
         EXPECT_EQ(ran.out, row.out) << row.args[1];
         EXPECT_EQ(ran.err, row.err) << row.args[1];
     }
+}
+
+TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
+    // The image's path, the listing's text, the blocks and the files written
+    // come from the core, so that the page parses no sentence.
+    EXPECT_EQ(
+        page::pack("games/list.txt"),
+        "{\"status\": 0, \"text\": \"'M048GAMES.ROM' has successfully been created, "
+        "containing 2 programs.\\u000aThere are 57/64 blocks of 4096 bytes still unused. (= "
+        "228 kiByte)\\u000a\", \"image\": \"M048GAMES.ROM\", \"image_name\": \"M048GAMES.ROM\"}");
+    EXPECT_EQ(page::pack("games/none.txt").find("\"status\": 2,"), 1u);
+    EXPECT_NE(page::pack("games/none.txt").find("\"image\": null"), std::string::npos);
+
+    const std::string listed = page::inspect("M048GAMES.ROM", "");
+    EXPECT_NE(listed.find("\"blocks\": \"PPPPPP" + std::string(57, '.') + "D\""), std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("\"programs\": [{\"entry\": 1, \"name\": \"BIG.BAS\", \"path\": null}"),
+              std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("\"list\": null"), std::string::npos) << listed;
+
+    const std::string extracted = page::inspect("M048GAMES.ROM", "out");
+    EXPECT_NE(
+        extracted.find("{\"entry\": 2, \"name\": \"HELLO.COM\", \"path\": \"out/HELLO.COM\"}"),
+        std::string::npos)
+        << extracted;
+    EXPECT_NE(extracted.find("\"list\": {\"path\": \"out/M048GAMES.list\", \"name\": "
+                             "\"M048GAMES.list\", \"text\": "
+                             "\"M048GAMES.ROM\\u000aBIG.BAS\\u000aHELLO.COM\\u000a\"}"),
+              std::string::npos)
+        << extracted;
+    EXPECT_EQ(file("out/HELLO.COM"), pattern_bytes(300, 1));
+
+    // A blank line is the list reader's: white space at its end, but not a
+    // byte-order mark, which the reader keeps as a name.
+    EXPECT_EQ(page::check_line(" \t\xC2\xA0", false, "games"),
+              "{\"blank\": true, \"message\": \"\"}");
+    EXPECT_EQ(page::check_line("\xEF\xBB\xBF", false, "games"),
+              "{\"blank\": false, \"message\": \"only the first 128 ascii characters are allowed, "
+              "'\xEF\xBB\xBF' contains forbidden ones\"}");
+    EXPECT_EQ(page::check_line("LONGNAME1.COM", false, "games"),
+              "{\"blank\": false, \"message\": \"stem 'LONGNAME1' of 'LONGNAME1.COM' is longer "
+              "than 8 characters\"}");
+    EXPECT_EQ(page::check_line("m048X", true, ""),
+              "{\"blank\": false, \"message\": \"output file has to begin with one element in "
+              "['M048', 'M049']\"}");
+    EXPECT_EQ(page::modes(),
+              "[{\"code\": \"M048\", \"image_size\": 262144, \"entries\": 32}, {\"code\": "
+              "\"M049\", \"image_size\": 524288, \"entries\": 64}]");
 }
 
 TEST_F(VirtualFiles, TheTreeKeepsFilesAndFoldersApart) {

@@ -1,47 +1,29 @@
 // The web page's way into the programs: the page puts the files the user
 // dropped into the tree of virtual_files.h, runs rompack or romdir on them
-// exactly as on a command line, and reads back what they printed and wrote.
-// Every function is called from the page's JavaScript through the C names
-// below; text goes in and out as UTF-8 without a NUL inside.
+// exactly as on a command line (driver/page.h), and reads back what they
+// printed and wrote. Every function is called from the page's JavaScript
+// through the C names below; text goes in and out as UTF-8 without a NUL
+// inside, and results come as JSON.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "common/path.h"
-#include "driver/program.h"
-#include "driver/romdir_run.h"
-#include "driver/run.h"
-#include "input/name_rules.h"
-#include "input/output_name.h"
-#include "inspect/block_map.h"
-#include "inspect/image_check.h"
+#include "driver/page.h"
 #include "platform/web/virtual_files.h"
 
 namespace {
 
-// What the last call gives back: its two texts, or the bytes of a file.
-struct Results {
-    std::string out;
-    std::string err;
-    std::string text;  // web_files, web_blocks, web_check_line
-};
-
-Results& results() {
-    static Results the_results;
-    return the_results;
+// The text the last call gives back; it lasts until the next call.
+std::string& result() {
+    static std::string the_result;
+    return the_result;
 }
 
-rompack::Program program_named(const std::string& name) {
-    if (name == "romdir") {
-        return rompack::run_romdir;
-    }
-    return [](const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-        return rompack::run(args, out);
-    };
+const char* give(std::string text) {
+    result() = std::move(text);
+    return result().c_str();
 }
 
 }  // namespace
@@ -80,70 +62,25 @@ EMSCRIPTEN_KEEPALIVE std::size_t web_file_size(const char* path) {
     return bytes ? bytes->size() : 0;
 }
 
-// The paths of every file, one a line.
-EMSCRIPTEN_KEEPALIVE const char* web_files() {
-    std::string& text = results().text;
-    text.clear();
-    for (const std::string& path : rompack::virtual_files::files()) {
-        text += path;
-        text += '\n';
-    }
-    return text.c_str();
+// The modes, as page::modes gives them.
+EMSCRIPTEN_KEEPALIVE const char* web_modes() {
+    return give(rompack::page::modes());
 }
 
-// Runs "rompack" or "romdir" with `count` arguments after its name, from the
-// tree's root, and gives its exit status; web_output gives what it printed.
-EMSCRIPTEN_KEEPALIVE int web_run(const char* program, const char* const* arguments, int count) {
-    std::vector<std::string> args{program};
-    for (int k = 0; k < count; ++k) {
-        args.emplace_back(arguments[k]);
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = rompack::run_on_streams(
-        program, [&] { return args; }, program_named(program), out, err);
-    results().out = out.str();
-    results().err = err.str();
-    return status;
+// `rompack LIST` from the tree's root, as page::pack gives it.
+EMSCRIPTEN_KEEPALIVE const char* web_pack(const char* list) {
+    return give(rompack::page::pack(list));
 }
 
-// What the last run printed: standard output (0) or standard error (1).
-EMSCRIPTEN_KEEPALIVE const char* web_output(int which) {
-    return which == 0 ? results().out.c_str() : results().err.c_str();
+// `romdir [--extract FOLDER] IMAGE` from the tree's root, as page::inspect
+// gives it; no extraction for an empty folder.
+EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* image, const char* folder) {
+    return give(rompack::page::inspect(image, folder));
 }
 
-// The blocks of the image at `path` as inspect::block_map gives them ("" for
-// bytes of no mode, or no file).
-EMSCRIPTEN_KEEPALIVE const char* web_blocks(const char* path) {
-    const auto bytes = rompack::virtual_files::get(path);
-    results().text = bytes ? rompack::inspect::block_map(rompack::inspect::read_image(*bytes)) : "";
-    return results().text.c_str();
-}
-
-// One line of a list as it is typed: the message rompack gives for it, or ""
-// when it passes. Line 1 (`first`) is the image's name; any other an entry,
-// read from the folder `folder` of the list.
+// One line of a list as it is typed, as page::check_line gives it.
 EMSCRIPTEN_KEEPALIVE const char* web_check_line(const char* line, int first, const char* folder) {
-    const std::string text = line;
-    const std::string list_folder = folder;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = rompack::run_on_streams(
-        "rompack", [] { return std::vector<std::string>{}; },
-        [&](const std::vector<std::string>&, std::ostream&, std::ostream&) {
-            if (first != 0) {
-                rompack::get_modus_and_updated_outputfile(text);
-            } else {
-                rompack::resolve_name(rompack::path::join(list_folder, text));
-            }
-            return 0;
-        },
-        out, err);
-    results().text = status == 0 ? "" : out.str() + err.str();
-    if (!results().text.empty() && results().text.back() == '\n') {
-        results().text.pop_back();
-    }
-    return results().text.c_str();
+    return give(rompack::page::check_line(line, first != 0, folder));
 }
 
 }  // extern "C"

@@ -1,10 +1,6 @@
-#include <iostream>
-
 #include "driver/program.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-    return rompack::run_program("rompack", argc, argv,
-                                [](const std::vector<std::string>& args, std::ostream& out,
-                                   std::ostream&) { return rompack::run(args, out); });
+    return rompack::run_program("rompack", argc, argv, rompack::run_rompack);
 }

@@ -12,7 +12,24 @@
 
 namespace rompack {
 
-int run(const std::vector<std::string>& args, std::ostream& out) {
+Packed pack(const std::string& list_file) {
+    ListContents list = get_file_contents(list_file);
+    const ModeConfig config = get_config(list.modus);
+    file_system::check_replaceable(list.outputfile);
+    const BuiltImage image = build_image(list.modus, std::move(list.contents), list.unread_lengths);
+
+    // The image goes to disk beside the output path and takes its place only
+    // once it is whole: a run that fails before the rename leaves the output
+    // path as it was. The report says it is there only once the rename is on
+    // the disk too.
+    file_system::PendingFile output(list.outputfile, image.pieces.views());
+    output.put_in_place();
+    std::string report =
+        success_report(list.outputfile, image.placed.size(), image.free_blocks, config);
+    return {std::move(list.outputfile), std::move(report)};
+}
+
+int run_rompack(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
     const std::string command = args.empty() ? "rompack" : args.front();
     if (args.size() != 2) {
         out << usage_line(command);
@@ -26,18 +43,7 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
         out << "rompack " << ROMPACK_VERSION << "\n";
         return 0;
     }
-    ListContents list = get_file_contents(args[1]);
-    const ModeConfig config = get_config(list.modus);
-    file_system::check_replaceable(list.outputfile);
-    const BuiltImage image = build_image(list.modus, std::move(list.contents), list.unread_lengths);
-
-    // The image goes to disk beside the output path and takes its place only
-    // once it is whole: a run that fails before the rename leaves the output
-    // path as it was. The report says it is there only once the rename is on
-    // the disk too.
-    file_system::PendingFile output(list.outputfile, image.pieces.views());
-    output.put_in_place();
-    out << success_report(list.outputfile, image.placed.size(), image.free_blocks, config);
+    out << pack(args[1]).report;
     flush_standard_output(out);
     return 0;
 }

@@ -6,18 +6,29 @@
 
 namespace rompack {
 
-// One run of the program: `args` is the command line, the program's own
-// invocation first. With no argument or more than one, prints the usage line;
-// with exactly "--help" or "-h" the help, with "--version" or "-V" the
-// version. Any other single argument is the list file: builds the image in
-// memory, writes it beside the output path, forces it to the disk, renames it
-// over the output path, forces the folder to the disk, and only then prints
-// the report on `out`. Gives the exit status, 0. Raises InputError when the
-// input is at fault (nothing is printed then, nothing on disk has changed,
-// and the caller exits with 1); SystemError when a file cannot be read or
-// written (the output path is then as it was, but for a folder that cannot
-// be forced to the disk after the rename) or when `out` cannot be written
-// (the image is then in place); and std::bad_alloc.
-int run(const std::vector<std::string>& args, std::ostream& out);
+// What packing a list file made: the image's path, and the report that says so.
+struct Packed {
+    std::string outputfile;
+    std::string report;
+};
+
+// Packs the list file `list_file`: builds the image in memory, writes it
+// beside the output path, forces it to the disk, renames it over the output
+// path and forces the folder to the disk. Raises InputError when the input
+// is at fault (nothing on disk has changed then); SystemError when a file
+// cannot be read or written (the output path is then as it was, but for a
+// folder that cannot be forced to the disk after the rename); and
+// std::bad_alloc.
+Packed pack(const std::string& list_file);
+
+// One run of rompack: `args` is the command line, the program's own
+// invocation first. With no argument or more than one, prints the usage
+// line; with exactly "--help" or "-h" the help, with "--version" or "-V"
+// the version. Any other single argument is the list file: packs it, and
+// only then prints the report on `out`. Gives the exit status, 0. Raises
+// what pack raises, and SystemError when `out` cannot be written (the image
+// is then in place). Writes nothing on `err`, which it takes as every
+// program does.
+int run_rompack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rompack

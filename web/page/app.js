@@ -49,34 +49,24 @@
     return at === 0 ? null : core.HEAPU8.slice(at, at + size);
   }
 
-  function allFiles() {
-    return fromCString(core._web_files()).split('\n').filter((line) => line !== '');
+  // Calls a function of the core that takes texts (and numbers) and gives
+  // back a JSON document.
+  function callJson(name, ...args) {
+    const texts = args.map((arg) => (typeof arg === 'string' ? cString(arg) : null));
+    const result = fromCString(core['_' + name](...args.map((arg, k) => texts[k] ?? arg)));
+    texts.filter((at) => at !== null).forEach((at) => core._web_free(at));
+    return JSON.parse(result);
   }
 
-  // Runs "rompack" or "romdir" with `args`, from the root of the files.
-  function run(program, args) {
-    const words = args.map(cString);
-    const list = core._web_alloc(4 * Math.max(words.length, 1));
-    words.forEach((word, k) => {
-      core.HEAPU32[(list >> 2) + k] = word;
-    });
-    const name = cString(program);
-    const status = core._web_run(name, list, words.length);
-    const out = fromCString(core._web_output(0));
-    const err = fromCString(core._web_output(1));
-    [name, list, ...words].forEach((at) => core._web_free(at));
-    return { status, out, err, text: out + err };
-  }
+  // `rompack LIST`: its status, what it printed, and the image it wrote.
+  const packList = (list) => callJson('web_pack', list);
 
-  // The message rompack gives for one line of a list, or "".
-  function checkLine(line, first, folder) {
-    const text = cString(line);
-    const where = cString(folder);
-    const message = fromCString(core._web_check_line(text, first ? 1 : 0, where));
-    core._web_free(text);
-    core._web_free(where);
-    return message;
-  }
+  // `romdir IMAGE`, or `romdir --extract FOLDER IMAGE`: what it printed, the
+  // map of the image's blocks, each program and the list it wrote.
+  const inspectImage = (image, folder) => callJson('web_inspect', image, folder);
+
+  // rompack's judgement of one line of a list: whether it is blank, and its message.
+  const checkLine = (line, first, folder) => callJson('web_check_line', line, first ? 1 : 0, folder);
 
   // ---- what the user chose -------------------------------------------------
 
@@ -159,13 +149,10 @@
 
   const BLOCK_KINDS = { P: 'used', z: 'fill', '.': 'free', D: 'directory' };
 
-  // One cell a 4096-byte block of the image at `image`, as the core maps them.
-  // False when the bytes are of no mode.
-  function drawBar(bar, image) {
-    const name = cString(image);
-    const map = fromCString(core._web_blocks(name));
-    core._web_free(name);
-    const kinds = [...map].map((c) => BLOCK_KINDS[c]);
+  // One cell a 4096-byte block, as the core maps them (`blocks`). False when
+  // the bytes are of no mode.
+  function drawBar(bar, blocks) {
+    const kinds = [...blocks].map((c) => BLOCK_KINDS[c]);
     bar.replaceChildren(
       ...kinds.map((kind) => {
         const cell = document.createElement('span');
@@ -282,11 +269,10 @@
       return;
     }
     const folder = newListFolder();
-    byId('image-name-check').textContent = checkLine(firstLine(), true, folder);
+    byId('image-name-check').textContent = checkLine(firstLine(), true, folder).message;
     for (const row of byId('entries').children) {
       const input = row.querySelector('input');
-      row.querySelector('.check').textContent =
-        input.value.trim() === '' ? '' : checkLine(input.value, false, folder);
+      row.querySelector('.check').textContent = checkLine(input.value, false, folder).message;
     }
   }
 
@@ -318,21 +304,20 @@
       listPath = freeName(newListFolder(), 'list.txt');
       putFile(listPath, encoder.encode(newListText()));
     }
-    const result = run('rompack', [listPath]);
+    const result = packList(listPath);
     const output = byId('pack-output');
     output.textContent = result.text;
     output.classList.toggle('failed', result.status !== 0);
     byId('pack-result').hidden = false;
-    const made = /^'(.*)' has successfully been created/.exec(result.out);
     const image = byId('pack-image');
-    image.hidden = !(result.status === 0 && made);
+    image.hidden = result.image === null;
     if (image.hidden) {
       return;
     }
-    const imagePath = made[1];
-    byId('pack-listing').textContent = run('romdir', [imagePath]).text;
-    drawBar(byId('pack-bar'), imagePath);
-    download(byId('download-image'), getFile(imagePath), lastComponent(imagePath));
+    const listed = inspectImage(result.image, '');
+    byId('pack-listing').textContent = listed.text;
+    drawBar(byId('pack-bar'), listed.blocks);
+    download(byId('download-image'), getFile(result.image), result.image_name);
     download(byId('download-list'), getFile(listPath), lastComponent(listPath));
   }
 
@@ -348,25 +333,29 @@
     putFile(image, bytes);
     // The listing, every problem, and each program written out with the list
     // that rebuilds the image, as romdir --extract prints them.
-    const extracted = run('romdir', ['--extract', 'extracted', image]);
+    const extracted = inspectImage(image, 'extracted');
     const output = byId('inspect-output');
     output.textContent = extracted.text;
     output.classList.toggle('failed', extracted.status !== 0);
     const bar = byId('inspect-bar');
-    bar.hidden = !drawBar(bar, image);
-    const written = allFiles().filter((file) => file.startsWith('extracted/'));
+    bar.hidden = !drawBar(bar, extracted.blocks);
+    const written = extracted.programs
+      .filter((program) => program.path !== null)
+      .map((program) => ({ path: program.path, name: program.name }));
+    if (extracted.list !== null) {
+      written.push({ path: extracted.list.path, name: extracted.list.name });
+    }
     const links = written.map((file) => {
       const item = document.createElement('li');
       const link = document.createElement('a');
-      link.textContent = 'Download ' + lastComponent(file);
-      download(link, getFile(file), lastComponent(file));
+      link.textContent = 'Download ' + file.name;
+      download(link, getFile(file.path), file.name);
       item.append(link);
       return item;
     });
     byId('inspect-downloads').replaceChildren(...links);
-    const list = written.find((file) => file.endsWith('.list'));
-    byId('rebuild').hidden = list === undefined;
-    byId('rebuild-list').textContent = list === undefined ? '' : decoder.decode(getFile(list));
+    byId('rebuild').hidden = extracted.list === null;
+    byId('rebuild-list').textContent = extracted.list === null ? '' : extracted.list.text;
     byId('inspect-result').hidden = false;
   }
 
@@ -375,6 +364,15 @@
   const started = performance.now();
   createRompack().then((loaded) => {
     core = loaded;
+    // The modes, as the core's table of modes has them.
+    byId('mode').replaceChildren(
+      ...callJson('web_modes').map((mode) => {
+        const option = document.createElement('option');
+        option.value = mode.code;
+        option.textContent = `${mode.code}: ${mode.image_size / 1024} KiB, ${mode.entries} programs`;
+        return option;
+      })
+    );
     const status = byId('loading');
     status.textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
     document.body.dataset.ready = 'true';

@@ -1,0 +1,170 @@
+#include "driver/page.h"
+
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/path.h"
+#include "driver/program.h"
+#include "driver/romdir_run.h"
+#include "driver/run.h"
+#include "input/config.h"
+#include "input/list_file.h"
+#include "input/list_text.h"
+#include "input/name_rules.h"
+#include "input/output_name.h"
+#include "inspect/block_map.h"
+#include "inspect/listing.h"
+
+namespace rompack::page {
+
+namespace {
+
+using inspect::json_string;
+
+// What a run printed, as the page shows it: standard output, then standard error.
+struct Printed {
+    int status = 0;
+    std::string text;
+};
+
+Printed run(std::string_view program, const std::vector<std::string>& args, const Program& body) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_on_streams(
+        program, [&] { return args; }, body, out, err);
+    return {status, out.str() + err.str()};
+}
+
+std::string json_or_null(const std::optional<std::string>& text) {
+    return text ? json_string(*text) : "null";
+}
+
+// The programs of a listing, each with the file that was written for it.
+std::string programs_of(const inspect::ImageListing& listing) {
+    std::string json = "[";
+    for (const inspect::ProgramEntry& program : listing.report.programs) {
+        std::optional<std::string> written;
+        if (listing.extraction) {
+            for (const inspect::WrittenFile& file : listing.extraction->written) {
+                if (file.entry == program.index) {
+                    written = file.path;
+                }
+            }
+        }
+        json += std::string(json.size() > 1 ? ", " : "") +
+                "{\"entry\": " + std::to_string(program.index) +
+                ", \"name\": " + json_string(program.name) + ", \"path\": " + json_or_null(written) +
+                "}";
+    }
+    return json + "]";
+}
+
+// The list file that an extraction wrote, with its text, or null.
+std::string list_of(const inspect::ImageListing& listing) {
+    if (!listing.extraction) {
+        return "null";
+    }
+    for (const inspect::WrittenFile& file : listing.extraction->written) {
+        if (file.entry == 0) {
+            const std::optional<Bytes> bytes =
+                file_system::read_file(file.path, "cannot read list file", largest_list_file);
+            const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : "";
+            return "{\"path\": " + json_string(file.path) +
+                   ", \"name\": " + json_string(path::final_component(file.path)) +
+                   ", \"text\": " + json_string(text) + "}";
+        }
+    }
+    return "null";
+}
+
+}  // namespace
+
+std::string modes() {
+    std::string json = "[";
+    for (const Mode& mode : rompack::modes) {
+        json += std::string(json.size() > 1 ? ", " : "") +
+                "{\"code\": " + json_string(mode.code) +
+                ", \"image_size\": " + std::to_string(mode.final_file_size) +
+                ", \"entries\": " + std::to_string(mode.max_number_of_files) + "}";
+    }
+    return json + "]";
+}
+
+std::string pack(const std::string& list) {
+    std::optional<std::string> image;
+    const Printed printed = run("rompack", {"rompack", list},
+                                [&](const std::vector<std::string>&, std::ostream& out,
+                                    std::ostream&) {
+                                    Packed packed = rompack::pack(list);
+                                    out << packed.report;
+                                    image = std::move(packed.outputfile);
+                                    return 0;
+                                });
+    if (printed.status != 0) {
+        image.reset();
+    }
+    return "{\"status\": " + std::to_string(printed.status) +
+           ", \"text\": " + json_string(printed.text) + ", \"image\": " + json_or_null(image) +
+           ", \"image_name\": " +
+           json_or_null(image ? std::optional(path::final_component(*image)) : std::nullopt) + "}";
+}
+
+std::string inspect(const std::string& image, const std::string& folder) {
+    std::vector<std::string> args{"romdir"};
+    if (!folder.empty()) {
+        args.insert(args.end(), {"--extract", folder});
+    }
+    args.push_back(image);
+    std::optional<inspect::ImageListing> found;
+    const Printed printed =
+        run("romdir", args, [&](const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
+            RomdirOptions options;
+            options.images = {image};
+            if (!folder.empty()) {
+                options.extract = folder;
+            }
+            RomdirRun ran = inspect_images(options, err, [&](const inspect::ImageListing& listing) {
+                if (!listing.error) {
+                    out << inspect::text_listing(listing);
+                }
+            });
+            found = std::move(ran.listings.front());
+            return ran.status;
+        });
+    const inspect::ImageReport report = found ? found->report : inspect::ImageReport{};
+    return "{\"status\": " + std::to_string(printed.status) +
+           ", \"text\": " + json_string(printed.text) +
+           ", \"blocks\": " + json_string(inspect::block_map(report)) +
+           ", \"blocks_free\": " + std::to_string(report.blocks_free) +
+           ", \"blocks_total\": " + std::to_string(report.blocks_total) +
+           ", \"programs\": " + (found ? programs_of(*found) : "[]") +
+           ", \"list\": " + (found ? list_of(*found) : "null") + "}";
+}
+
+std::string check_line(const std::string& line, bool first, const std::string& folder) {
+    // The list reader's rule for a blank line, which drops it.
+    bool blank = false;
+    const Printed printed =
+        run("rompack", {}, [&](const std::vector<std::string>&, std::ostream&, std::ostream&) {
+            blank = split_list_lines(line, "line").count == 0;
+            if (blank) {
+                return 0;
+            }
+            if (first) {
+                get_modus_and_updated_outputfile(line);
+            } else {
+                resolve_name(path::join(folder, line));
+            }
+            return 0;
+        });
+    std::string message = printed.status == 0 ? "" : printed.text;
+    if (!message.empty() && message.back() == '\n') {
+        message.pop_back();
+    }
+    return std::string("{\"blank\": ") + (blank ? "true" : "false") +
+           ", \"message\": " + json_string(message) + "}";
+}
+
+}  // namespace rompack::page
