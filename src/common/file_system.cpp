@@ -47,7 +47,7 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
     if (holds_nul(path)) {
         return failed(context, EINVAL);
     }
-    platform::Native file = -1;
+    platform::FileHandle file = -1;
     for (int attempt = 1;; ++attempt) {
         std::string candidate = temporary_path_beside(path);
         process::remove_at_signal(candidate);
@@ -124,7 +124,7 @@ class OpenFile {
         open_ = error == 0;
         return error;
     }
-    platform::Native get() const { return file_; }
+    platform::FileHandle get() const { return file_; }
     bool regular() const { return regular_; }
     std::uint64_t size() const { return size_; }
     // Raises SystemError "<context>: <reason>".
@@ -136,7 +136,7 @@ class OpenFile {
     }
 
   private:
-    platform::Native file_ = -1;
+    platform::FileHandle file_ = -1;
     bool open_ = false;
     bool regular_ = false;
     std::uint64_t size_ = 0;
@@ -156,7 +156,7 @@ struct BoundedRead {
 // put together once at the end: a read never holds more than twice what it
 // gives, and nothing is put together past the bound. ENOMEM when the bytes
 // do not fit in memory.
-BoundedRead read_bounded(platform::Native file, std::uint64_t size_hint, std::uint64_t bound) {
+BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std::uint64_t bound) {
     constexpr std::uint64_t smallest_piece = 64 * 1024;
     const std::uint64_t most = bound == UINT64_MAX ? bound : bound + 1;
     BoundedRead read;
@@ -426,7 +426,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
         content.failure = Failure{reason_of(error)};
         return content;
     }
-    const platform::Native file = standard_input ? platform::standard_input() : opened.get();
+    const platform::FileHandle file = standard_input ? platform::standard_input() : opened.get();
     const bool regular = !standard_input && opened.regular();
     const std::uint64_t size = standard_input ? 0 : opened.size();
     if (regular && size > bound) {

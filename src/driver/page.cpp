@@ -55,8 +55,8 @@ std::string programs_of(const inspect::ImageListing& listing) {
         }
         json += std::string(json.size() > 1 ? ", " : "") +
                 "{\"entry\": " + std::to_string(program.index) +
-                ", \"name\": " + json_string(program.name) + ", \"path\": " + json_or_null(written) +
-                "}";
+                ", \"name\": " + json_string(program.name) +
+                ", \"path\": " + json_or_null(written) + "}";
     }
     return json + "]";
 }
@@ -84,8 +84,7 @@ std::string list_of(const inspect::ImageListing& listing) {
 std::string modes() {
     std::string json = "[";
     for (const Mode& mode : rompack::modes) {
-        json += std::string(json.size() > 1 ? ", " : "") +
-                "{\"code\": " + json_string(mode.code) +
+        json += std::string(json.size() > 1 ? ", " : "") + "{\"code\": " + json_string(mode.code) +
                 ", \"image_size\": " + std::to_string(mode.final_file_size) +
                 ", \"entries\": " + std::to_string(mode.max_number_of_files) + "}";
     }
@@ -94,14 +93,14 @@ std::string modes() {
 
 std::string pack(const std::string& list) {
     std::optional<std::string> image;
-    const Printed printed = run("rompack", {"rompack", list},
-                                [&](const std::vector<std::string>&, std::ostream& out,
-                                    std::ostream&) {
-                                    Packed packed = rompack::pack(list);
-                                    out << packed.report;
-                                    image = std::move(packed.outputfile);
-                                    return 0;
-                                });
+    const Printed printed =
+        run("rompack", {"rompack", list},
+            [&](const std::vector<std::string>&, std::ostream& out, std::ostream&) {
+                Packed packed = rompack::pack(list);
+                out << packed.report;
+                image = std::move(packed.outputfile);
+                return 0;
+            });
     if (printed.status != 0) {
         image.reset();
     }
@@ -118,8 +117,8 @@ std::string inspect(const std::string& image, const std::string& folder) {
     }
     args.push_back(image);
     std::optional<inspect::ImageListing> found;
-    const Printed printed =
-        run("romdir", args, [&](const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
+    const Printed printed = run(
+        "romdir", args, [&](const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
             RomdirOptions options;
             options.images = {image};
             if (!folder.empty()) {

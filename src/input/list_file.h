@@ -20,10 +20,10 @@ struct ListPlan {
 
 // Checks the lines of the list file `list` (already trimmed, blank ones
 // dropped; at least the first 1 + largest_number_of_files kept) and joins the
-// entries to its folder. Raises InputError "output file missing in {list}",
-// "no input files were specified in {list}", the output name rule's message,
-// "{count} entries are more than the {max} allowed" and "entries of {list}
-// are not unique", in that order.
+// entries to its folder. Raises InputError when the list has no line, or the
+// output line alone, when the output name rule refuses the first line, when
+// there are more entries than the mode allows, or when two entries are the
+// same text: checked in that order.
 ListPlan plan_list(std::string_view list, const ListLines& lines);
 
 // The most bytes a list file may have: far more than any list needs (65
@@ -47,12 +47,11 @@ struct ListContents {
 // Reads the list file, checks it as plan_list does, then for each entry in
 // order applies the name rules and reads the file whole, until the programs'
 // bytes are more than an image of the mode holds; the later ones are only
-// checked and sized. Changes nothing on disk. Raises InputError with
-// plan_list's and the name rules' messages and "{path} does not exist or is
-// not a file"; SystemError when the list file or a program file cannot be
-// read, the list is not valid UTF-8, or it is larger than largest_list_file
-// ("cannot read list file {list}: it is larger than 16 MiB (16777216 bytes)",
-// read no further).
+// checked and sized. Changes nothing on disk. Raises InputError as plan_list
+// and the name rules do, and when an entry is not an existing regular file;
+// SystemError when the list file or a program file cannot be read, when the
+// list is not valid UTF-8, and when it is larger than largest_list_file
+// (which is read no further).
 ListContents get_file_contents(std::string_view input_file_list);
 
 }  // namespace rompack

@@ -13,12 +13,13 @@
 // NUL: the callers check.
 namespace rompack::file_system::platform {
 
-// An open file: a descriptor on POSIX, a HANDLE on Windows.
-using Native = std::intptr_t;
+// An open file: a descriptor on POSIX, a HANDLE on Windows, a slot of the
+// table of open files on the page.
+using FileHandle = std::intptr_t;
 
 // Standard input and standard output, which are never closed.
-Native standard_input();
-Native standard_output();
+FileHandle standard_input();
+FileHandle standard_output();
 
 // True when the platform lets `path` name a file on the disk at all, as
 // platform_can_name in common/file_names.h says.
@@ -42,16 +43,16 @@ int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_o
 // file on the disk, whose `size` is then set, from a pipe or a device.
 // EISDIR for a folder. With `only_regular`, opening something else does not
 // wait (a FIFO without a writer), and it must then be closed unread.
-int open_for_reading(const std::string& path, bool only_regular, Native& file, bool& regular,
+int open_for_reading(const std::string& path, bool only_regular, FileHandle& file, bool& regular,
                      std::uint64_t& size);
 
 // Reads up to `room` bytes into `buffer`; `got` is 0 at the end (the end of a
 // pipe included).
-int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got);
+int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got);
 
 // The volume and the file number of an open file, the same for every name
 // (and every link) that reaches it.
-int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number);
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number);
 
 // The same for what `path` names (links followed), without reading it.
 int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number);
@@ -68,13 +69,13 @@ bool is_folder(const std::string& path);
 
 // Creates a new file at `path` for writing, failing with EEXIST when anything
 // is there, a link included; the permissions are those of any new file.
-int create_exclusive(const std::string& path, Native& file);
+int create_exclusive(const std::string& path, FileHandle& file);
 
 // Writes the pieces one after another, to the end.
-int write_all(Native file, std::span<const ByteView> pieces);
+int write_all(FileHandle file, std::span<const ByteView> pieces);
 
 // Forces what was written to the disk.
-int force_to_disk(Native file);
+int force_to_disk(FileHandle file);
 
 // Forces the names in the folder `folder` ("" for the working folder) to the
 // disk, so that a rename there survives a power cut. A file system that
@@ -83,10 +84,10 @@ int force_to_disk(Native file);
 int force_folder_to_disk(const std::string& folder);
 
 // The file's size.
-int size_of(Native file, std::uint64_t& size);
+int size_of(FileHandle file, std::uint64_t& size);
 
 // Closes the file, which is closed afterwards whatever the outcome.
-int close(Native file);
+int close(FileHandle file);
 
 // Renames `from` over `to`, replacing a file or a link there (the link
 // itself, never what it leads to): in one step, but for a link to a folder on

@@ -69,11 +69,11 @@ int write_pieces(int fd, std::span<const ByteView> pieces) {
 
 namespace rompack::file_system::platform {
 
-Native standard_input() {
+FileHandle standard_input() {
     return STDIN_FILENO;
 }
 
-Native standard_output() {
+FileHandle standard_output() {
     return STDOUT_FILENO;
 }
 
@@ -97,7 +97,7 @@ int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_o
     return 0;
 }
 
-int open_for_reading(const std::string& path, bool only_regular, Native& file, bool& regular,
+int open_for_reading(const std::string& path, bool only_regular, FileHandle& file, bool& regular,
                      std::uint64_t& size) {
     const int fd = open_raw(path, O_RDONLY | (only_regular ? O_NONBLOCK : 0));
     if (fd < 0) {
@@ -115,7 +115,7 @@ int open_for_reading(const std::string& path, bool only_regular, Native& file, b
     return 0;
 }
 
-int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
+int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
     for (;;) {
         const ssize_t n = ::read(static_cast<int>(file), buffer, room);
         if (n >= 0) {
@@ -143,7 +143,7 @@ int identity_from(int result, const struct stat& info, std::uint64_t& volume,
 
 }  // namespace
 
-int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number) {
     struct stat info {};
     return identity_from(::fstat(static_cast<int>(file), &info), info, volume, number);
 }
@@ -166,7 +166,7 @@ bool is_folder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int create_exclusive(const std::string& path, Native& file) {
+int create_exclusive(const std::string& path, FileHandle& file) {
     const int fd = open_raw(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
         return errno;
@@ -175,11 +175,11 @@ int create_exclusive(const std::string& path, Native& file) {
     return 0;
 }
 
-int write_all(Native file, std::span<const ByteView> pieces) {
+int write_all(FileHandle file, std::span<const ByteView> pieces) {
     return write_pieces(static_cast<int>(file), pieces);
 }
 
-int force_to_disk(Native file) {
+int force_to_disk(FileHandle file) {
     int result;
     do {
         result = ::fsync(static_cast<int>(file));
@@ -205,7 +205,7 @@ int force_folder_to_disk(const std::string& folder) {
     return error;
 }
 
-int size_of(Native file, std::uint64_t& size) {
+int size_of(FileHandle file, std::uint64_t& size) {
     struct stat info {};
     if (::fstat(static_cast<int>(file), &info) != 0) {
         return errno;
@@ -214,7 +214,7 @@ int size_of(Native file, std::uint64_t& size) {
     return 0;
 }
 
-int close(Native file) {
+int close(FileHandle file) {
     // After EINTR the descriptor is gone on Linux: nothing to try again.
     return ::close(static_cast<int>(file)) == 0 || errno == EINTR ? 0 : errno;
 }

@@ -135,22 +135,22 @@ int make_node(std::string_view path, bool folder, std::string& key, std::uint64_
     return 0;
 }
 
-Tree::Open* open_file(file_system::platform::Native file) {
+Tree::Open* open_file(file_system::platform::FileHandle file) {
     auto& open = tree().open;
     const auto index = static_cast<std::size_t>(file);
     return file >= 0 && index < open.size() && !open[index].path.empty() ? &open[index] : nullptr;
 }
 
-file_system::platform::Native opened(const std::string& key, std::uint64_t number) {
+file_system::platform::FileHandle opened(const std::string& key, std::uint64_t number) {
     auto& open = tree().open;
     for (std::size_t k = 0; k < open.size(); ++k) {
         if (open[k].path.empty()) {
             open[k] = {key, number, 0};
-            return static_cast<file_system::platform::Native>(k);
+            return static_cast<file_system::platform::FileHandle>(k);
         }
     }
     open.push_back({key, number, 0});
-    return static_cast<file_system::platform::Native>(open.size() - 1);
+    return static_cast<file_system::platform::FileHandle>(open.size() - 1);
 }
 
 }  // namespace
@@ -207,11 +207,11 @@ void clear() {
 
 namespace file_system::platform {
 
-Native standard_input() {
+FileHandle standard_input() {
     return -1;  // the page has none: reading it is an error
 }
 
-Native standard_output() {
+FileHandle standard_output() {
     return -1;  // the page's runs write to the streams they are given
 }
 
@@ -233,7 +233,7 @@ int kind_at(const std::string& path, bool, Kind& kind, bool& read_only) {
     return 0;
 }
 
-int open_for_reading(const std::string& path, bool, Native& file, bool& regular,
+int open_for_reading(const std::string& path, bool, FileHandle& file, bool& regular,
                      std::uint64_t& size) {
     Node* node = nullptr;
     std::string key;
@@ -246,7 +246,7 @@ int open_for_reading(const std::string& path, bool, Native& file, bool& regular,
     return 0;
 }
 
-int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
+int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
     Tree::Open* open = open_file(file);
     if (open == nullptr) {
         return EBADF;
@@ -263,7 +263,7 @@ int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& 
     return 0;
 }
 
-int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number) {
     const Tree::Open* open = open_file(file);
     if (open == nullptr) {
         return EBADF;
@@ -298,7 +298,7 @@ bool is_folder(const std::string& path) {
     return find(path, node) == 0 && node->folder;
 }
 
-int create_exclusive(const std::string& path, Native& file) {
+int create_exclusive(const std::string& path, FileHandle& file) {
     std::string key;
     std::uint64_t number = 0;
     if (const int error = make_node(path, false, key, number); error != 0) {
@@ -308,7 +308,7 @@ int create_exclusive(const std::string& path, Native& file) {
     return 0;
 }
 
-int write_all(Native file, std::span<const ByteView> pieces) {
+int write_all(FileHandle file, std::span<const ByteView> pieces) {
     const Tree::Open* open = open_file(file);
     if (open == nullptr) {
         return EBADF;
@@ -320,7 +320,7 @@ int write_all(Native file, std::span<const ByteView> pieces) {
     return 0;
 }
 
-int force_to_disk(Native) {
+int force_to_disk(FileHandle) {
     return 0;
 }
 
@@ -328,7 +328,7 @@ int force_folder_to_disk(const std::string&) {
     return 0;
 }
 
-int size_of(Native file, std::uint64_t& size) {
+int size_of(FileHandle file, std::uint64_t& size) {
     const Tree::Open* open = open_file(file);
     if (open == nullptr) {
         return EBADF;
@@ -338,7 +338,7 @@ int size_of(Native file, std::uint64_t& size) {
     return 0;
 }
 
-int close(Native file) {
+int close(FileHandle file) {
     Tree::Open* open = open_file(file);
     if (open == nullptr) {
         return EBADF;

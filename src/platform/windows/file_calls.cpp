@@ -144,7 +144,7 @@ namespace rompack::file_system::platform {
 
 namespace {
 
-HANDLE handle_of(Native file) {
+HANDLE handle_of(FileHandle file) {
     return reinterpret_cast<HANDLE>(file);
 }
 
@@ -161,12 +161,12 @@ int identity_of_handle(HANDLE handle, std::uint64_t& volume, std::uint64_t& numb
 
 }  // namespace
 
-Native standard_input() {
-    return reinterpret_cast<Native>(GetStdHandle(STD_INPUT_HANDLE));
+FileHandle standard_input() {
+    return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-Native standard_output() {
-    return reinterpret_cast<Native>(GetStdHandle(STD_OUTPUT_HANDLE));
+FileHandle standard_output() {
+    return reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 // False when the path leads to a device by its root, or a component after
@@ -243,7 +243,7 @@ int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_o
     return 0;
 }
 
-int open_for_reading(const std::string& path, bool only_regular, Native& file, bool& regular,
+int open_for_reading(const std::string& path, bool only_regular, FileHandle& file, bool& regular,
                      std::uint64_t& size) {
     // Windows opens no folder for reading (it says "access denied"): tell it first.
     if (const DWORD attributes = attributes_of(path);
@@ -268,11 +268,11 @@ int open_for_reading(const std::string& path, bool only_regular, Native& file, b
         return error;
     }
     size = static_cast<std::uint64_t>(value.QuadPart);
-    file = reinterpret_cast<Native>(handle);
+    file = reinterpret_cast<FileHandle>(handle);
     return 0;
 }
 
-int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
+int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
     DWORD read = 0;
     if (!ReadFile(handle_of(file), buffer, want, &read, nullptr)) {
@@ -286,7 +286,7 @@ int read_some(Native file, std::uint8_t* buffer, std::size_t room, std::size_t& 
     return 0;
 }
 
-int identity_of(Native file, std::uint64_t& volume, std::uint64_t& number) {
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number) {
     return identity_of_handle(handle_of(file), volume, number);
 }
 
@@ -321,22 +321,22 @@ bool is_folder(const std::string& path) {
     return kind_at(path, true, kind, read_only) == 0 && kind == Kind::folder;
 }
 
-int create_exclusive(const std::string& path, Native& file) {
+int create_exclusive(const std::string& path, FileHandle& file) {
     // Shared for deleting, so that the console's handler can remove it while
     // it is open (process::remove_at_signal).
     const HANDLE created = open(path, GENERIC_WRITE, CREATE_NEW);
     if (created == INVALID_HANDLE_VALUE) {
         return errno_of(GetLastError());
     }
-    file = reinterpret_cast<Native>(created);
+    file = reinterpret_cast<FileHandle>(created);
     return 0;
 }
 
-int write_all(Native file, std::span<const ByteView> pieces) {
+int write_all(FileHandle file, std::span<const ByteView> pieces) {
     return write_pieces(handle_of(file), pieces);
 }
 
-int force_to_disk(Native file) {
+int force_to_disk(FileHandle file) {
     return FlushFileBuffers(handle_of(file)) ? 0 : errno_of(GetLastError());
 }
 
@@ -344,7 +344,7 @@ int force_folder_to_disk(const std::string&) {
     return 0;  // MoveFileExW wrote the rename through
 }
 
-int size_of(Native file, std::uint64_t& size) {
+int size_of(FileHandle file, std::uint64_t& size) {
     LARGE_INTEGER value;
     if (!GetFileSizeEx(handle_of(file), &value)) {
         return errno_of(GetLastError());
@@ -353,7 +353,7 @@ int size_of(Native file, std::uint64_t& size) {
     return 0;
 }
 
-int close(Native file) {
+int close(FileHandle file) {
     return CloseHandle(handle_of(file)) ? 0 : errno_of(GetLastError());
 }
 
