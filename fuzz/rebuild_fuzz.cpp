@@ -15,6 +15,7 @@
 #include "inspect/image_check.h"
 #include "inspect/rebuild.h"
 #include "support/error_message.h"
+#include "platform/web/virtual_files.h"
 #include "support/rebuilt.h"
 
 namespace {
@@ -60,6 +61,9 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The extracted files go into the page's files in memory, for rompack's
+    // own reader.
+    rompack::virtual_files::clear();
     Reader reader{{data, size}};
     const bool large = (reader.next() & 1) != 0;
     const char* modus = large ? "M049" : "M048";
@@ -96,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_ASSERT(!rebuild.list_text.empty(),
                     "the job's own lengths: " + rompack::testing::text_of(rebuild.problem));
         const std::string broken =
-            rompack::testing::check_rebuild(as_listed, image, rebuild, built.free_blocks);
+            rompack::testing::check_rebuild(as_listed, image, rebuild, built.free_blocks, "out");
         FUZZ_ASSERT(broken.empty(), broken);
     }
     const rompack::inspect::Rebuild rebuild =
@@ -110,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string broken =
-        rompack::testing::check_rebuild(report, image, rebuild, report.blocks_free);
+        rompack::testing::check_rebuild(report, image, rebuild, report.blocks_free, "out");
     FUZZ_ASSERT(broken.empty(), broken);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "support/temp_dir.h"
+
 namespace rompack::inspect {
 namespace {
 
@@ -18,6 +20,13 @@ TEST(Crc32, MatchesTheCommonIeeeChecksum) {
     EXPECT_EQ(crc_of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
     const std::string zeros(262144, '\0');
     EXPECT_EQ(crc_of(zeros), 0xE20EEA22u);
+}
+
+TEST(Crc32, PinsThePatternThatTheBrowserTestMakesToo) {
+    // web/test/jobs.js makes the worked example's programs with a pattern of
+    // its own, which must be pattern_bytes: it pins the same two checksums.
+    EXPECT_EQ(crc_of(testing::pattern_bytes(300, 1)), 0x99EA1FF5u);
+    EXPECT_EQ(crc_of(testing::pattern_bytes(20000, 2)), 0xFE9BADDAu);
 }
 
 }  // namespace

@@ -233,10 +233,8 @@ TEST_F(EndToEnd, RunsSideBySideOnOneOutputEachLeaveAWholeImageOfOneList) {
         std::vector<std::future<RunResult>> runs;
         for (int k = 0; k < lists; ++k) {
             runs.push_back(std::async(std::launch::async, [this, k] {
-                RunOptions options;
-                options.cwd = dir.path();
-                return testing::run_binary(
-                    ROMPACK_BINARY, {native("l" + std::to_string(k) + "/list.txt")}, options);
+                return testing::run_in(dir.path(), ROMPACK_BINARY,
+                                       {native("l" + std::to_string(k) + "/list.txt")});
             }));
         }
         for (std::future<RunResult>& run : runs) {
@@ -247,12 +245,9 @@ TEST_F(EndToEnd, RunsSideBySideOnOneOutputEachLeaveAWholeImageOfOneList) {
         }
         int identical = 0;
         for (int k = 0; k < lists; ++k) {
-            RunOptions options;
-            options.cwd = dir.path();
-            const RunResult compared = testing::run_binary(
-                ROMDIR_BINARY,
-                {"--compare", native("l" + std::to_string(k) + "/list.txt"), "M048SAME.ROM"},
-                options);
+            const RunResult compared = testing::run_in(
+                dir.path(), ROMDIR_BINARY,
+                {"--compare", native("l" + std::to_string(k) + "/list.txt"), "M048SAME.ROM"});
             identical += compared.exit_status == 0 ? 1 : 0;
         }
         EXPECT_EQ(identical, 1) << "the image is not that of exactly one list";

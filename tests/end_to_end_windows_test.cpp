@@ -75,11 +75,7 @@ class TestShare {
 };
 
 RunResult romdir_in(const fs::path& cwd, const std::vector<std::string>& args) {
-    testing::RunOptions options;
-    options.cwd = cwd;
-    RunResult result = testing::run_binary(ROMDIR_BINARY, args, options);
-    EXPECT_FALSE(result.timed_out);
-    return result;
+    return testing::run_in(cwd, ROMDIR_BINARY, args);
 }
 
 TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
@@ -170,9 +166,10 @@ TEST_F(EndToEnd, FoldersWithNamesOutsideAsciiWork) {
     // The list's path reaches the program in UTF-16 and the files through the
     // wide-character API; the messages are UTF-8 bytes.
     const std::string folder = "J\xc3\xb6rg/roms";
+    for (const auto& [path, bytes] : testing::worked_example_files(folder)) {
+        dir.write(path, bytes);
+    }
     dir.write(folder + "/list.txt", "J\xc3\xb6rg/M048GAMES\nHELLO.COM\nBIG.BAS\n");
-    dir.write(folder + "/HELLO.COM", pattern_bytes(300, 1));
-    dir.write(folder + "/BIG.BAS", pattern_bytes(20000, 2));
     const RunResult result = rompack({folder + "/list.txt"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.out,

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/images.h"
+
 namespace rompack {
 namespace {
 
 std::vector<FileContent> placed_of_lengths(const ModeConfig& config,
                                            const std::vector<std::size_t>& lengths) {
-    std::vector<FileContent> files;
-    for (std::size_t k = 0; k < lengths.size(); ++k) {
-        files.push_back({"F" + std::to_string(k) + ".C", Bytes(lengths[k]), unplaced_sector});
-    }
-    return place_files(config, std::move(files));
+    return place_files(config, testing::programs_of_lengths(lengths));
 }
 
 TEST(Layout, ZeroFillReachesTheNextBlockAndIsNeverEmpty) {

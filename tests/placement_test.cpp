@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/images.h"
+
 namespace rompack {
 namespace {
 
 std::vector<FileContent> files_of_lengths(const std::vector<std::size_t>& lengths) {
-    std::vector<FileContent> files;
-    for (std::size_t k = 0; k < lengths.size(); ++k) {
-        files.push_back({"F" + std::to_string(k), Bytes(lengths[k]), unplaced_sector});
-    }
-    return files;
+    return testing::programs_of_lengths(lengths, "F%");
 }
 
 std::string order_of(const std::vector<FileContent>& files) {

@@ -10,6 +10,7 @@
 #include "support/error_message.h"
 #include "support/images.h"
 #include "support/rebuilt.h"
+#include "support/temp_dir.h"
 
 namespace rompack::inspect {
 namespace {
@@ -34,6 +35,7 @@ std::string names_in_list(const std::string& list_text) {
 }
 
 TEST(PlanRebuild, ListsThePlacedOrderAndSwapsBackATie) {
+    const testing::TempDir dir;  // where the extracted files go for rompack
     struct Case {
         const char* label;
         std::vector<std::size_t> lengths;
@@ -55,13 +57,14 @@ TEST(PlanRebuild, ListsThePlacedOrderAndSwapsBackATie) {
         EXPECT_EQ(testing::text_of(planned.rebuild.problem), "") << c.label;
         EXPECT_EQ(names_in_list(planned.rebuild.list_text), c.entries) << c.label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild,
-                                         built.free_blocks),
+                                         built.free_blocks, dir.path().string()),
                   "")
             << c.label;
     }
 }
 
 TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
+    const testing::TempDir dir;  // where the extracted files go for rompack
     // Programs that end in zeros: their true lengths hide in the sectors.
     struct Case {
         const char* label;
@@ -91,7 +94,8 @@ TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
         EXPECT_EQ(testing::text_of(planned.rebuild.problem), "") << c.label;
         EXPECT_EQ(planned.rebuild.lengths, c.extracted) << c.label;
         EXPECT_EQ(planned.report.blocks_free, c.free) << c.label;
-        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, c.free),
+        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, c.free,
+                                         dir.path().string()),
                   "")
             << c.label;
     }
@@ -177,6 +181,7 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
 }
 
 TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
+    const testing::TempDir dir;  // where the extracted files go for rompack
     // Random jobs near every 128- and 4096-byte boundary, empty and whole-block
     // programs, full images, both modes, programs ending in zeros.
     std::mt19937_64 random(20261221);
@@ -195,7 +200,9 @@ TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
         const std::int64_t free = testing::free_blocks_as_read(built, job.modus);
         EXPECT_EQ(planned.report.blocks_free, free) << label;
         ASSERT_EQ(testing::text_of(planned.rebuild.problem), "") << label;
-        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, free), "")
+        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, free,
+                                         dir.path().string()),
+                  "")
             << label;
         ++rebuilt;
     }

@@ -29,12 +29,7 @@ class Romdir : public ::testing::Test {
     TempDir dir;
 
     RunResult run(const char* binary, const std::vector<std::string>& args) const {
-        testing::RunOptions options;
-        options.cwd = dir.path();
-        RunResult result = testing::run_binary(binary, args, options);
-        EXPECT_FALSE(result.timed_out);
-        EXPECT_EQ(result.signal, 0) << result.err;
-        return result;
+        return testing::run_in(dir.path(), binary, args);
     }
     RunResult romdir(const std::vector<std::string>& args) const {
         return run(ROMDIR_BINARY, args);
@@ -216,9 +211,8 @@ TEST_F(Romdir, ExitStatusTellsSoundFromDamagedFromUnreadable) {
 TEST_F(Romdir, ReadsStandardInputAndBoundsWhatItReads) {
     pack("M048GAMES", {300, 20000});
     testing::RunOptions options;
-    options.cwd = dir.path();
     options.stdin_path = (dir.path() / "M048GAMES.ROM").string();
-    const RunResult from_input = testing::run_binary(ROMDIR_BINARY, {"-"}, options);
+    const RunResult from_input = testing::run_in(dir.path(), ROMDIR_BINARY, {"-"}, options);
     EXPECT_EQ(from_input.exit_status, 0) << from_input.err;
     EXPECT_EQ(from_input.out.find("-: mode M048, 262144 bytes"), 0u) << from_input.out;
 
@@ -492,12 +486,11 @@ TEST_F(Romdir, AnExtractionThatFailsLeavesNoPartialFileAndGoesOn) {
     // written; the other one is, and a second image is still read.
     pack("M048GAMES", {300, 20000});
     testing::RunOptions options;
-    options.cwd = dir.path();
     options.file_size_limit = 10000;
     options.ignored_signals = {SIGXFSZ};
     const auto before = dir.snapshot();
-    RunResult result = testing::run_binary(
-        ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM", "M048GAMES.ROM"}, options);
+    RunResult result = testing::run_in(
+        dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM", "M048GAMES.ROM"}, options);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.err,
               "romdir: cannot write out/P1.BIN: File too large\n"
@@ -533,11 +526,10 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(dir.path() / "out");
         std::filesystem::remove(dir.path() / "trace.txt");
-        testing::RunOptions options =
+        const testing::RunOptions options =
             testing::preloading_fail_call(c.failing, (dir.path() / "trace.txt").string());
-        options.cwd = dir.path();
-        RunResult result =
-            testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
+        RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY,
+                                           {"--extract", "out", "M048GAMES.ROM"}, options);
         EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
         std::string steps = "fsync folder\n";  // the new folder, in its own
         for (int file = 0; file < 3; ++file) {
@@ -550,7 +542,8 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
         // Again, with the files there: none is replaced.
         dir.write("out/P0.BIN", "mine");
         const auto before = dir.snapshot();
-        result = testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
+        result = testing::run_in(dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"},
+                                 options);
         EXPECT_EQ(result.exit_status, 1) << result.err;
         EXPECT_NE(result.out.find("entry 2: out/P0.BIN exists; not overwritten without --force\n"),
                   std::string::npos)
@@ -560,11 +553,10 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
 
     // A rename that fails leaves nothing behind; the other files are written.
     std::filesystem::remove_all(dir.path() / "out");
-    testing::RunOptions options = testing::preloading_fail_call("renameat2:1");
-    options.cwd = dir.path();
+    const testing::RunOptions options = testing::preloading_fail_call("renameat2:1");
     const auto before = dir.snapshot();
     const RunResult result =
-        testing::run_binary(ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
+        testing::run_in(dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"}, options);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.err, "romdir: cannot create out/P1.BIN: Input/output error\n");
     EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
@@ -659,10 +651,9 @@ TEST_F(Romdir, SaysWhyItsOutputCannotBeWritten) {
     cases[0].options.stdout_path = "/dev/full";
     cases[1].options.stdout_closed_pipe = true;
     cases[1].options.ignored_signals = {SIGPIPE};
-    for (Case& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        c.options.cwd = dir.path();
-        const RunResult result = testing::run_binary(ROMDIR_BINARY, images, c.options);
+        const RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY, images, c.options);
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_EQ(result.err, c.err);
     }

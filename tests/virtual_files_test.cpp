@@ -48,9 +48,9 @@ class VirtualFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         virtual_files::clear();
-        put("games/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n");
-        put("games/HELLO.COM", pattern_bytes(300, 1));
-        put("games/BIG.BAS", pattern_bytes(20000, 2));
+        for (const auto& [path, bytes] : testing::worked_example_files()) {
+            put(path, bytes);
+        }
     }
     void TearDown() override { virtual_files::clear(); }
 };

@@ -24,24 +24,19 @@ class EndToEnd : public ::testing::Test {
     // Runs rompack in the folder; it must finish by itself, though it may end by a signal.
     RunResult rompack_until_it_ends(const std::vector<std::string>& args,
                                     RunOptions options = {}) const {
-        options.cwd = dir.path();
-        RunResult result = run_binary(ROMPACK_BINARY, args, options);
-        EXPECT_FALSE(result.timed_out) << "rompack did not finish";
-        return result;
+        return run_in(dir.path(), ROMPACK_BINARY, args, std::move(options), true);
     }
 
     // Runs rompack in the folder; it must exit by itself.
     RunResult rompack(const std::vector<std::string>& args, RunOptions options = {}) const {
-        RunResult result = rompack_until_it_ends(args, std::move(options));
-        EXPECT_EQ(result.signal, 0) << "rompack ended by a signal; stderr: " << result.err;
-        return result;
+        return run_in(dir.path(), ROMPACK_BINARY, args, std::move(options));
     }
 
     // The worked example: games/list.txt naming HELLO.COM (300 bytes) and BIG.BAS (20000).
     void write_worked_example() const {
-        dir.write("games/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n");
-        dir.write("games/HELLO.COM", pattern_bytes(300, 1));
-        dir.write("games/BIG.BAS", pattern_bytes(20000, 2));
+        for (const auto& [path, bytes] : worked_example_files()) {
+            dir.write(path, bytes);
+        }
     }
 
     // The worked example packed once, so that a good image is at the output

@@ -21,7 +21,8 @@ std::vector<Job> valid_jobs() {
     };
 }
 
-std::vector<FileContent> programs_of_lengths(const std::vector<std::size_t>& lengths) {
+std::vector<FileContent> programs_of_lengths(const std::vector<std::size_t>& lengths,
+                                             const std::string& name) {
     std::vector<FileContent> files;
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         const std::string bytes = pattern_bytes(lengths[k], static_cast<unsigned>(k + 1));
@@ -29,9 +30,17 @@ std::vector<FileContent> programs_of_lengths(const std::vector<std::size_t>& len
         if (!content.empty() && content.back() == 0) {
             content.back() = 0x5A;
         }
-        files.push_back({"F" + std::to_string(k) + ".C", std::move(content), unplaced_sector});
+        std::string filename = name;
+        filename.replace(filename.find('%'), 1, std::to_string(k));
+        files.push_back({std::move(filename), std::move(content), unplaced_sector});
     }
     return files;
+}
+
+std::vector<std::pair<std::string, std::string>> worked_example_files(const std::string& folder) {
+    return {{folder + "/list.txt", "M048GAMES\nHELLO.COM\nBIG.BAS\n"},
+            {folder + "/HELLO.COM", pattern_bytes(300, 1)},
+            {folder + "/BIG.BAS", pattern_bytes(20000, 2)}};
 }
 
 BuiltImage worked_example() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_content.h"
@@ -22,13 +23,21 @@ struct Job {
 // programs, the largest single program.
 std::vector<Job> valid_jobs();
 
-// Program files named F0.C, F1.C, ... of the given lengths, filled with
-// pattern bytes whose last byte is never zero.
-std::vector<FileContent> programs_of_lengths(const std::vector<std::size_t>& lengths);
+// Program files of the given lengths, named by `name` with its "%" the
+// program's number (F0.C, F1.C, ...), filled with pattern bytes whose last
+// byte is never zero.
+std::vector<FileContent> programs_of_lengths(const std::vector<std::size_t>& lengths,
+                                             const std::string& name = "F%.C");
 
 // The image of the worked example: HELLO.COM of 300 bytes and BIG.BAS of 20000,
 // in mode M048, as rompack writes it.
 BuiltImage worked_example();
+
+// The worked example's files, each its path and bytes: FOLDER/list.txt
+// (M048GAMES, HELLO.COM, BIG.BAS), FOLDER/HELLO.COM (pattern_bytes(300, 1))
+// and FOLDER/BIG.BAS (pattern_bytes(20000, 2)).
+std::vector<std::pair<std::string, std::string>> worked_example_files(
+    const std::string& folder = "games");
 
 // An M048 image of programs of 100 bytes with these names, in this order.
 Bytes build_image_of_names(const std::vector<std::string>& names);

@@ -1,39 +1,52 @@
 #include "support/rebuilt.h"
 
 #include <algorithm>
+#include <array>
 
+#include "common/file_system.h"
 #include "common/input_error.h"
 #include "common/path.h"
 #include "common/system_error.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
-#include "input/list_text.h"
-#include "input/name_rules.h"
 
 namespace rompack::testing {
 
 Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
-                             std::span<const std::uint8_t> image, const inspect::Rebuild& rebuild) {
+                             std::span<const std::uint8_t> image, const inspect::Rebuild& rebuild,
+                             const std::string& folder) {
     Rebuilt rebuilt;
-    try {
-        const std::string list = path::join("out", rebuild.list_name);
-        const ListPlan plan = plan_list(list, split_list_lines(rebuild.list_text, list));
-        std::vector<FileContent> contents;
-        for (const std::string& entry : plan.entry_paths) {
-            const std::string name = resolve_name(entry);
-            const auto program =
-                std::find_if(report.programs.begin(), report.programs.end(),
-                             [&](const inspect::ProgramEntry& p) { return p.name == name; });
-            if (program == report.programs.end()) {
-                rebuilt.refusal = entry + " does not exist or is not a file";
-                return rebuilt;
-            }
-            const auto start = image.begin() + static_cast<std::ptrdiff_t>(program->offset);
-            const auto length = static_cast<std::ptrdiff_t>(
-                rebuild.lengths[static_cast<std::size_t>(program - report.programs.begin())]);
-            contents.push_back({name, Bytes(start, start + length), unplaced_sector});
+    // The files as romdir extracts them, through the file layer: each
+    // program's bytes of the rebuild's length, and the list.
+    if (Outcome failure = file_system::create_folders(folder)) {
+        rebuilt.refusal = failure->message;
+        return rebuilt;
+    }
+    const auto write = [&](const std::string& name, ByteView bytes) {
+        const std::array<ByteView, 1> pieces{bytes};
+        file_system::WriteOutcome written =
+            file_system::write_file_whole(path::join(folder, name), pieces, true);
+        if (written.failure) {
+            rebuilt.refusal = written.failure->message;
         }
-        const BuiltImage built = build_image(plan.modus, std::move(contents));
+        return !written.failure;
+    };
+    for (std::size_t k = 0; k < report.programs.size(); ++k) {
+        const inspect::ProgramEntry& program = report.programs[k];
+        if (!write(program.name, image.subspan(static_cast<std::size_t>(program.offset),
+                                               static_cast<std::size_t>(rebuild.lengths[k])))) {
+            return rebuilt;
+        }
+    }
+    const auto* text = reinterpret_cast<const std::uint8_t*>(rebuild.list_text.data());
+    if (!write(rebuild.list_name, {text, rebuild.list_text.size()})) {
+        return rebuilt;
+    }
+    // Then rompack's own reader and builder on the list.
+    try {
+        ListContents list = get_file_contents(path::join(folder, rebuild.list_name));
+        const BuiltImage built =
+            build_image(list.modus, std::move(list.contents), list.unread_lengths);
         rebuilt.bytes = built.bytes();
         rebuilt.free_blocks = built.free_blocks;
     } catch (const InputError& error) {
@@ -45,8 +58,9 @@ Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
 }
 
 std::string check_rebuild(const inspect::ImageReport& report, std::span<const std::uint8_t> image,
-                          const inspect::Rebuild& rebuild, std::int64_t free_blocks) {
-    const Rebuilt rebuilt = rebuild_with_rompack(report, image, rebuild);
+                          const inspect::Rebuild& rebuild, std::int64_t free_blocks,
+                          const std::string& folder) {
+    const Rebuilt rebuilt = rebuild_with_rompack(report, image, rebuild, folder);
     if (!rebuilt.refusal.empty()) {
         return "rompack refuses the list: " + rebuilt.refusal;
     }

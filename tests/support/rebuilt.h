@@ -1,7 +1,7 @@
 #pragma once
 
-// What rompack makes of a rebuild's list, checked with rompack's own rules
-// from the list text on: shared by the rebuild tests and the fuzz target.
+// What rompack makes of a rebuild's list, checked with rompack's own reader
+// and rules: shared by the rebuild tests and the fuzz target.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,22 +13,26 @@
 
 namespace rompack::testing {
 
-// The image rompack writes from the rebuild's list, each entry read as the
-// extracted file of that name holds it (the image's bytes at the program's
-// offset, of the rebuild's length), and the free blocks of its report; or,
-// in `refusal`, the message with which rompack refuses the list.
+// The image rompack writes from the rebuild's list, and the free blocks of
+// its report; or, in `refusal`, the message with which rompack refuses the
+// list. The files are written as romdir extracts them, through the file
+// layer, into `folder` (each program the image's bytes at its offset, of the
+// rebuild's length, and the list), and the list is read by rompack's own
+// reader.
 struct Rebuilt {
     Bytes bytes;
     std::int64_t free_blocks = 0;
     std::string refusal;
 };
 Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
-                             std::span<const std::uint8_t> image, const inspect::Rebuild& rebuild);
+                             std::span<const std::uint8_t> image, const inspect::Rebuild& rebuild,
+                             const std::string& folder);
 
-// "" when rompack rebuilds `image` from the rebuild's list byte for byte with
-// `free_blocks` free, else what differs.
+// "" when rompack rebuilds `image` from the rebuild's list, written into
+// `folder`, byte for byte with `free_blocks` free, else what differs.
 std::string check_rebuild(const inspect::ImageReport& report, std::span<const std::uint8_t> image,
-                          const inspect::Rebuild& rebuild, std::int64_t free_blocks);
+                          const inspect::Rebuild& rebuild, std::int64_t free_blocks,
+                          const std::string& folder);
 
 // The free blocks that romdir counts in the image `built` of mode `modus`:
 // rompack's report, unless another job gives the same bytes, the program

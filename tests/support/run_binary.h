@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,5 +65,20 @@ std::string program_path(const std::string& binary);
 // unless the options say otherwise.
 RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
                      const RunOptions& options);
+
+// Runs `binary` in the folder `folder` as run_binary does; the run must end
+// by itself and, unless `may_end_by_signal`, by exiting: the test fails
+// otherwise. The one runner of the tests that start the programs.
+inline RunResult run_in(const std::filesystem::path& folder, const std::string& binary,
+                        const std::vector<std::string>& args, RunOptions options = {},
+                        bool may_end_by_signal = false) {
+    options.cwd = folder;
+    RunResult result = run_binary(binary, args, options);
+    EXPECT_FALSE(result.timed_out) << binary << " did not finish";
+    if (!may_end_by_signal) {
+        EXPECT_EQ(result.signal, 0) << binary << " ended by a signal; stderr: " << result.err;
+    }
+    return result;
+}
 
 }  // namespace rompack::testing

@@ -13,7 +13,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
-const { pattern, workedExample, fullM049, writeFolder, launch } = require('./jobs');
+const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch } = require('./jobs');
+const zlib = require('node:zlib');
 
 const [pageDir, rompackPath, romdirPath, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const fileUrl = 'file://' + path.join(pageDir, 'index.html');
@@ -312,6 +313,10 @@ function packedImage(folder, files) {
   browser = await launch();
   const figures = [];
   try {
+    await check("the jobs' bytes are those of the C++ tests' pattern_bytes", async () => {
+      assert.equal(zlib.crc32(pattern(300, 1)), patternChecksums[1]);
+      assert.equal(zlib.crc32(pattern(20000, 2)), patternChecksums[2]);
+    });
     let loadTimes = [];
     for (let k = 0; k < packJobs.length; k++) {
       await check(`pack: ${packJobs[k].name}`, async () => {

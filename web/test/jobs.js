@@ -6,16 +6,22 @@ const fs = require('node:fs');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-// Bytes that tell files and offsets apart.
+// Bytes that tell files and offsets apart: those of pattern_bytes in the
+// C++ tests (tests/support/temp_dir.cpp), in the same 32-bit arithmetic,
+// which Math.imul keeps exact where a plain product would lose bits.
 function pattern(count, seed) {
   const bytes = Buffer.alloc(count);
-  let state = seed * 2654435761 + 1;
+  let state = (Math.imul(seed, 2654435761) + 1) >>> 0;
   for (let k = 0; k < count; k++) {
-    state = (state * 1103515245 + 12345) >>> 0;
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
     bytes[k] = (state >>> 16) & 0xff;
   }
   return bytes;
 }
+
+// The CRC-32s of pattern(300, 1) and pattern(20000, 2), the worked example's
+// programs, which the C++ tests pin for pattern_bytes too.
+const patternChecksums = { 1: 0x99ea1ff5, 2: 0xfe9badda };
 
 const workedExample = {
   'list.txt': 'M048GAMES\nHELLO.COM\nBIG.BAS\n',
@@ -50,4 +56,4 @@ function launch() {
   });
 }
 
-module.exports = { pattern, workedExample, fullM049, writeFolder, launch };
+module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch };
