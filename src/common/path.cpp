@@ -51,56 +51,42 @@ struct Parts {
     std::size_t start = 0;
 };
 
-// Reads the root of a drive-letter path into `parts`; gives where the
-// components begin.
-std::size_t parse_drive_letter_root(std::string_view text, Parts& parts) {
-    const auto separator_at = [&](std::size_t k) {
+// Reads the root of a drive-letter path into a Parts' prefix, component by
+// component.
+struct RootReader {
+    std::string_view text;
+    std::string& prefix;
+
+    bool separator_at(std::size_t k) const {
         return k < text.size() && is_separator(text[k], Syntax::drive_letter);
-    };
-    const auto past_separators = [&](std::size_t k) {
+    }
+    std::size_t past_separators(std::size_t k) const {
         while (separator_at(k)) {
             ++k;
         }
         return k;
-    };
-    const auto component_end = [&](std::size_t k) {
-        while (k < text.size() && !separator_at(k)) {
-            ++k;
-        }
-        return k;
-    };
+    }
     // Appends the component at `at` to the root, after a separator when
     // `separated`; gives where it ends, or `at` when there is none.
-    const auto take_component = [&](std::size_t at, bool separated) {
-        const std::size_t end = component_end(at);
+    std::size_t take_component(std::size_t at, bool separated) {
+        std::size_t end = at;
+        while (end < text.size() && !separator_at(end)) {
+            ++end;
+        }
         if (end > at) {
             if (separated) {
-                parts.prefix += '\\';
+                prefix += '\\';
             }
-            parts.prefix += text.substr(at, end - at);
+            prefix += text.substr(at, end - at);
         }
         return end;
-    };
+    }
 
-    if (starts_with_drive(text)) {
-        parts.prefix = text.substr(0, 2);
-        if (!separator_at(2)) {
-            return 2;
-        }
-        parts.prefix += '\\';
-        return past_separators(2);
-    }
-    if (!separator_at(0)) {
-        return 0;
-    }
-    // Three separators or more are one, as before a folder's name.
-    if (!separator_at(1) || separator_at(2)) {
-        parts.prefix = "\\";
-        return past_separators(0);
-    }
-    if (text.size() >= 4 && (text[2] == '?' || text[2] == '.') && separator_at(3)) {
-        parts.prefix = text.substr(0, 4);
-        parts.prefix[0] = parts.prefix[1] = parts.prefix[3] = '\\';
+    // A verbatim ("\\?\") or device ("\\.\") root with what it names: the
+    // component after it, or for "\\?\UNC" the server and the share too.
+    std::size_t prefixed_root() {
+        prefix = text.substr(0, 4);
+        prefix[0] = prefix[1] = prefix[3] = '\\';
         std::size_t at = past_separators(4);
         const std::size_t first_end = take_component(at, false);
         if (text[2] == '?' && equals_ignoring_case(text.substr(at, first_end - at), "UNC")) {
@@ -112,21 +98,45 @@ std::size_t parse_drive_letter_root(std::string_view text, Parts& parts) {
         if (!separator_at(at)) {
             return at;
         }
-        if (parts.prefix.back() != '\\') {
-            parts.prefix += '\\';
+        if (prefix.back() != '\\') {
+            prefix += '\\';
         }
         return past_separators(at);
     }
-    parts.prefix = "\\\\";
-    std::size_t at = take_component(2, false);
-    at = take_component(past_separators(at), true);
-    return past_separators(at);
-}
+
+    // Any root; gives where the components begin.
+    std::size_t root() {
+        if (starts_with_drive(text)) {
+            prefix = text.substr(0, 2);
+            if (!separator_at(2)) {
+                return 2;
+            }
+            prefix += '\\';
+            return past_separators(2);
+        }
+        if (!separator_at(0)) {
+            return 0;
+        }
+        // Three separators or more are one, as before a folder's name.
+        if (!separator_at(1) || separator_at(2)) {
+            prefix = "\\";
+            return past_separators(0);
+        }
+        if (text.size() >= 4 && (text[2] == '?' || text[2] == '.') && separator_at(3)) {
+            return prefixed_root();
+        }
+        // A share: "\\server\share".
+        prefix = "\\\\";
+        std::size_t at = take_component(2, false);
+        at = take_component(past_separators(at), true);
+        return past_separators(at);
+    }
+};
 
 Parts parse(std::string_view text, Syntax syntax) {
     Parts parts;
     if (syntax == Syntax::drive_letter) {
-        parts.start = parse_drive_letter_root(text, parts);
+        parts.start = RootReader{text, parts.prefix}.root();
     } else {
         std::size_t leading = 0;
         while (leading < text.size() && text[leading] == '/') {

@@ -47,57 +47,149 @@ std::string written_sentence(const WrittenFile& file) {
     return "wrote " + file.path + ", " + std::to_string(file.length) + " bytes";
 }
 
+// The first line of a listing, after the path: the mode, the size, the
+// CRC-32, the entries used and the free blocks, as far as they are known.
+std::string header_line(const ImageReport& report) {
+    if (!report.whole) {
+        return (report.size_exact ? "" : "more than ") + std::to_string(report.size) +
+               " bytes, no mode";
+    }
+    if (report.modus.empty()) {
+        return std::to_string(report.size) + " bytes, no mode, CRC-32 " +
+               hex(report.crc32, 8, false);
+    }
+    return "mode " + report.modus + ", " + std::to_string(report.size) + " bytes, CRC-32 " +
+           hex(report.crc32, 8, false) + ", " + std::to_string(report.programs.size()) + "/" +
+           std::to_string(report.entries_total) + " entries used, " +
+           std::to_string(report.blocks_free) + "/" + std::to_string(report.blocks_total) +
+           " blocks free";
+}
+
+// The table of programs with aligned columns, a heading first; "" for none.
+std::string program_table(const std::vector<ProgramEntry>& programs) {
+    if (programs.empty()) {
+        return "";
+    }
+    using Row = std::array<std::string, 8>;
+    std::vector<Row> rows{
+        {"#", "name", "sector", "offset", "clusters", "remainder", "length", "flags"}};
+    for (const ProgramEntry& program : programs) {
+        rows.push_back({std::to_string(program.index), printable(program.name),
+                        std::to_string(program.start_sector), hex(program.offset, 6),
+                        std::to_string(program.num_cluster), std::to_string(program.num_remainder),
+                        std::to_string(program.recorded_length), flags_of(program)});
+    }
+    std::array<std::size_t, 8> widths{};
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    }
+    std::string table;
+    for (const Row& row : rows) {
+        std::string line = " ";
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            // The name and the flags read from the left, numbers from the right.
+            const bool left = c == 1 || c == 7;
+            const std::string pad(widths[c] - row[c].size(), ' ');
+            line += "  " + (left ? row[c] + pad : pad + row[c]);
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        table += line + "\n";
+    }
+    return table;
+}
+
+// Texts as the items of a JSON array, between its brackets.
+std::string json_items(const std::vector<std::string>& texts) {
+    std::string items;
+    for (const std::string& text : texts) {
+        items += (items.empty() ? "" : ", ") + json_string(text);
+    }
+    return items;
+}
+
+std::string json_program(const ProgramEntry& p) {
+    return "{\"index\": " + std::to_string(p.index) + ", \"name\": " + json_string(p.name) +
+           ", \"start_sector\": " + std::to_string(p.start_sector) +
+           ", \"offset\": " + std::to_string(p.offset) +
+           ", \"num_cluster\": " + std::to_string(p.num_cluster) +
+           ", \"num_remainder\": " + std::to_string(p.num_remainder) +
+           ", \"length\": " + std::to_string(p.recorded_length) +
+           ", \"flags\": {\"byte2\": " + (p.flags[0] ? "true" : "false") +
+           ", \"byte8\": " + (p.flags[1] ? "true" : "false") +
+           ", \"byte9\": " + (p.flags[2] ? "true" : "false") + "}}";
+}
+
+std::string json_comparison(const Comparison& c) {
+    std::string out = "{\"list\": " + json_string(c.list) +
+                      ", \"identical\": " + (c.identical ? "true" : "false");
+    if (c.error) {
+        out += ", \"error\": " + json_string(c.error->message);
+    } else if (!c.sizes.empty()) {
+        out += ", \"sizes\": " + json_string(c.sizes);
+    } else if (!c.identical) {
+        out += ", \"offset\": " + std::to_string(c.offset) + ", \"where\": " + json_string(c.where);
+    }
+    return out + "}";
+}
+
+// The members of an extraction: the programs written, the list, the failures.
+std::string json_extraction(const Extraction& extraction) {
+    std::string written;
+    std::string list = "null";
+    for (const WrittenFile& file : extraction.written) {
+        if (file.entry == 0) {
+            list = json_string(file.path);
+            continue;
+        }
+        written += (written.empty() ? "" : ", ") + std::string("{\"entry\": ") +
+                   std::to_string(file.entry) + ", \"path\": " + json_string(file.path) +
+                   ", \"length\": " + std::to_string(file.length) + "}";
+    }
+    return "\"extracted\": [" + written + "], \"list\": " + list + ", \"failures\": [" +
+           json_items(extraction.failures) + "]";
+}
+
+// One image's object, between its braces.
+std::string json_image(const ImageListing& listing) {
+    std::string out = "\"path\": " + json_string(listing.path);
+    if (listing.error) {
+        return out + ", \"error\": " + json_string(listing.error->message);
+    }
+    const ImageReport& report = listing.report;
+    out += ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null");
+    out +=
+        ", \"mode\": " + (report.modus.empty() ? std::string("null") : json_string(report.modus));
+    out += ", \"crc32\": " +
+           (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null"));
+    out += ", \"entries_used\": " + std::to_string(report.programs.size());
+    out += ", \"entries_total\": " + std::to_string(report.entries_total);
+    out += ", \"blocks_free\": " + std::to_string(report.blocks_free);
+    out += ", \"blocks_total\": " + std::to_string(report.blocks_total);
+    out += ",\n   \"programs\": [";
+    for (std::size_t k = 0; k < report.programs.size(); ++k) {
+        out += (k == 0 ? "\n    " : ",\n    ") + json_program(report.programs[k]);
+    }
+    out += report.programs.empty() ? "]" : "\n   ]";
+    out += ",\n   \"problems\": [" + json_items(all_problems(listing)) + "]";
+    if (listing.comparison) {
+        out += ",\n   \"comparison\": " + json_comparison(*listing.comparison);
+    }
+    if (listing.extraction) {
+        out += ",\n   " + json_extraction(*listing.extraction);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string text_listing(const ImageListing& listing) {
     if (listing.error) {
         return "";
     }
-    const ImageReport& report = listing.report;
-    std::string text = listing.path + ": ";
-    if (!report.whole) {
-        text += (report.size_exact ? "" : "more than ") + std::to_string(report.size) +
-                " bytes, no mode\n";
-    } else if (report.modus.empty()) {
-        text += std::to_string(report.size) + " bytes, no mode, CRC-32 " +
-                hex(report.crc32, 8, false) + "\n";
-    } else {
-        text += "mode " + report.modus + ", " + std::to_string(report.size) + " bytes, CRC-32 " +
-                hex(report.crc32, 8, false) + ", " + std::to_string(report.programs.size()) + "/" +
-                std::to_string(report.entries_total) + " entries used, " +
-                std::to_string(report.blocks_free) + "/" + std::to_string(report.blocks_total) +
-                " blocks free\n";
-    }
-
-    if (!report.programs.empty()) {
-        using Row = std::array<std::string, 9>;
-        std::vector<Row> rows{
-            {"#", "name", "sector", "offset", "clusters", "remainder", "length", "flags", ""}};
-        for (const ProgramEntry& program : report.programs) {
-            rows.push_back({std::to_string(program.index), printable(program.name),
-                            std::to_string(program.start_sector), hex(program.offset, 6),
-                            std::to_string(program.num_cluster),
-                            std::to_string(program.num_remainder),
-                            std::to_string(program.recorded_length), flags_of(program), ""});
-        }
-        std::array<std::size_t, 8> widths{};
-        for (const Row& row : rows) {
-            for (std::size_t c = 0; c < widths.size(); ++c) {
-                widths[c] = std::max(widths[c], row[c].size());
-            }
-        }
-        for (const Row& row : rows) {
-            std::string line = " ";
-            for (std::size_t c = 0; c < widths.size(); ++c) {
-                // The name and the flags read from the left, numbers from the right.
-                const bool left = c == 1 || c == 7;
-                const std::string pad(widths[c] - row[c].size(), ' ');
-                line += "  " + (left ? row[c] + pad : pad + row[c]);
-            }
-            line.erase(line.find_last_not_of(' ') + 1);
-            text += line + "\n";
-        }
-    }
+    std::string text = listing.path + ": " + header_line(listing.report) + "\n" +
+                       program_table(listing.report.programs);
     for (const std::string& problem : listing.report.problems) {
         text += listing.path + ": " + problem + "\n";
     }
@@ -147,81 +239,7 @@ std::string json_string(std::string_view text) {
 std::string json_listing(const std::vector<ImageListing>& listings) {
     std::string out = "[";
     for (std::size_t i = 0; i < listings.size(); ++i) {
-        const ImageListing& listing = listings[i];
-        const ImageReport& report = listing.report;
-        out += i == 0 ? "\n  {" : ",\n  {";
-        out += "\"path\": " + json_string(listing.path);
-        if (listing.error) {
-            out += ", \"error\": " + json_string(listing.error->message) + "}";
-            continue;
-        }
-        out += ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null");
-        out += ", \"mode\": " +
-               (report.modus.empty() ? std::string("null") : json_string(report.modus));
-        out += ", \"crc32\": " +
-               (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null"));
-        out += ", \"entries_used\": " + std::to_string(report.programs.size());
-        out += ", \"entries_total\": " + std::to_string(report.entries_total);
-        out += ", \"blocks_free\": " + std::to_string(report.blocks_free);
-        out += ", \"blocks_total\": " + std::to_string(report.blocks_total);
-        out += ",\n   \"programs\": [";
-        for (std::size_t k = 0; k < report.programs.size(); ++k) {
-            const ProgramEntry& p = report.programs[k];
-            out += k == 0 ? "\n    {" : ",\n    {";
-            out += "\"index\": " + std::to_string(p.index);
-            out += ", \"name\": " + json_string(p.name);
-            out += ", \"start_sector\": " + std::to_string(p.start_sector);
-            out += ", \"offset\": " + std::to_string(p.offset);
-            out += ", \"num_cluster\": " + std::to_string(p.num_cluster);
-            out += ", \"num_remainder\": " + std::to_string(p.num_remainder);
-            out += ", \"length\": " + std::to_string(p.recorded_length);
-            out += std::string(", \"flags\": {\"byte2\": ") + (p.flags[0] ? "true" : "false") +
-                   ", \"byte8\": " + (p.flags[1] ? "true" : "false") +
-                   ", \"byte9\": " + (p.flags[2] ? "true" : "false") + "}}";
-        }
-        out += report.programs.empty() ? "]" : "\n   ]";
-        out += ",\n   \"problems\": [";
-        const std::vector<std::string> problems = all_problems(listing);
-        for (std::size_t k = 0; k < problems.size(); ++k) {
-            out += (k == 0 ? "" : ", ") + json_string(problems[k]);
-        }
-        out += "]";
-        if (listing.comparison) {
-            const Comparison& c = *listing.comparison;
-            out += ",\n   \"comparison\": {\"list\": " + json_string(c.list) +
-                   ", \"identical\": " + (c.identical ? "true" : "false");
-            if (c.error) {
-                out += ", \"error\": " + json_string(c.error->message);
-            } else if (!c.sizes.empty()) {
-                out += ", \"sizes\": " + json_string(c.sizes);
-            } else if (!c.identical) {
-                out += ", \"offset\": " + std::to_string(c.offset) +
-                       ", \"where\": " + json_string(c.where);
-            }
-            out += "}";
-        }
-        if (listing.extraction) {
-            const Extraction& extraction = *listing.extraction;
-            out += ",\n   \"extracted\": [";
-            std::string list = "null";
-            bool first = true;
-            for (const WrittenFile& file : extraction.written) {
-                if (file.entry == 0) {
-                    list = json_string(file.path);
-                    continue;
-                }
-                out += (first ? "" : ", ") + std::string("{\"entry\": ") +
-                       std::to_string(file.entry) + ", \"path\": " + json_string(file.path) +
-                       ", \"length\": " + std::to_string(file.length) + "}";
-                first = false;
-            }
-            out += "], \"list\": " + list + ", \"failures\": [";
-            for (std::size_t k = 0; k < extraction.failures.size(); ++k) {
-                out += (k == 0 ? "" : ", ") + json_string(extraction.failures[k]);
-            }
-            out += "]";
-        }
-        out += "}";
+        out += (i == 0 ? "\n  {" : ",\n  {") + json_image(listings[i]) + "}";
     }
     return out + (listings.empty() ? "]\n" : "\n]\n");
 }
