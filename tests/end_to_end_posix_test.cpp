@@ -26,6 +26,26 @@ using testing::RunResult;
 using testing::worked_example_image;
 using testing::worked_example_report;
 
+// A run of rompack that ends otherwise than with its report, and how.
+struct Ending {
+    const char* label;
+    RunOptions options;
+    int exit_status;  // -1: ended by `signal`
+    int signal;
+    std::string err;  // "" for nothing on standard error
+};
+
+// The run ended as `ending` says, and printed nothing on standard output
+// where the test captures it.
+void expect_ending(const RunResult& result, const Ending& ending) {
+    EXPECT_EQ(result.exit_status, ending.exit_status);
+    EXPECT_EQ(result.signal, ending.signal);
+    EXPECT_EQ(result.err, ending.err.empty() ? "" : "rompack: " + ending.err + "\n");
+    if (!ending.options.stdout_path && !ending.options.stdout_closed_pipe) {
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST_F(EndToEnd, TurnsAwayEverythingThatIsNotARegularFileWithoutBlocking) {
     dir.write("A.COM", "a");
     fs::create_directory(dir.path() / "FOLDER");
@@ -77,13 +97,6 @@ TEST_F(EndToEnd, SizeErrorsLeaveALinkAtTheOutputPathAsItWas) {
 }
 
 TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
-    struct Case {
-        const char* label;
-        RunOptions options;
-        int exit_status;  // -1: ended by `signal`
-        int signal;
-        std::string err;
-    };
     const auto failing = [](const std::string& setting) {
         return testing::preloading_fail_call(setting);
     };
@@ -95,7 +108,7 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
     };
     // The image is written with one writev, forced to the disk with one
     // fsync and renamed; the report follows.
-    const Case cases[] = {
+    const Ending cases[] = {
         {"write fails", failing("writev:1"), 2, 0,
          "cannot write M048GAMES.ROM: No space left on device"},
         {"forcing to the disk fails", failing("fsync:1"), 2, 0,
@@ -114,15 +127,9 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
     };
     write_worked_example_with_its_image();
     const auto before = dir.snapshot();
-    for (const Case& c : cases) {
+    for (const Ending& c : cases) {
         SCOPED_TRACE(c.label);
-        const RunResult result = rompack_until_it_ends({"games/list.txt"}, c.options);
-        EXPECT_EQ(result.exit_status, c.exit_status);
-        EXPECT_EQ(result.signal, c.signal);
-        EXPECT_EQ(result.err, c.err.empty() ? "" : "rompack: " + c.err + "\n");
-        if (!c.options.stdout_path && !c.options.stdout_closed_pipe) {
-            EXPECT_EQ(result.out, "");
-        }
+        expect_ending(rompack_until_it_ends({"games/list.txt"}, c.options), c);
         EXPECT_EQ(dir.changes_since(before), "");
         dir.remove_added_since(before);
     }
@@ -163,13 +170,6 @@ TEST_F(EndToEnd, TheReportComesOnlyOnceTheImageIsOnTheDisk) {
 TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
     // Once the image is in place it stays: the run says why the report is
     // missing, or ends by the signal of a closed pipe.
-    struct Case {
-        const char* label;
-        RunOptions options;
-        int exit_status;  // -1: ended by `signal`
-        int signal;
-        std::string err;
-    };
     const auto to_a_closed_pipe = [](std::vector<int> ignored) {
         RunOptions options;
         options.stdout_closed_pipe = true;
@@ -180,7 +180,7 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
     to_a_full_disk.stdout_path = "/dev/full";
     // The image is forced to the disk with the first fsync, its folder with the second.
     const RunOptions folder_not_forced = testing::preloading_fail_call("fsync:2");
-    const Case cases[] = {
+    const Ending cases[] = {
         {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
         {"report to a closed pipe, SIGPIPE ignored", to_a_closed_pipe({SIGPIPE}), 2, 0,
          "cannot write to standard output: Broken pipe"},
@@ -189,17 +189,11 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
         {"the folder cannot be forced to the disk", folder_not_forced, 2, 0,
          "cannot force the folder of M048GAMES.ROM to the disk: Input/output error"},
     };
-    for (const Case& c : cases) {
+    for (const Ending& c : cases) {
         SCOPED_TRACE(c.label);
         write_worked_example_with_its_image();
         const auto before = dir.snapshot();
-        const RunResult result = rompack_until_it_ends({"games/list.txt"}, c.options);
-        EXPECT_EQ(result.exit_status, c.exit_status);
-        EXPECT_EQ(result.signal, c.signal);
-        EXPECT_EQ(result.err, c.err.empty() ? "" : "rompack: " + c.err + "\n");
-        if (!c.options.stdout_path && !c.options.stdout_closed_pipe) {
-            EXPECT_EQ(result.out, "");
-        }
+        expect_ending(rompack_until_it_ends({"games/list.txt"}, c.options), c);
         // The whole new image, with the new HELLO.COM placed after BIG.BAS.
         EXPECT_EQ(dir.changes_since(before), "changed M048GAMES.ROM\n");
         const std::string image = dir.read("M048GAMES.ROM");
