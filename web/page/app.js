@@ -365,14 +365,18 @@
   createRompack().then((loaded) => {
     core = loaded;
     // The modes, as the core's table of modes has them.
+    const modes = callJson('web_modes');
     byId('mode').replaceChildren(
-      ...callJson('web_modes').map((mode) => {
+      ...modes.map((mode) => {
         const option = document.createElement('option');
         option.value = mode.code;
         option.textContent = `${mode.code}: ${mode.image_size / 1024} KiB, ${mode.entries} programs`;
         return option;
       })
     );
+    const sizes = modes.map((mode) => `${mode.code} (${mode.image_size / 1024} KiB)`);
+    byId('modes-in-words').textContent =
+      sizes.length > 1 ? `${sizes.slice(0, -1).join(', ')} or ${sizes[sizes.length - 1]}` : sizes[0];
     const status = byId('loading');
     status.textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
     document.body.dataset.ready = 'true';
