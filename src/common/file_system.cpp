@@ -467,9 +467,12 @@ FileAt file_at(const std::string& path) {
     return found;
 }
 
-int write_to_standard_output(ByteView bytes) {
+Outcome write_to_standard_output(ByteView bytes) {
     const std::array<ByteView, 1> pieces{bytes};
-    return platform::write_all(platform::standard_output(), pieces);
+    if (const int error = platform::write_all(platform::standard_output(), pieces); error != 0) {
+        return failed("cannot write to standard output", error);
+    }
+    return std::nullopt;
 }
 
 bool same_path(std::string_view a, std::string_view b) {

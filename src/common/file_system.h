@@ -79,10 +79,10 @@ struct BoundedContent {
 // read to at most bound + 1 bytes. Raises std::bad_alloc.
 BoundedContent read_at_most(const std::string& path, std::uint64_t bound);
 
-// Writes all of `bytes` to standard output; gives 0 or the errno value of the
-// failure, which the system words as "No space left on device" or "Broken
-// pipe". Never throws.
-int write_to_standard_output(ByteView bytes);
+// Writes all of `bytes` to standard output; gives the failure "cannot write
+// to standard output: <reason>", with the system's reason ("No space left on
+// device", "Broken pipe"), if any. Raises std::bad_alloc.
+Outcome write_to_standard_output(ByteView bytes);
 
 // What tells one file from another whatever its name: the volume and the
 // file's number there (device and inode on POSIX, the file ID on Windows).

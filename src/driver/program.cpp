@@ -30,11 +30,11 @@ StandardOutput::~StandardOutput() {
 bool StandardOutput::drain() {
     const auto size = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    if (error_ == 0 && size > 0) {
-        error_ = file_system::write_to_standard_output(
+    if (!failure_ && size > 0) {
+        failure_ = file_system::write_to_standard_output(
             {reinterpret_cast<const std::uint8_t*>(buffer_.data()), size});
     }
-    return error_ == 0;
+    return !failure_;
 }
 
 StandardOutput::int_type StandardOutput::overflow(int_type c) {
@@ -65,9 +65,9 @@ std::streamsize StandardOutput::xsputn(const char* data, std::streamsize count) 
         pbump(static_cast<int>(count));
         return count;
     }
-    error_ =
+    failure_ =
         file_system::write_to_standard_output({reinterpret_cast<const std::uint8_t*>(data), size});
-    return error_ == 0 ? count : 0;
+    return failure_ ? 0 : count;
 }
 
 int StandardOutput::sync() {
@@ -78,12 +78,11 @@ void flush_standard_output(std::ostream& out) {
     errno = 0;
     out.flush();
     if (!out) {
-        int error = errno;
         if (const auto* standard = dynamic_cast<const StandardOutput*>(out.rdbuf());
-            standard != nullptr && standard->error() != 0) {
-            error = standard->error();
+            standard != nullptr && standard->failure()) {
+            throw SystemError(standard->failure()->message);
         }
-        throw SystemError("cannot write to standard output", error != 0 ? error : EIO);
+        throw SystemError("cannot write to standard output", errno != 0 ? errno : EIO);
     }
 }
 

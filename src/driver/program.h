@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
+
 namespace rompack {
 
 // A program's run: its command line (its own name first), the streams for
@@ -15,9 +17,9 @@ using Program =
     std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
 
 // The program's standard output as a stream buffer, written with
-// file_system::write_to_standard_output, that keeps the reason of the first write
-// that failed: the stream only learns that one did, and errno is long
-// overwritten by the time the last flush reports it.
+// file_system::write_to_standard_output, that keeps the failure of the first
+// write that failed: the stream only learns that one did, and the system's
+// reason is long gone by the time the last flush reports it.
 class StandardOutput : public std::streambuf {
   public:
     StandardOutput();
@@ -25,8 +27,8 @@ class StandardOutput : public std::streambuf {
     StandardOutput& operator=(const StandardOutput&) = delete;
     ~StandardOutput() override;
 
-    // The errno value of the first write that failed, or 0.
-    int error() const { return error_; }
+    // The failure of the first write that failed, if one did.
+    const Outcome& failure() const { return failure_; }
 
   protected:
     int_type overflow(int_type c) override;
@@ -38,7 +40,7 @@ class StandardOutput : public std::streambuf {
     bool drain();
 
     std::vector<char> buffer_;
-    int error_ = 0;
+    Outcome failure_;
 };
 
 // Runs one of our programs as its main() does: prepares standard output,
