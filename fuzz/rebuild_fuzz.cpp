@@ -14,8 +14,8 @@
 #include "image/build_image.h"
 #include "inspect/image_check.h"
 #include "inspect/rebuild.h"
-#include "support/error_message.h"
 #include "platform/web/virtual_files.h"
+#include "support/error_message.h"
 #include "support/rebuilt.h"
 
 namespace {
