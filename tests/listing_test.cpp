@@ -8,8 +8,13 @@ namespace rompack::inspect {
 namespace {
 
 TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
-    ImageListing listing{"M048GAMES.ROM", read_image(testing::worked_example().bytes()),
-                         std::nullopt, std::nullopt, std::nullopt};
+    ImageListing listing{"M048GAMES.ROM",
+                         read_image(testing::worked_example().bytes()),
+                         std::nullopt,
+                         std::nullopt,
+                         std::nullopt,
+                         {},
+                         {}};
     listing.report.problems.push_back("entry 9: a problem");
     listing.comparison =
         Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)", std::nullopt};
@@ -39,18 +44,19 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
 }
 
 TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
-    const ImageListing bad{"short.rom", read_image(Bytes(10, 0)), std::nullopt, std::nullopt,
-                           std::nullopt};
+    const ImageListing bad{
+        "short.rom", read_image(Bytes(10, 0)), std::nullopt, std::nullopt, std::nullopt, {}, {}};
     EXPECT_EQ(text_listing(bad),
               "short.rom: 10 bytes, no mode, CRC-32 e38a6876\n"
               "short.rom: size is 10 bytes, not 262144 (M048) or 524288 (M049)\n");
-    const ImageListing large{"big.rom", report_too_large(1u << 31, true), std::nullopt,
-                             std::nullopt, std::nullopt};
+    const ImageListing large{
+        "big.rom", report_too_large(1u << 31, true), std::nullopt, std::nullopt, std::nullopt, {},
+        {}};
     EXPECT_EQ(text_listing(large),
               "big.rom: 2147483648 bytes, no mode\n"
               "big.rom: size is 2147483648 bytes, not 262144 (M048) or 524288 (M049)\n");
-    const ImageListing endless{"/dev/zero", report_too_large(0, false), std::nullopt, std::nullopt,
-                               std::nullopt};
+    const ImageListing endless{
+        "/dev/zero", report_too_large(0, false), std::nullopt, std::nullopt, std::nullopt, {}, {}};
     EXPECT_EQ(text_listing(endless),
               "/dev/zero: more than 524288 bytes, no mode\n"
               "/dev/zero: size is more than 524288 bytes, not 262144 (M048) or 524288 (M049)\n");
@@ -60,8 +66,13 @@ TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
 }
 
 TEST(JsonListing, WritesOneDocumentWithStableFields) {
-    ImageListing listing{"a\"b.rom", read_image(testing::worked_example().bytes()), std::nullopt,
-                         std::nullopt, std::nullopt};
+    ImageListing listing{"a\"b.rom",
+                         read_image(testing::worked_example().bytes()),
+                         std::nullopt,
+                         std::nullopt,
+                         std::nullopt,
+                         {},
+                         {}};
     listing.comparison = Comparison{"l.txt", true, "", 0, "", std::nullopt};
     listing.extraction =
         Extraction{{{1, "o/BIG.BAS", 20096}, {0, "o/a.list", 30}}, {}, {"cannot write o/X: E"}};
@@ -80,14 +91,15 @@ TEST(JsonListing, WritesOneDocumentWithStableFields) {
     }
     EXPECT_EQ(json.front(), '[');
     EXPECT_EQ(json_listing({}), "[]\n");
-    const ImageListing bad{"x", read_image(Bytes(3, 0)), std::nullopt, std::nullopt, std::nullopt};
+    const ImageListing bad{
+        "x", read_image(Bytes(3, 0)), std::nullopt, std::nullopt, std::nullopt, {}, {}};
     EXPECT_NE(json_listing({bad}).find("\"mode\": null"), std::string::npos);
-    const ImageListing endless{"p", report_too_large(0, false), std::nullopt, std::nullopt,
-                               std::nullopt};
+    const ImageListing endless{
+        "p", report_too_large(0, false), std::nullopt, std::nullopt, std::nullopt, {}, {}};
     EXPECT_NE(json_listing({endless}).find("\"size\": null, \"mode\": null, \"crc32\": null"),
               std::string::npos);
     const ImageListing unreadable{
-        "gone.rom", {}, std::nullopt, std::nullopt, Failure{"No such file or directory"}};
+        "gone.rom", {}, std::nullopt, std::nullopt, Failure{"No such file or directory"}, {}, {}};
     EXPECT_EQ(json_listing({unreadable}),
               "[\n  {\"path\": \"gone.rom\", \"error\": \"No such file or directory\"}\n]\n");
 }

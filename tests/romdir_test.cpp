@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -279,7 +280,10 @@ TEST_F(Romdir, TakesOptionsAsGnuToolsDo) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--compare=" + list, "M048GAMES.ROM"},
           {"M048GAMES.ROM", "--compare", list},
-          {"--comp", list, "M048GAMES.ROM"}}) {
+          {"--comp", list, "M048GAMES.ROM"},
+          {"-c", list, "M048GAMES.ROM"},
+          {"-c" + list, "M048GAMES.ROM"},
+          {"M048GAMES.ROM", "-o", "P?.BIN", "--only=*", "-c", list}}) {
         const RunResult result = romdir(args);
         EXPECT_EQ(result.exit_status, 0) << args[0] << result.err;
         EXPECT_NE(result.out.find("identical to the image of " + list), std::string::npos);
@@ -288,7 +292,10 @@ TEST_F(Romdir, TakesOptionsAsGnuToolsDo) {
 
 TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
     const std::string usage =
-        "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] IMAGE...\n";
+        "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] [--only PATTERN]... "
+        "IMAGE...\n"
+        "       romdir [--compare LIST] [--force] --print NAME IMAGE\n"
+        "       romdir [--json] --diff OLD NEW\n";
     struct Case {
         std::vector<std::string> args;
         const char* error;
@@ -299,9 +306,20 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"--bogus", "x.rom"}, "unknown option --bogus"},
         {{"-z", "x.rom"}, "unknown option -z"},
         {{"x.rom", "--compare"}, "option --compare needs a value"},
-        {{"--force", "x.rom"}, "--force goes with --extract"},
+        {{"--force", "x.rom"}, "--force goes with --extract or --print"},
         {{"--extract", "a", "--extract=b", "x.rom"}, "option --extract given twice"},
         {{"--json", "x.rom", "--json"}, "option --json given twice"},
+        {{"-jj", "x.rom"}, "option --json given twice"},
+        {{"-x"}, "option --extract needs a value"},
+        {{"--diff", "a.rom"}, "--diff takes two images, the old one and the new one"},
+        {{"-d", "a.rom", "b.rom", "c.rom"}, "--diff takes two images, the old one and the new one"},
+        {{"--diff", "-x", "out", "a.rom", "b.rom"}, "--diff goes with no other option but --json"},
+        {{"--print", "A.COM", "a.rom", "b.rom"}, "--print takes one image"},
+        {{"-p", "A.COM", "-j", "a.rom"},
+         "--print goes with no other option but --compare and --force"},
+        {{"-p", "A.COM", "-o", "A*", "a.rom"},
+         "--print goes with no other option but --compare and --force"},
+        {{"-o", "A*"}, "no image given"},
     };
     for (const Case& c : cases) {
         const RunResult result = romdir(c.args);
@@ -322,6 +340,199 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
     // After "--", a word that looks like an option is an image.
     const RunResult result = romdir({"--", "--json"});
     EXPECT_EQ(result.err, "romdir: --json: No such file or directory\n");
+}
+
+TEST_F(Romdir, ChoosesProgramsByTheirNames) {
+    // As the directory stores them, letter case counting; each --only adds
+    // the programs its pattern matches.
+    pack_files("M048GAMES", {{"HELLO.COM", "hello"},
+                             {"BIG.BAS", pattern_bytes(20000, 2)},
+                             {"BIG.COM", "big"},
+                             {"A.B", "ab"}});
+    struct Case {
+        std::vector<std::string> patterns;
+        std::vector<std::string> shown;  // in entry order
+        std::string problem;             // "" when every pattern matches
+    };
+    const Case cases[] = {
+        {{"*.COM"}, {"HELLO.COM", "BIG.COM"}, ""},
+        {{"BIG.*"}, {"BIG.BAS", "BIG.COM"}, ""},
+        {{"?.?"}, {"A.B"}, ""},
+        {{"H*", "*.BAS"}, {"HELLO.COM", "BIG.BAS"}, ""},
+        {{"*"}, {"HELLO.COM", "BIG.BAS", "BIG.COM", "A.B"}, ""},
+        {{"hello.com"}, {}, "the pattern 'hello.com' matches no entry"},
+        {{"*.COM", "*.TXT"}, {"HELLO.COM", "BIG.COM"}, "the pattern '*.TXT' matches no entry"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& pattern : c.patterns) {
+            args.insert(args.end(), {"-o", pattern});
+        }
+        args.push_back("M048GAMES.ROM");
+        SCOPED_TRACE(args[1]);
+        const RunResult result = romdir(args);
+        EXPECT_EQ(result.exit_status, c.problem.empty() ? 0 : 1);
+        for (const char* name : {"HELLO.COM", "BIG.BAS", "BIG.COM", "A.B"}) {
+            const bool wanted = std::find(c.shown.begin(), c.shown.end(), name) != c.shown.end();
+            EXPECT_EQ(result.out.find("  " + std::string(name) + " ") != std::string::npos, wanted)
+                << name << "\n"
+                << result.out;
+        }
+        if (!c.problem.empty()) {
+            EXPECT_NE(result.out.find("M048GAMES.ROM: " + c.problem + "\n"), std::string::npos)
+                << result.out;
+        }
+    }
+    // The header still counts every entry; --json and --extract take the same choice.
+    RunResult result = romdir({"-jo", "*.COM", "M048GAMES.ROM"});
+    EXPECT_NE(result.out.find("\"entries_used\": 4"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"name\": \"BIG.COM\""), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("\"name\": \"BIG.BAS\""), std::string::npos) << result.out;
+    const auto before = dir.snapshot();
+    result = romdir({"-x", "out", "-o", "*.COM", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    // No list: it would name programs that were not extracted.
+    EXPECT_EQ(dir.changes_since(before), "added out\nadded out/BIG.COM\nadded out/HELLO.COM\n");
+}
+
+TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
+    const std::string list = pack_files(
+        "M048GAMES", {{"HELLO.COM", pattern_bytes(300, 1)}, {"BIG.BAS", pattern_bytes(20000, 2)}});
+    const Bytes twins = build_image("M048", {{"A.COM", Bytes{'o', 'n', 'e'}, -1},
+                                             {"A.COM", Bytes{'t', 'w', 'o', '!'}, -1}})
+                            .bytes();
+    dir.write("TWINS.ROM", std::string(twins.begin(), twins.end()));
+    struct Case {
+        std::vector<std::string> args;
+        int exit_status;
+        std::string out;
+        std::string err;
+    };
+    // The image alone gives HELLO.COM's bytes to its last that is not zero
+    // in its last sector; with its list, all 300 of them.
+    const std::string hello = pattern_bytes(300, 1);
+    const std::string rounded = hello.substr(0, hello.find_last_not_of('\0') + 1);
+    const Case cases[] = {
+        {{"-p", "HELLO.COM", "M048GAMES.ROM"}, 0, rounded, ""},
+        {{"--print=HELLO.COM", "-c", list, "M048GAMES.ROM"}, 0, hello, ""},
+        {{"-p", "BIG.BAS", "M048GAMES.ROM"}, 0, pattern_bytes(20000, 2), ""},
+        {{"-p", "NONE.COM", "M048GAMES.ROM"},
+         1,
+         "",
+         "romdir: M048GAMES.ROM: no entry is named NONE.COM\n"},
+        {{"-p", "hello.com", "M048GAMES.ROM"},
+         1,
+         "",
+         "romdir: M048GAMES.ROM: no entry is named hello.com\n"},
+        {{"-p", "A.COM", "TWINS.ROM"},
+         1,
+         "",
+         "romdir: TWINS.ROM: entries 1 and 2 are both named A.COM\n"},
+        {{"-p", "A.COM", "missing.rom"}, 2, "", "romdir: missing.rom: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const RunResult result = romdir(c.args);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_TRUE(result.out == c.out) << result.out.size() << " bytes";
+        EXPECT_EQ(result.err, c.err);
+    }
+#ifndef _WIN32
+    // Not to a terminal, unless forced.
+    testing::RunOptions to_a_terminal;
+    to_a_terminal.stdout_terminal = true;
+    RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY,
+                                       {"-p", "HELLO.COM", "M048GAMES.ROM"}, to_a_terminal);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err,
+              "romdir: standard output is a terminal; a program's bytes are written there only "
+              "with --force\n");
+    result = testing::run_in(dir.path(), ROMDIR_BINARY, {"-fp", "HELLO.COM", "M048GAMES.ROM"},
+                             to_a_terminal);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+#endif
+}
+
+TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
+    pack_files("M048OLD", {{"A.COM", "one"}, {"B.COM", pattern_bytes(5000, 3)}, {"C.COM", "gone"}},
+               "old");
+    pack_files("M048NEW",
+               {{"B.COM", pattern_bytes(5000, 3)}, {"A.COM", "one, and more"}, {"D.COM", "new"}},
+               "new");
+    pack_files("M049BIG", {{"A.COM", "one"}, {"B.COM", pattern_bytes(5000, 3)}, {"C.COM", "gone"}},
+               "big");
+    std::string damaged = dir.read("M048OLD.ROM");
+    damaged[200000] = 1;
+    dir.write("damaged.rom", damaged);
+    struct Case {
+        std::vector<std::string> args;
+        int exit_status;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"-d", "M048OLD.ROM", "M048OLD.ROM"}, 0, {"M048OLD.ROM and M048OLD.ROM are the same"}},
+        // A.COM, the smallest mod 4096, went last in the old image; D.COM in the new one.
+        {{"--diff", "M048OLD.ROM", "M048NEW.ROM"},
+         1,
+         {"moved B.COM: from entry 2 of M048OLD.ROM (sector 32) to entry 1 of M048NEW.ROM "
+          "(sector 0)\n"
+          "changed A.COM: first at byte 3 of the program, entry 3 of M048OLD.ROM (sector 96), "
+          "entry 2 of M048NEW.ROM (sector 64)\n"
+          "added D.COM: entry 3 of M048NEW.ROM (sector 96)\n"
+          "removed C.COM: entry 1 of M048OLD.ROM (sector 0)\n"
+          "M048OLD.ROM and M048NEW.ROM differ: 1 added, 1 removed, 1 changed, 1 moved\n"}},
+        // Another mode, the same programs in the same places.
+        {{"-d", "M048OLD.ROM", "M049BIG.ROM"},
+         1,
+         {"M049BIG.ROM: mode M049, 524288 bytes",
+          "M048OLD.ROM and M049BIG.ROM hold the same programs, but differ at offset 0x3FE01, "
+          "outside them"}},
+        {{"-d", "M048OLD.ROM", "damaged.rom"},
+         1,
+         {"M048OLD.ROM and damaged.rom hold the same programs, but differ at offset 0x30D40, "
+          "outside them"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const RunResult result = romdir(c.args);
+        EXPECT_EQ(result.exit_status, c.exit_status) << result.out << result.err;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+        }
+    }
+    const RunResult json = romdir({"-jd", "M048OLD.ROM", "M048NEW.ROM"});
+    EXPECT_EQ(json.exit_status, 1);
+    for (const char* field :
+         {"\"same\": false",
+          "{\"change\": \"added\", \"name\": \"D.COM\", \"new_entry\": 3, \"new_sector\": 96}",
+          "{\"change\": \"changed\", \"name\": \"A.COM\", \"old_entry\": 3, \"old_sector\": 96, "
+          "\"new_entry\": 2, \"new_sector\": 64, \"offset\": 3}",
+          "\"elsewhere\": null"}) {
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
+    }
+    EXPECT_EQ(romdir({"-d", "M048OLD.ROM", "none.rom"}).exit_status, 2);
+}
+
+TEST_F(Romdir, WarnsOfNamesTheMachineCannotTellApart) {
+    // rompack writes such images, as its entries are compared as text: a
+    // warning, and the status stays that of a sound image.
+    const Bytes image =
+        testing::build_image_of_names({"HELLO.COM", "OTHER.COM", "HELLO.COM", "hello.com"});
+    dir.write("M048TWINS.ROM", std::string(image.begin(), image.end()));
+    RunResult result = romdir({"M048TWINS.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    for (const char* line :
+         {"M048TWINS.ROM: warning: entries 1 and 3 are both named HELLO.COM: the machine finds "
+          "only the first\n",
+          "M048TWINS.ROM: warning: entries 1 and 4 are named HELLO.COM and hello.com, alike but "
+          "for letter case: the machine finds only the first\n"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    }
+    result = romdir({"-j", "M048TWINS.ROM"});
+    EXPECT_NE(result.out.find("\"warnings\": [\"entries 1 and 3 are both named HELLO.COM: the "
+                              "machine finds only the first\", \"entries 1 and 4"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {

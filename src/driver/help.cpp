@@ -53,7 +53,10 @@ std::string rompack_help() {
 }
 
 std::string romdir_usage() {
-    return "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] IMAGE...\n";
+    return "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] [--only PATTERN]... "
+           "IMAGE...\n"
+           "       romdir [--compare LIST] [--force] --print NAME IMAGE\n"
+           "       romdir [--json] --diff OLD NEW\n";
 }
 
 std::string romdir_help() {
@@ -64,17 +67,25 @@ std::string romdir_help() {
            ".\n"
            "IMAGE may be - for standard input.\n"
            "\n"
-           "      --json           print the listing as one JSON document\n"
-           "      --compare=LIST   compare each image with the image that LIST gives\n"
-           "      --extract=DIR    write each program into DIR as STEM.EXT, and a list\n"
-           "                       file from which rompack writes the image again\n"
-           "      --force          with --extract, replace files that are already there\n"
-           "  -h, --help           print this help\n"
-           "  -V, --version        print the version\n"
+           "  -j, --json             print the listing as one JSON document\n"
+           "  -c, --compare=LIST     compare each image with the image that LIST gives\n"
+           "  -x, --extract=DIR      write each program into DIR as STEM.EXT, and a list\n"
+           "                         file from which rompack writes the image again\n"
+           "  -o, --only=PATTERN     list and extract only the programs whose names match\n"
+           "                         PATTERN (* any characters, ? any one); again for more\n"
+           "  -p, --print=NAME       write the program NAME to standard output, and nothing\n"
+           "                         else (not to a terminal without --force)\n"
+           "  -d, --diff             what changed from the image OLD to the image NEW\n"
+           "  -f, --force            with --extract, replace files that are already there;\n"
+           "                         with --print, write to a terminal too\n"
+           "  -h, --help             print this help\n"
+           "  -V, --version          print the version\n"
+           "Short options go together as tools take them: -jx out.\n"
            "\n"
-           "Exit status: 0 when every image is sound, 1 when any has a problem or differs,\n"
-           "2 when an image cannot be read, a file cannot be written, or the command line\n"
-           "is wrong.\n";
+           "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"
+           "(with --diff, when the images differ; with --print, when no entry or two have\n"
+           "the name), 2 when an image cannot be read, a file cannot be written, or the\n"
+           "command line is wrong.\n";
 }
 
 }  // namespace rompack

@@ -9,8 +9,10 @@
 #include "common/input_error.h"
 #include "common/system_error.h"
 #include "driver/help.h"
+#include "platform/process.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
+#include "inspect/diff.h"
 #include "inspect/extract.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
@@ -25,14 +27,20 @@ struct Option {
     int has_value;
     int code;
 };
-constexpr std::array<Option, 6> known_options{{
+constexpr std::array<Option, 9> known_options{{
     {"json", no_argument, 'j'},
     {"compare", required_argument, 'c'},
     {"extract", required_argument, 'x'},
+    {"only", required_argument, 'o'},
+    {"print", required_argument, 'p'},
+    {"diff", no_argument, 'd'},
     {"force", no_argument, 'f'},
     {"help", no_argument, 'h'},
     {"version", no_argument, 'V'},
 }};
+
+// The short forms, as getopt takes them: a colon after one that takes a value.
+constexpr const char* short_options = ":jc:x:o:p:dfhV";
 
 // The option as the user would write it: "--compare", or "-x" for one we do
 // not know.
@@ -47,7 +55,8 @@ std::string option_name(int code) {
 
 // Takes the option of `code` into `options`, or says why the command line is wrong.
 Outcome take_option(int code, const char* value, RomdirOptions& options, std::vector<int>& seen) {
-    if (std::find(seen.begin(), seen.end(), code) != seen.end()) {
+    // --only may come again, for each pattern; no other option may.
+    if (code != 'o' && std::find(seen.begin(), seen.end(), code) != seen.end()) {
         return Failure{"option " + option_name(code) + " given twice"};
     }
     seen.push_back(code);
@@ -60,6 +69,15 @@ Outcome take_option(int code, const char* value, RomdirOptions& options, std::ve
             break;
         case 'x':
             options.extract = value;
+            break;
+        case 'o':
+            options.only.emplace_back(value);
+            break;
+        case 'p':
+            options.print = value;
+            break;
+        case 'd':
+            options.diff = true;
             break;
         case 'f':
             options.force = true;
@@ -74,15 +92,47 @@ Outcome take_option(int code, const char* value, RomdirOptions& options, std::ve
     return std::nullopt;
 }
 
+// Why the options do not go together, or with that many images.
+Outcome check_options(const RomdirOptions& options) {
+    if (options.diff) {
+        if (options.compare || options.extract || options.print || !options.only.empty() ||
+            options.force) {
+            return Failure{"--diff goes with no other option but --json"};
+        }
+        if (options.images.size() != 2) {
+            return Failure{"--diff takes two images, the old one and the new one"};
+        }
+        return std::nullopt;
+    }
+    if (options.print) {
+        if (options.json || options.extract || !options.only.empty()) {
+            return Failure{"--print goes with no other option but --compare and --force"};
+        }
+        if (options.images.size() != 1) {
+            return Failure{"--print takes one image"};
+        }
+        return std::nullopt;
+    }
+    if (options.force && !options.extract) {
+        return Failure{"--force goes with --extract or --print"};
+    }
+    if (options.images.empty()) {
+        return Failure{"no image given"};
+    }
+    return std::nullopt;
+}
+
 // The list to compare with: the image it gives and the files read for it,
-// or, with --json, the message that the text would print instead.
+// or, when `keep_error` (with --json and --print), the message that the
+// text would print instead.
 struct CompareList {
     std::optional<BuiltImage> image;
     std::vector<std::string> read;  // the list and its program files
     Outcome error;
 };
 
-CompareList read_compare_list(const RomdirOptions& options, std::ostream& err, int& status) {
+CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std::ostream& err,
+                              int& status) {
     CompareList list;
     if (!options.compare) {
         return list;
@@ -97,13 +147,13 @@ CompareList read_compare_list(const RomdirOptions& options, std::ostream& err, i
         list.image =
             build_image(contents.modus, std::move(contents.contents), contents.unread_lengths);
     } catch (const InputError& error) {
-        if (!options.json) {
+        if (!keep_error) {
             throw;
         }
         list.error = Failure{error.message()};
         status = std::max(status, 1);
     } catch (const SystemError& error) {
-        if (!options.json) {
+        if (!keep_error) {
             throw;
         }
         err << "romdir: " << error.message() << "\n";
@@ -117,7 +167,7 @@ CompareList read_compare_list(const RomdirOptions& options, std::ostream& err, i
 inspect::ImageListing list_image(const std::string& path, const RomdirOptions& options,
                                  const inspect::InspectRequest& request,
                                  inspect::Safeguard& safeguard, std::ostream& err, int& status) {
-    inspect::ImageListing listing{path, {}, std::nullopt, std::nullopt, std::nullopt};
+    inspect::ImageListing listing{path, {}, std::nullopt, std::nullopt, std::nullopt, {}, {}};
     const file_system::BoundedContent content =
         file_system::read_at_most(path, inspect::largest_image);
     if (content.failure) {
@@ -131,6 +181,8 @@ inspect::ImageListing list_image(const std::string& path, const RomdirOptions& o
         {bytes, content.whole, content.size, content.size_exact}, path, request);
     listing.report = std::move(inspection.report);
     listing.comparison = std::move(inspection.comparison);
+    listing.chosen = std::move(inspection.chosen);
+    listing.warnings = std::move(inspection.warnings);
     if (inspection.plan) {
         listing.extraction =
             inspect::write_programs(*inspection.plan, bytes, options.force, path, safeguard);
@@ -143,6 +195,91 @@ inspect::ImageListing list_image(const std::string& path, const RomdirOptions& o
         status = std::max(status, 1);
     }
     return listing;
+}
+
+// The one image of --print, read and inspected with the lengths of the
+// list of --compare, if one was given; nothing when it cannot be read.
+std::optional<inspect::Inspection> inspect_one(const std::string& path,
+                                               const inspect::InspectRequest& request,
+                                               file_system::BoundedContent& content,
+                                               std::ostream& err) {
+    content = file_system::read_at_most(path, inspect::largest_image);
+    if (content.failure) {
+        err << "romdir: " << path << ": " << content.failure->message << "\n";
+        return std::nullopt;
+    }
+    return inspect::inspect_image({content.bytes, content.whole, content.size, content.size_exact},
+                                  path, request);
+}
+
+// --print: the bytes of the one program of that name, as --extract writes
+// them, on `out` and nothing else.
+int print_program(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
+    // Standard output is for the program's bytes alone: the list's message
+    // goes to standard error.
+    int status = 0;
+    const CompareList list = read_compare_list(options, true, err, status);
+    if (list.error) {
+        if (status == 1) {
+            err << "romdir: " << list.error->message << "\n";
+        }
+        return status;
+    }
+    inspect::InspectRequest request;
+    request.expected = list.image ? &*list.image : nullptr;
+    request.list = options.compare.value_or("");
+    request.folder = "";  // only to plan each program's bytes
+    const std::string& path = options.images.front();
+    file_system::BoundedContent content;
+    const std::optional<inspect::Inspection> inspection = inspect_one(path, request, content, err);
+    if (!inspection) {
+        return 2;
+    }
+    const std::string& name = *options.print;
+    std::vector<std::size_t> named;
+    for (std::size_t k = 0; k < inspection->report.programs.size(); ++k) {
+        if (inspection->report.programs[k].name == name) {
+            named.push_back(k);
+        }
+    }
+    const auto entry = [&](std::size_t k) { return inspection->report.programs[k].index; };
+    if (named.size() != 1) {
+        err << "romdir: " << path << ": "
+            << (named.empty() ? "no entry is named " + inspect::printable(name)
+                              : "entries " + std::to_string(entry(named[0])) + " and " +
+                                    std::to_string(entry(named[1])) + " are both named " +
+                                    inspect::printable(name))
+            << "\n";
+        return 1;
+    }
+    // As tools that write bytes do: a terminal would show them, not keep them.
+    if (!options.force && process::standard_output_is_terminal()) {
+        err << "romdir: standard output is a terminal; a program's bytes are written there only "
+               "with --force\n";
+        return 2;
+    }
+    const inspect::ProgramFile& file = inspection->plan->programs[named[0]];
+    out.write(reinterpret_cast<const char*>(content.bytes.data() + file.offset),
+              static_cast<std::streamsize>(file.length));
+    return 0;
+}
+
+// --diff: what changed from the first image to the second.
+int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
+    std::array<file_system::BoundedContent, 2> contents;
+    std::array<std::optional<inspect::Inspection>, 2> inspections;
+    for (std::size_t k = 0; k < 2; ++k) {
+        inspections[k] = inspect_one(options.images[k], {}, contents[k], err);
+    }
+    if (!inspections[0] || !inspections[1]) {
+        return 2;
+    }
+    const inspect::DiffSide old_image{options.images[0], inspections[0]->report, contents[0].bytes};
+    const inspect::DiffSide new_image{options.images[1], inspections[1]->report, contents[1].bytes};
+    const inspect::ImageDiff diff = inspect::diff_images(old_image, new_image);
+    out << (options.json ? inspect::json_diff(old_image, new_image, diff)
+                         : inspect::text_diff(old_image, new_image, diff));
+    return diff.same() ? 0 : 1;
 }
 
 }  // namespace
@@ -168,7 +305,8 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
     opterr = 0;  // the messages are ours
     optind = 0;  // from the start, whatever an earlier call left
     std::vector<int> seen;
-    for (int code; (code = getopt_long(argc, argv.data(), ":hV", table.data(), nullptr)) != -1;) {
+    for (int code;
+         (code = getopt_long(argc, argv.data(), short_options, table.data(), nullptr)) != -1;) {
         if (code == '?') {
             parsed.error =
                 Failure{"unknown option " +
@@ -186,13 +324,8 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
     }
     RomdirOptions& options = parsed.options;
     options.images.assign(argv.begin() + optind, argv.begin() + argc);
-    if (options.help || options.version) {
-        return parsed;
-    }
-    if (options.force && !options.extract) {
-        parsed.error = Failure{"--force goes with --extract"};
-    } else if (options.images.empty()) {
-        parsed.error = Failure{"no image given"};
+    if (!options.help && !options.version) {
+        parsed.error = check_options(options);
     }
     return parsed;
 }
@@ -200,7 +333,7 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
 RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
                          const std::function<void(const inspect::ImageListing&)>& each) {
     RomdirRun run;
-    const CompareList list = read_compare_list(options, err, run.status);
+    const CompareList list = read_compare_list(options, options.json, err, run.status);
     inspect::InspectRequest request;
     request.expected = list.image ? &*list.image : nullptr;
     request.list = options.compare.value_or("");
@@ -209,6 +342,7 @@ RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
     if (options.extract && !list.error) {
         request.folder = options.extract;
     }
+    request.only = options.only;
     // Every file this run reads is an input: the images, the list and its programs.
     std::vector<std::string> inputs;
     if (request.folder) {
@@ -239,6 +373,12 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (options.version) {
         out << "romdir " << ROMPACK_VERSION << "\n";
         return 0;
+    }
+    if (options.print) {
+        return print_program(options, out, err);
+    }
+    if (options.diff) {
+        return diff_two(options, out, err);
     }
     // Each listing as soon as its image is done, between what goes to `err`.
     bool printed = false;

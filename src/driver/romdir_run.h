@@ -16,6 +16,9 @@ struct RomdirOptions {
     bool json = false;
     std::optional<std::string> compare;  // the list file to compare with
     std::optional<std::string> extract;  // the folder to extract into
+    std::vector<std::string> only;       // patterns of the programs to show and extract
+    std::optional<std::string> print;    // the program to write to standard output
+    bool diff = false;                   // what changed from the first image to the second
     bool force = false;
     bool help = false;
     bool version = false;
@@ -24,9 +27,11 @@ struct RomdirOptions {
 
 // The options of a command line (its first word the program's name), read as
 // GNU tools read theirs (getopt_long: "--compare LIST" or "--compare=LIST",
-// -h for --help, -V for --version, options anywhere before "--"), or, in
-// `error`, why it is not one: an unknown option, an option without its
-// value, an option given twice, --force without --extract, or no image.
+// a short form for each, bundled as "-jx out", options anywhere before
+// "--"), or, in `error`, why it is not one: an unknown option, an option
+// without its value, an option given twice (but --only), --force without
+// --extract or --print, --diff or --print with other options than theirs
+// or another number of images, or no image.
 struct ParsedRomdirArgs {
     RomdirOptions options;
     Outcome error;

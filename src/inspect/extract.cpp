@@ -101,6 +101,9 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
         extraction.written.push_back({program.entry, program.path, program.length});
     }
 
+    if (!plan.every_program) {
+        return extraction;  // only the programs asked for, and no list of them
+    }
     if (plan.rebuild.problem) {
         extraction.problems.push_back(plan.rebuild.problem->message);
     } else if (!all_written) {

@@ -45,8 +45,9 @@ class Safeguard {
 
 // Writes the files of `plan` for the image `image`: the folder (created if
 // missing), each program whose name may be written, whole or not at all
-// (beside its name, then renamed); then, when the image can be rebuilt and
-// every program was written, the rebuild's list file. What `safeguard`
+// (beside its name, then renamed); then, when every program was chosen, the
+// image can be rebuilt and every program was written, the rebuild's list
+// file. What `safeguard`
 // refuses is not written, nor a file already there unless `force` (then a
 // file or link there is replaced, a link itself, never its target); each is
 // a problem. A failure of the system is noted and the next file is tried.

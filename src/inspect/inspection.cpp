@@ -6,20 +6,27 @@
 #include "common/path.h"
 #include "inspect/block_map.h"
 #include "inspect/compare.h"
+#include "inspect/entry_names.h"
 #include "inspect/printable.h"
 
 namespace rompack::inspect {
 
 namespace {
 
-// The files that extracting the image into `folder` would write.
+// The files that extracting the chosen programs of the image into `folder`
+// would write.
 ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_t> image,
                           std::string_view path, const std::string& folder,
-                          const std::vector<std::uint64_t>* true_lengths) {
+                          const std::vector<std::uint64_t>* true_lengths,
+                          const std::vector<bool>& chosen) {
     ExtractionPlan plan;
     plan.folder = path::normalize(folder);
     plan.rebuild = plan_rebuild(report, image, path, true_lengths);
     for (std::size_t k = 0; k < report.programs.size(); ++k) {
+        if (!chosen[k]) {
+            plan.every_program = false;
+            continue;
+        }
         const ProgramEntry& program = report.programs[k];
         ProgramFile file;
         file.entry = program.index;
@@ -35,6 +42,27 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
     }
     plan.list_path = path::join(folder, plan.rebuild.list_name);
     return plan;
+}
+
+// Chooses the programs that any of `patterns` matches, all of them when
+// there are none; gives a problem for each pattern that matches none.
+std::vector<std::string> choose(Inspection& inspection, const std::vector<std::string>& patterns) {
+    const std::vector<ProgramEntry>& programs = inspection.report.programs;
+    inspection.chosen.assign(programs.size(), patterns.empty());
+    std::vector<std::string> unmatched;
+    for (const std::string& pattern : patterns) {
+        bool matched = false;
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            if (matches_pattern(programs[k].name, pattern)) {
+                inspection.chosen[k] = true;
+                matched = true;
+            }
+        }
+        if (!matched) {
+            unmatched.push_back("the pattern '" + printable(pattern) + "' matches no entry");
+        }
+    }
+    return unmatched;
 }
 
 }  // namespace
@@ -60,10 +88,16 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
         }
     }
     inspection.blocks = block_map(inspection.report);
+    inspection.warnings = alike_names(inspection.report.programs);
+    std::vector<std::string> unmatched = choose(inspection, request.only);
     if (request.folder) {
         inspection.plan = plan_files(inspection.report, image.bytes, path, *request.folder,
-                                     true_lengths.empty() ? nullptr : &true_lengths);
+                                     true_lengths.empty() ? nullptr : &true_lengths,
+                                     inspection.chosen);
     }
+    // After the rebuild, which these problems are not about.
+    inspection.report.problems.insert(inspection.report.problems.end(), unmatched.begin(),
+                                      unmatched.end());
     return inspection;
 }
 

@@ -50,8 +50,9 @@ struct ProgramFile {
 struct ExtractionPlan {
     std::string folder;                 // the folder, normalized
     Rebuild rebuild;                    // the lengths, and the list that rebuilds the image
-    std::vector<ProgramFile> programs;  // one for each program, in entry order
+    std::vector<ProgramFile> programs;  // one for each program chosen, in entry order
     std::string list_path;              // FOLDER/<rebuild.list_name>
+    bool every_program = true;          // false when only some were chosen: then no list
 };
 
 // What to find in an image besides its listing and problems.
@@ -60,6 +61,7 @@ struct InspectRequest {
     std::string list;                      // that list's path, as shown
     Outcome list_error;                    // the list's message, when it gave no image
     std::optional<std::string> folder;     // where the programs would go, to plan their files
+    std::vector<std::string> only;         // patterns that choose the programs; none for all
 };
 
 // All that romdir finds in one image.
@@ -68,14 +70,19 @@ struct Inspection {
     std::optional<Comparison> comparison;
     std::string blocks;                  // one character a block, as block_map gives them
     std::optional<ExtractionPlan> plan;  // with a folder
+    std::vector<bool> chosen;            // for each program, whether a pattern chose it
+    std::vector<std::string> warnings;   // names the machine cannot tell apart
 };
 
 // Reads and checks the image `image` of the operand `path`, compares it
 // with the request's list (the list's true lengths then decide the free
-// blocks and the lengths to extract), maps its blocks, and with a folder
-// plans its files: each program's path, or why its name may not be written
-// (one that is not safe as a file name, or that the platform cannot hold),
-// and the rebuild. Reads and writes nothing. Raises std::bad_alloc.
+// blocks and the lengths to extract), maps its blocks, warns of names the
+// machine cannot tell apart, chooses the programs that the request's
+// patterns match (a pattern that matches none is a problem), and with a
+// folder plans the chosen programs' files: each one's path, or why its name
+// may not be written (one that is not safe as a file name, or that the
+// platform cannot hold), and the rebuild. Reads and writes nothing. Raises
+// std::bad_alloc.
 Inspection inspect_image(const ImageBytes& image, std::string_view path,
                          const InspectRequest& request);
 
@@ -100,7 +107,9 @@ struct ImageListing {
     ImageReport report;
     std::optional<Comparison> comparison;
     std::optional<Extraction> extraction;
-    Outcome error;  // the system's reason when the operand could not be read
+    Outcome error;                      // the system's reason when the operand could not be read
+    std::vector<bool> chosen;           // the programs shown, by entry order; empty for all
+    std::vector<std::string> warnings;  // names the machine cannot tell apart
 };
 
 // True when nothing is wrong with the listing: no problem, identical when it

@@ -47,22 +47,21 @@ std::string written_sentence(const WrittenFile& file) {
     return "wrote " + file.path + ", " + std::to_string(file.length) + " bytes";
 }
 
-// The first line of a listing, after the path: the mode, the size, the
-// CRC-32, the entries used and the free blocks, as far as they are known.
-std::string header_line(const ImageReport& report) {
-    if (!report.whole) {
-        return (report.size_exact ? "" : "more than ") + std::to_string(report.size) +
-               " bytes, no mode";
+// True when the listing shows the program at `k`: a pattern chose it, or
+// there were none.
+bool shown(const ImageListing& listing, std::size_t k) {
+    return listing.chosen.empty() || listing.chosen[k];
+}
+
+// The programs that the listing shows.
+std::vector<ProgramEntry> shown_programs(const ImageListing& listing) {
+    std::vector<ProgramEntry> programs;
+    for (std::size_t k = 0; k < listing.report.programs.size(); ++k) {
+        if (shown(listing, k)) {
+            programs.push_back(listing.report.programs[k]);
+        }
     }
-    if (report.modus.empty()) {
-        return std::to_string(report.size) + " bytes, no mode, CRC-32 " +
-               hex(report.crc32, 8, false);
-    }
-    return "mode " + report.modus + ", " + std::to_string(report.size) + " bytes, CRC-32 " +
-           hex(report.crc32, 8, false) + ", " + std::to_string(report.programs.size()) + "/" +
-           std::to_string(report.entries_total) + " entries used, " +
-           std::to_string(report.blocks_free) + "/" + std::to_string(report.blocks_total) +
-           " blocks free";
+    return programs;
 }
 
 // The table of programs with aligned columns, a heading first; "" for none.
@@ -168,11 +167,13 @@ std::string json_image(const ImageListing& listing) {
     out += ", \"blocks_free\": " + std::to_string(report.blocks_free);
     out += ", \"blocks_total\": " + std::to_string(report.blocks_total);
     out += ",\n   \"programs\": [";
-    for (std::size_t k = 0; k < report.programs.size(); ++k) {
-        out += (k == 0 ? "\n    " : ",\n    ") + json_program(report.programs[k]);
+    const std::vector<ProgramEntry> programs = shown_programs(listing);
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        out += (k == 0 ? "\n    " : ",\n    ") + json_program(programs[k]);
     }
-    out += report.programs.empty() ? "]" : "\n   ]";
+    out += programs.empty() ? "]" : "\n   ]";
     out += ",\n   \"problems\": [" + json_items(all_problems(listing)) + "]";
+    out += ", \"warnings\": [" + json_items(listing.warnings) + "]";
     if (listing.comparison) {
         out += ",\n   \"comparison\": " + json_comparison(*listing.comparison);
     }
@@ -184,14 +185,33 @@ std::string json_image(const ImageListing& listing) {
 
 }  // namespace
 
+std::string header_line(const ImageReport& report) {
+    if (!report.whole) {
+        return (report.size_exact ? "" : "more than ") + std::to_string(report.size) +
+               " bytes, no mode";
+    }
+    if (report.modus.empty()) {
+        return std::to_string(report.size) + " bytes, no mode, CRC-32 " +
+               hex(report.crc32, 8, false);
+    }
+    return "mode " + report.modus + ", " + std::to_string(report.size) + " bytes, CRC-32 " +
+           hex(report.crc32, 8, false) + ", " + std::to_string(report.programs.size()) + "/" +
+           std::to_string(report.entries_total) + " entries used, " +
+           std::to_string(report.blocks_free) + "/" + std::to_string(report.blocks_total) +
+           " blocks free";
+}
+
 std::string text_listing(const ImageListing& listing) {
     if (listing.error) {
         return "";
     }
     std::string text = listing.path + ": " + header_line(listing.report) + "\n" +
-                       program_table(listing.report.programs);
+                       program_table(shown_programs(listing));
     for (const std::string& problem : listing.report.problems) {
         text += listing.path + ": " + problem + "\n";
+    }
+    for (const std::string& warning : listing.warnings) {
+        text += listing.path + ": warning: " + warning + "\n";
     }
     if (listing.extraction) {
         for (const WrittenFile& file : listing.extraction->written) {

@@ -10,18 +10,25 @@
 
 namespace rompack::inspect {
 
-// The header line, the table of programs with aligned columns, then the
-// problems as "IMAGE: problem" lines, a line for each file extracted ("IMAGE:
-// wrote PATH, N bytes"), the extraction's problems and the comparison's line.
-// "" for an operand that could not be read. Never throws but std::bad_alloc.
+// The first line of an image's listing, after "IMAGE: ": the mode, the size,
+// the CRC-32, the entries used and the free blocks, as far as they are known.
+// Never throws but std::bad_alloc.
+std::string header_line(const ImageReport& report);
+
+// The header line, the table of the programs shown with aligned columns,
+// then the problems as "IMAGE: problem" lines, the warnings as "IMAGE:
+// warning: ..." lines, a line for each file extracted ("IMAGE: wrote PATH, N
+// bytes"), the extraction's problems and the comparison's line. "" for an
+// operand that could not be read. Never throws but std::bad_alloc.
 std::string text_listing(const ImageListing& listing);
 
 // All operands as one JSON document: an array of objects with the fields
 // path, size (null when only more than an image is known), mode, crc32 (null
 // when not read), entries_used, entries_total, blocks_free, blocks_total,
-// programs (index, name, start_sector, offset, num_cluster, num_remainder,
-// length, flags), problems; comparison when there was one (list, identical,
-// then sizes, or offset and where, or the list's error); with --extract,
+// programs (those shown: index, name, start_sector, offset, num_cluster,
+// num_remainder, length, flags), problems, warnings; comparison when there
+// was one (list, identical, then sizes, or offset and where, or the list's
+// error); with --extract,
 // extracted (entry, path, length), list (its path or null) and failures. An
 // operand that could not be read is an object of its path and its error.
 std::string json_listing(const std::vector<ImageListing>& listings);

@@ -19,6 +19,10 @@ std::vector<std::string> arguments(int argc, char** argv);
 // Ctrl+Break or close. Never throws.
 void prepare_output();
 
+// True when standard output is a terminal (on Windows a console), where a
+// program's bytes would be shown rather than kept. Never throws.
+bool standard_output_is_terminal();
+
 // From now on, a signal that ends the process (hang-up, interrupt, quit,
 // terminate, a closed pipe, a file or CPU limit, an alarm, an abort; on
 // Windows Ctrl+C, Ctrl+Break and closing the console) first removes the file

@@ -27,6 +27,9 @@ struct RunOptions {
     std::vector<int> ignored_signals;
     // Standard output is a pipe whose reading end is already closed (POSIX).
     bool stdout_closed_pipe = false;
+    // Standard output is a terminal, a pseudo-terminal of the test's own;
+    // what is written to it is lost (POSIX).
+    bool stdout_terminal = false;
     // A limit on the binary's address space, to make memory run out.
     std::optional<unsigned long long> address_space_limit;
     // Where standard output goes instead of being captured, such as "/dev/full".

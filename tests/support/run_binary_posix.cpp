@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,20 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     }
     envp.push_back(nullptr);
 
+    // A pseudo-terminal: the child writes to its terminal side, and the
+    // master stays open for the run, so that those writes do not fail.
+    int master = -1;
+    int terminal = -1;
+    if (options.stdout_terminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (terminal < 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+    }
     int closed_pipe[2] = {-1, -1};
     if (options.stdout_closed_pipe) {
         if (pipe(closed_pipe) != 0) {
@@ -81,7 +96,8 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
         const int in = options.stdin_repeated ? endless[0] : open(in_file.c_str(), O_RDONLY);
-        const int out = options.stdout_closed_pipe
+        const int out = options.stdout_terminal ? terminal
+                        : options.stdout_closed_pipe
                             ? closed_pipe[1]
                             : open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -144,7 +160,13 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = options.stdout_path || options.stdout_closed_pipe ? "" : read_whole_file(out_file);
+    if (terminal >= 0) {
+        close(terminal);
+        close(master);
+    }
+    result.out = options.stdout_path || options.stdout_closed_pipe || options.stdout_terminal
+                     ? ""
+                     : read_whole_file(out_file);
     result.err = read_whole_file(err_file);
     return result;
 }

@@ -44,6 +44,10 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void prepare_output() {}
 
+bool standard_output_is_terminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 void remove_at_signal(const std::string& path) {
     ROMPACK_INVARIANT(pending.load() == nullptr);
     pending_name = path;

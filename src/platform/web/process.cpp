@@ -10,6 +10,10 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void prepare_output() {}
 
+bool standard_output_is_terminal() {
+    return false;  // the page's runs write to the streams they are given
+}
+
 void remove_at_signal(const std::string&) {}
 
 void forget_at_signal() {}

@@ -82,6 +82,10 @@ void prepare_output() {
     }
 }
 
+bool standard_output_is_terminal() {
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+}
+
 void remove_at_signal(const std::string& path) {
     std::wstring wide = windows_text::system_path(path);
     AcquireSRWLockExclusive(&lock);
