@@ -8,10 +8,12 @@ find_program(ROMPACK_GZIP gzip REQUIRED)
 set(ROMPACK_DEB_DIR ${CMAKE_BINARY_DIR}/deb)
 file(MAKE_DIRECTORY ${ROMPACK_DEB_DIR})
 
-# The man pages carry the version of this project, from its one place.
+# The man pages carry the version of this project, from its one place: the
+# pages in docs/ are templates (docs/*.1.in), to read as they are built:
+# man -l build/release/deb/rompack.1
 set(compressed)
 foreach(page rompack.1 romdir.1)
-  configure_file(docs/${page} ${ROMPACK_DEB_DIR}/${page} @ONLY)
+  configure_file(docs/${page}.in ${ROMPACK_DEB_DIR}/${page} @ONLY)
   list(APPEND compressed ${ROMPACK_DEB_DIR}/${page}.gz)
 endforeach()
 configure_file(cmake/debian/changelog ${ROMPACK_DEB_DIR}/changelog.Debian COPYONLY)
