@@ -199,7 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const rompack::RomdirOptions& options = parsed.options;
         if (!parsed.error && !options.help && !options.version) {
             FUZZ_ASSERT(!options.images.empty(), "no image, and no error");
-            FUZZ_ASSERT(!options.force || options.extract, "--force without --extract");
+            FUZZ_ASSERT(!options.force || options.extract || options.print,
+                        "--force without --extract or --print");
+            FUZZ_ASSERT(!options.diff || options.images.size() == 2, "--diff without two images");
         }
     }
     return 0;
