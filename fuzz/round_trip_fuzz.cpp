@@ -3,7 +3,8 @@
 // the job's list and extracts it with --json, and rompack packs the list that
 // romdir wrote. Whatever the job and the damage: the JSON document is whole,
 // no file that romdir read changes, an identical image is said to be one,
-// and a list that romdir writes gives the same image again, byte for byte.
+// --diff finds the two images the same exactly when they are, and a list
+// that romdir writes gives the same image again, byte for byte.
 // A list that rompack refuses gives a document with the list's error.
 // Then romdir's options are read from the rest of the input.
 #include <cstddef>
@@ -132,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The image as read back: as it was, or with bytes changed or added.
     std::string read_back = image;
-    bool damaged = false;
     const std::uint8_t changes = reader.next() % 8;
     for (std::uint8_t k = 0; k < changes && !reader.done(); ++k) {
         std::size_t offset = 0;
@@ -143,12 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (offset % 64 == 63) {
             read_back.push_back(value);  // one byte too many
         } else {
-            offset %= read_back.size();
-            damaged = damaged || read_back[offset] != value;
-            read_back[offset] = value;
+            read_back[offset % read_back.size()] = value;
         }
-        damaged = damaged || read_back.size() != image.size();
     }
+    // A change may have put back what was there.
+    const bool damaged = read_back != image;
     put("READ.ROM", read_back);
 
     // Into a folder of its own, or into the job's own folder, where every
@@ -172,6 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!damaged) {
         FUZZ_ASSERT(extracted.out.find("\"identical\": true") != std::string::npos, extracted.out);
     }
+    // The image and its read-back are the same exactly when no byte changed.
+    const Ran compared = run({"romdir", "--diff", modus + "JOB.ROM", "READ.ROM"});
+    FUZZ_ASSERT(compared.status == (damaged ? 1 : 0), compared.out + compared.err);
     const std::string rebuild_list = folder + "/READ.list";
     if (rompack::virtual_files::get(rebuild_list)) {
         FUZZ_ASSERT(folder == "out", "a list written where the programs could not be");
