@@ -9,13 +9,13 @@
 #include "common/input_error.h"
 #include "common/system_error.h"
 #include "driver/help.h"
-#include "platform/process.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
 #include "inspect/diff.h"
 #include "inspect/extract.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
+#include "platform/process.h"
 
 namespace rompack {
 

@@ -22,8 +22,8 @@ std::span<const std::uint8_t> program_bytes(const DiffSide& side, const ProgramE
 std::optional<std::uint64_t> first_difference(std::span<const std::uint8_t> a,
                                               std::span<const std::uint8_t> b) {
     const std::size_t common = std::min(a.size(), b.size());
-    const auto at = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common),
-                                  b.begin());
+    const auto at =
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
     const auto offset = static_cast<std::uint64_t>(at.first - a.begin());
     if (offset == common && a.size() == b.size()) {
         return std::nullopt;
@@ -47,8 +47,8 @@ std::string kind_name(EntryChange::Kind kind) {
 }
 
 std::string entry_at(const std::string& path, int entry, std::uint32_t sector) {
-    return "entry " + std::to_string(entry) + " of " + path + " (sector " +
-           std::to_string(sector) + ")";
+    return "entry " + std::to_string(entry) + " of " + path + " (sector " + std::to_string(sector) +
+           ")";
 }
 
 std::string change_line(const DiffSide& old_image, const DiffSide& new_image,
@@ -66,8 +66,8 @@ std::string change_line(const DiffSide& old_image, const DiffSide& new_image,
         case EntryChange::Kind::moved:
             break;
     }
-    return line + "from " + entry_at(old_image.path, change.old_entry, change.old_sector) +
-           " to " + entry_at(new_image.path, change.new_entry, change.new_sector);
+    return line + "from " + entry_at(old_image.path, change.old_entry, change.old_sector) + " to " +
+           entry_at(new_image.path, change.new_entry, change.new_sector);
 }
 
 std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
@@ -98,7 +98,8 @@ std::string json_side(const DiffSide& side) {
     const ImageReport& report = side.report;
     return "{\"path\": " + json_string(side.path) +
            ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null") +
-           ", \"mode\": " + (report.modus.empty() ? std::string("null") : json_string(report.modus)) +
+           ", \"mode\": " +
+           (report.modus.empty() ? std::string("null") : json_string(report.modus)) +
            ", \"crc32\": " +
            (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null")) +
            ", \"entries_used\": " + std::to_string(report.programs.size()) +
@@ -135,14 +136,14 @@ ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image) {
             std::count_if(programs.begin(), programs.begin() + static_cast<std::ptrdiff_t>(k),
                           [&](const ProgramEntry& p) { return p.name == now.name; }));
         const ProgramEntry* before = nth_named(old_image.report, now.name, nth);
-        EntryChange change{EntryChange::Kind::added, now.name, 0, now.index, 0, now.start_sector,
-                           0};
+        EntryChange change{EntryChange::Kind::added, now.name, 0, now.index, 0,
+                           now.start_sector,         0};
         if (before != nullptr) {
             matched[static_cast<std::size_t>(before - old_image.report.programs.data())] = true;
             change.old_entry = before->index;
             change.old_sector = before->start_sector;
-            const std::optional<std::uint64_t> differs = first_difference(
-                program_bytes(old_image, *before), program_bytes(new_image, now));
+            const std::optional<std::uint64_t> differs =
+                first_difference(program_bytes(old_image, *before), program_bytes(new_image, now));
             if (differs) {
                 change.kind = EntryChange::Kind::changed;
                 change.offset = *differs;
@@ -187,8 +188,9 @@ std::string json_diff(const DiffSide& old_image, const DiffSide& new_image, cons
     }
     return "{\"old\": " + json_side(old_image) + ",\n \"new\": " + json_side(new_image) +
            ",\n \"same\": " + (diff.same() ? "true" : "false") + ",\n \"changes\": [" + changes +
-           (changes.empty() ? "]" : "\n ]") + ",\n \"elsewhere\": " +
-           (diff.elsewhere ? std::to_string(*diff.elsewhere) : "null") + "}\n";
+           (changes.empty() ? "]" : "\n ]") +
+           ",\n \"elsewhere\": " + (diff.elsewhere ? std::to_string(*diff.elsewhere) : "null") +
+           "}\n";
 }
 
 }  // namespace rompack::inspect

@@ -91,9 +91,9 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
     inspection.warnings = alike_names(inspection.report.programs);
     std::vector<std::string> unmatched = choose(inspection, request.only);
     if (request.folder) {
-        inspection.plan = plan_files(inspection.report, image.bytes, path, *request.folder,
-                                     true_lengths.empty() ? nullptr : &true_lengths,
-                                     inspection.chosen);
+        inspection.plan =
+            plan_files(inspection.report, image.bytes, path, *request.folder,
+                       true_lengths.empty() ? nullptr : &true_lengths, inspection.chosen);
     }
     // After the rebuild, which these problems are not about.
     inspection.report.problems.insert(inspection.report.problems.end(), unmatched.begin(),
