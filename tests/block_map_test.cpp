@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -44,6 +45,23 @@ TEST(BlockMap, ShowsProgramsFillsFreeBlocksAndTheDirectory) {
         EXPECT_EQ(map_of(row.modus, row.lengths), row.expected) << row.label;
     }
     EXPECT_EQ(block_map(read_image(Bytes(1000, 0))), "");
+}
+
+TEST(BlockMap, ShowsGapsAsNeitherFreeNorAProgramsAndNamesEachBlocksEntry) {
+    // HELLO.COM moved two blocks on in a damaged image: the blocks between
+    // are a gap, and the free ones are as many as the listing counts.
+    Bytes image = testing::worked_example().bytes();
+    image[262144 - 512 + 16 + 13] += 64;
+    const ImageReport report = read_image(image);
+    const std::string map = block_map(report);
+    EXPECT_EQ(map, blocks("PPPPPggP", 64));
+    EXPECT_EQ(std::count(map.begin(), map.end(), '.'), report.blocks_free);
+    const std::vector<int> entries = block_entries(report);
+    ASSERT_EQ(entries.size(), 64u);
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.begin() + 9),
+              (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 2, 0}));
+    EXPECT_EQ(block_entries(read_image(testing::worked_example().bytes()))[5], 2);
+    EXPECT_TRUE(block_entries(read_image(Bytes(1000, 0))).empty());
 }
 
 TEST(BlockMap, CountsAsManyFreeBlocksAsTheReportForRandomJobs) {

@@ -95,6 +95,12 @@ TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
     put("games/out.txt", "M048GAMES\nHELLO.COM\n");
     put("M048GAMES.ROM/inside", "a folder at the output path");
     put("games/above.txt", "../M048UP\nHELLO.COM\n");
+    // ".." goes back only from a folder that is there, as on a disk.
+    put("games/nosuch.txt", "M048X\nnosuch/../BIG.BAS\n");
+    put("games/fileon.txt", "M048X\nHELLO.COM/../BIG.BAS\n");
+    put("games/outside.txt", "nosuch/../M048OUT\nHELLO.COM\n");
+    put("games/fine.txt", "M048FINE\nsub/../HELLO.COM\n");
+    put("games/sub/x", "");
     const Row rows[] = {
         {{"rompack", "missing.txt"},
          2,
@@ -124,6 +130,23 @@ TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
          2,
          "",
          "rompack: cannot read list file ../games/list.txt: No such file or directory\n"},
+        {{"rompack", "games/nosuch.txt"},
+         1,
+         "games/nosuch/../BIG.BAS does not exist or is not a file\n",
+         ""},
+        {{"rompack", "games/fileon.txt"},
+         1,
+         "games/HELLO.COM/../BIG.BAS does not exist or is not a file\n",
+         ""},
+        {{"rompack", "games/outside.txt"},
+         2,
+         "",
+         "rompack: cannot create nosuch/../M048OUT.ROM: No such file or directory\n"},
+        {{"rompack", "games/fine.txt"},
+         0,
+         "'M048FINE.ROM' has successfully been created, containing 1 programs.\n"
+         "There are 62/64 blocks of 4096 bytes still unused. (= 248 kiByte)\n",
+         ""},
     };
     for (const Row& row : rows) {
         const Ran ran = run_in_tree(row.args);
@@ -147,15 +170,17 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
     const std::string listed = page::inspect("M048GAMES.ROM", "");
     EXPECT_NE(listed.find("\"blocks\": \"PPPPPP" + std::string(57, '.') + "D\""), std::string::npos)
         << listed;
-    EXPECT_NE(listed.find("\"programs\": [{\"entry\": 1, \"name\": \"BIG.BAS\", \"path\": null}"),
+    EXPECT_NE(listed.find("\"programs\": [{\"entry\": 1, \"name\": \"BIG.BAS\", \"offset\": 0, "
+                          "\"length\": 20000, \"path\": null}"),
               std::string::npos)
         << listed;
+    EXPECT_NE(listed.find("\"block_entries\": [1, 1, 1, 1, 1, 2, 0,"), std::string::npos) << listed;
     EXPECT_NE(listed.find("\"list\": null"), std::string::npos) << listed;
 
     const std::string extracted = page::inspect("M048GAMES.ROM", "out");
-    EXPECT_NE(
-        extracted.find("{\"entry\": 2, \"name\": \"HELLO.COM\", \"path\": \"out/HELLO.COM\"}"),
-        std::string::npos)
+    EXPECT_NE(extracted.find("{\"entry\": 2, \"name\": \"HELLO.COM\", \"offset\": 20480, "
+                             "\"length\": 300, \"path\": \"out/HELLO.COM\"}"),
+              std::string::npos)
         << extracted;
     EXPECT_NE(extracted.find("\"list\": {\"path\": \"out/M048GAMES.list\", \"name\": "
                              "\"M048GAMES.list\", \"text\": "
@@ -177,6 +202,14 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
     EXPECT_EQ(page::check_line("m048X", true, ""),
               "{\"blank\": false, \"message\": \"output file has to begin with one element in "
               "['M048', 'M049']\"}");
+    // A list is any text; one that names a mode is offered first.
+    put("games/LIST", "M049X\nA.COM\n");
+    put("games/notes", "some words\n");
+    put("games/binary", std::string("M048\0", 5));
+    EXPECT_EQ(page::list_kind("games/LIST"), "{\"text\": true, \"names_a_mode\": true}");
+    EXPECT_EQ(page::list_kind("games/notes"), "{\"text\": true, \"names_a_mode\": false}");
+    EXPECT_EQ(page::list_kind("games/binary"), "{\"text\": false, \"names_a_mode\": false}");
+    EXPECT_EQ(page::list_kind("games/none"), "{\"text\": false, \"names_a_mode\": false}");
     EXPECT_EQ(page::modes(),
               "[{\"code\": \"M048\", \"image_size\": 262144, \"entries\": 32}, {\"code\": "
               "\"M049\", \"image_size\": 524288, \"entries\": 64}]");

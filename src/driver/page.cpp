@@ -1,5 +1,6 @@
 #include "driver/page.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "input/name_rules.h"
 #include "input/output_name.h"
 #include "inspect/block_map.h"
+#include "inspect/image_check.h"
+#include "inspect/inspection.h"
 #include "inspect/listing.h"
 
 namespace rompack::page {
@@ -41,10 +44,13 @@ std::string json_or_null(const std::optional<std::string>& text) {
     return text ? json_string(*text) : "null";
 }
 
-// The programs of a listing, each with the file that was written for it.
-std::string programs_of(const inspect::ImageListing& listing) {
+// The programs of a listing, each with the bytes --extract writes of it
+// (as `plan` has them) and the file that was written for it.
+std::string programs_of(const inspect::ImageListing& listing,
+                        const std::optional<inspect::ExtractionPlan>& plan) {
     std::string json = "[";
-    for (const inspect::ProgramEntry& program : listing.report.programs) {
+    for (std::size_t k = 0; k < listing.report.programs.size(); ++k) {
+        const inspect::ProgramEntry& program = listing.report.programs[k];
         std::optional<std::string> written;
         if (listing.extraction) {
             for (const inspect::WrittenFile& file : listing.extraction->written) {
@@ -53,10 +59,14 @@ std::string programs_of(const inspect::ImageListing& listing) {
                 }
             }
         }
+        const std::uint64_t offset = plan ? plan->programs[k].offset : 0;
+        const std::uint64_t length = plan ? plan->programs[k].length : 0;
         json += std::string(json.size() > 1 ? ", " : "") +
                 "{\"entry\": " + std::to_string(program.index) +
                 ", \"name\": " + json_string(program.name) +
-                ", \"path\": " + json_or_null(written) + "}";
+                ", \"offset\": " + std::to_string(offset) +
+                ", \"length\": " + std::to_string(length) + ", \"path\": " + json_or_null(written) +
+                "}";
     }
     return json + "]";
 }
@@ -132,14 +142,52 @@ std::string inspect(const std::string& image, const std::string& folder) {
             found = std::move(ran.listings.front());
             return ran.status;
         });
+    // The bytes of each program, as the same inspection plans them.
+    const file_system::BoundedContent content =
+        file_system::read_at_most(image, inspect::largest_image);
+    inspect::InspectRequest request;
+    request.folder = "";
+    const std::optional<inspect::ExtractionPlan> plan =
+        content.failure
+            ? std::nullopt
+            : inspect::inspect_image(
+                  {content.bytes, content.whole, content.size, content.size_exact}, image, request)
+                  .plan;
     const inspect::ImageReport report = found ? found->report : inspect::ImageReport{};
+    std::string entries;
+    for (const int entry : inspect::block_entries(report)) {
+        entries += (entries.empty() ? "" : ", ") + std::to_string(entry);
+    }
     return "{\"status\": " + std::to_string(printed.status) +
            ", \"text\": " + json_string(printed.text) +
-           ", \"blocks\": " + json_string(inspect::block_map(report)) +
-           ", \"blocks_free\": " + std::to_string(report.blocks_free) +
+           ", \"blocks\": " + json_string(inspect::block_map(report)) + ", \"block_entries\": [" +
+           entries + "], \"blocks_free\": " + std::to_string(report.blocks_free) +
            ", \"blocks_total\": " + std::to_string(report.blocks_total) +
-           ", \"programs\": " + (found ? programs_of(*found) : "[]") +
+           ", \"programs\": " + (found ? programs_of(*found, plan) : "[]") +
            ", \"list\": " + (found ? list_of(*found) : "null") + "}";
+}
+
+std::string list_kind(const std::string& path) {
+    bool text = false;
+    bool names_a_mode = false;
+    // What fails to be read, to decode or to name a mode says so by raising.
+    run("rompack", {}, [&](const std::vector<std::string>&, std::ostream&, std::ostream&) {
+        const std::optional<Bytes> bytes =
+            file_system::read_file(path, "cannot read list file", largest_list_file);
+        if (!bytes || std::find(bytes->begin(), bytes->end(), 0) != bytes->end()) {
+            return 0;
+        }
+        const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        const ListLines lines = split_list_lines(view, path, 1);
+        text = true;
+        if (!lines.kept.empty()) {
+            get_modus_and_updated_outputfile(lines.kept.front());
+            names_a_mode = true;
+        }
+        return 0;
+    });
+    return std::string("{\"text\": ") + (text ? "true" : "false") +
+           ", \"names_a_mode\": " + (names_a_mode ? "true" : "false") + "}";
 }
 
 std::string check_line(const std::string& line, bool first, const std::string& folder) {

@@ -19,12 +19,19 @@ std::string modes();
 std::string pack(const std::string& list);
 
 // `romdir IMAGE`, or `romdir --extract FOLDER IMAGE` when `folder` is not
-// empty: {"status", "text" (as pack's), "blocks" (one character a block:
-// P program, z zero fill, . free, D directory; "" for bytes of no mode),
-// "blocks_free", "blocks_total", "programs" (for each program its entry, its
-// name, and the path of the file written, or null), "list" (the list
-// written, {"path", "name", "text"}, or null)}. Raises std::bad_alloc.
+// empty: {"status", "text" (as pack's), "blocks" (one character a block, as
+// inspect::block_map gives them; "" for bytes of no mode), "block_entries"
+// (the entry each block belongs to, 0 for none), "blocks_free",
+// "blocks_total", "programs" (for each program its entry, its name, the
+// offset and length of the bytes that --extract writes of it, and the path
+// of the file written, or null), "list" (the list written, {"path", "name",
+// "text"}, or null)}. Raises std::bad_alloc.
 std::string inspect(const std::string& image, const std::string& folder);
+
+// Whether the file at `path` can be a list: {"text" (valid UTF-8 of at most
+// 16 MiB, with no NUL), "names_a_mode" (its first line is a name that the
+// output name rule takes)}. Raises std::bad_alloc.
+std::string list_kind(const std::string& path);
 
 // One line of a list as it is typed: {"blank" (true when the list reader
 // drops the line), "message" (rompack's message for it, or "")}. Line 1

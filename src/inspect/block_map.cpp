@@ -2,19 +2,25 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "input/config.h"
 
 namespace rompack::inspect {
 
-std::string block_map(const ImageReport& report) {
+namespace {
+
+struct Block {
+    char kind = '.';
+    int entry = 0;
+};
+
+std::vector<Block> blocks_of(const ImageReport& report) {
     constexpr std::uint64_t block_bytes = padding_size;
     if (report.blocks_total <= 0) {
-        return "";
+        return {};
     }
     const auto total = static_cast<std::uint64_t>(report.blocks_total);
-    std::string blocks(static_cast<std::size_t>(total), '.');
+    std::vector<Block> blocks(static_cast<std::size_t>(total));
     const std::vector<const ProgramEntry*> sorted = by_offset(report.programs);
     // Where the file area ends: every block before the free ones and the directory's.
     const std::uint64_t area_end =
@@ -33,13 +39,37 @@ std::string block_map(const ImageReport& report) {
             k + 1 < sorted.size() ? sorted[k + 1]->offset / block_bytes : area_end;
         fill_end = std::min(fill_end, std::max(next, data_end));
         for (std::uint64_t b = first; b < std::min(fill_end, total); ++b) {
-            if (blocks[static_cast<std::size_t>(b)] != 'P') {
-                blocks[static_cast<std::size_t>(b)] = b < data_end ? 'P' : 'z';
+            Block& block = blocks[static_cast<std::size_t>(b)];
+            if (block.kind != 'P') {
+                block = {b < data_end ? 'P' : 'z', program.index};
             }
         }
     }
-    blocks.back() = 'D';
+    for (std::uint64_t b = 0; b < std::min(area_end, total); ++b) {
+        if (blocks[static_cast<std::size_t>(b)].kind == '.') {
+            blocks[static_cast<std::size_t>(b)].kind = 'g';
+        }
+    }
+    blocks.back() = {'D', 0};
     return blocks;
+}
+
+}  // namespace
+
+std::string block_map(const ImageReport& report) {
+    std::string map;
+    for (const Block& block : blocks_of(report)) {
+        map += block.kind;
+    }
+    return map;
+}
+
+std::vector<int> block_entries(const ImageReport& report) {
+    std::vector<int> entries;
+    for (const Block& block : blocks_of(report)) {
+        entries.push_back(block.entry);
+    }
+    return entries;
 }
 
 }  // namespace rompack::inspect

@@ -70,32 +70,71 @@ std::string parent_of(const std::string& key) {
     return slash == std::string::npos ? "" : key.substr(0, slash);
 }
 
+// The node of `key`, or nullptr; "" is the root, a folder.
+Node* node_of(const std::string& key) {
+    static Node root{true, {}, 0};
+    if (key.empty()) {
+        return &root;
+    }
+    auto& nodes = tree().nodes;
+    const auto found = nodes.find(key);
+    return found == nodes.end() ? nullptr : &found->second;
+}
+
+// Walks `path` from the root, component by component, as a file system
+// does: "." stays where it is, ".." goes back from the folder it is in (and
+// from the root nowhere: ENOENT, as nothing is above it), a component that
+// is missing on the way is ENOENT, a file on the way ENOTDIR. Gives 0 and
+// the key of what the path names, which exists unless its last component
+// is missing (`missing` then; its folder exists).
+int walk(std::string_view path, std::string& key, bool& missing) {
+    key.clear();
+    missing = false;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        // Only a folder that is there can be walked through.
+        if (missing) {
+            return ENOENT;
+        }
+        const Node* here = node_of(key);
+        if (!here->folder) {
+            return ENOTDIR;
+        }
+        if (part == "..") {
+            if (key.empty()) {
+                return ENOENT;
+            }
+            key = parent_of(key);
+            continue;
+        }
+        key += key.empty() ? "" : "/";
+        key += part;
+        missing = node_of(key) == nullptr;
+    }
+    return 0;
+}
+
 // The node at `path`, or the errno value that says why there is none.
 int find(std::string_view path, Node*& node, std::string* key_out = nullptr) {
     std::string key;
-    if (!key_of(path, key)) {
+    bool missing = false;
+    if (const int error = walk(path, key, missing); error != 0) {
+        return error;
+    }
+    if (missing) {
         return ENOENT;
     }
     if (key_out != nullptr) {
         *key_out = key;
     }
-    static Node root{true, {}, 0};
-    if (key.empty()) {
-        node = &root;
-        return 0;
-    }
-    auto& nodes = tree().nodes;
-    if (const auto found = nodes.find(key); found != nodes.end()) {
-        node = &found->second;
-        return 0;
-    }
-    // Missing, or a file on the way: as on a disk.
-    for (std::string up = parent_of(key); !up.empty(); up = parent_of(up)) {
-        if (const auto found = nodes.find(up); found != nodes.end()) {
-            return found->second.folder ? ENOENT : ENOTDIR;
-        }
-    }
-    return ENOENT;
+    node = node_of(key);
+    return 0;
 }
 
 // The file (not a folder) at `path`, or the errno value that says why there
@@ -107,28 +146,15 @@ int find_file(std::string_view path, Node*& node, std::string& key) {
     return node->folder ? EISDIR : 0;
 }
 
-// The folder that would hold `key`: 0, or ENOENT / ENOTDIR.
-int folder_for(const std::string& key) {
-    const std::string parent = parent_of(key);
-    Node* node = nullptr;
-    if (const int error = find(parent, node); error != 0) {
-        return error;
-    }
-    return node->folder ? 0 : ENOTDIR;
-}
-
 // Makes a new folder or empty file at `path`, where nothing may be yet: 0, or
 // EEXIST, or why its folder cannot hold it.
 int make_node(std::string_view path, bool folder, std::string& key, std::uint64_t& number) {
-    if (!key_of(path, key)) {
-        return ENOENT;  // above the root
-    }
-    Node* node = nullptr;
-    if (key.empty() || find(key, node) == 0) {
-        return EEXIST;
-    }
-    if (const int error = folder_for(key); error != 0) {
+    bool missing = false;
+    if (const int error = walk(path, key, missing); error != 0) {
         return error;
+    }
+    if (!missing) {
+        return EEXIST;
     }
     number = tree().next_number++;
     tree().nodes[key] = {folder, {}, number};
@@ -354,15 +380,12 @@ int rename_replacing(const std::string& from, const std::string& to) {
         return error;
     }
     std::string to_key;
-    if (!key_of(to, to_key)) {
-        return ENOENT;  // above the root
-    }
-    Node* target = nullptr;
-    if (find(to_key, target) == 0 && target->folder) {
-        return EISDIR;
-    }
-    if (const int error = folder_for(to_key); error != 0) {
+    bool missing = false;
+    if (const int error = walk(to, to_key, missing); error != 0) {
         return error;
+    }
+    if (!missing && node_of(to_key)->folder) {
+        return EISDIR;
     }
     if (from_key == to_key) {
         return 0;
