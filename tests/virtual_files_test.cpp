@@ -206,9 +206,11 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
     put("games/LIST", "M049X\nA.COM\n");
     put("games/notes", "some words\n");
     put("games/binary", std::string("M048\0", 5));
+    put("games/latin1", "M048X\nJ\xF6rg.COM\n");
     EXPECT_EQ(page::list_kind("games/LIST"), "{\"text\": true, \"names_a_mode\": true}");
     EXPECT_EQ(page::list_kind("games/notes"), "{\"text\": true, \"names_a_mode\": false}");
     EXPECT_EQ(page::list_kind("games/binary"), "{\"text\": false, \"names_a_mode\": false}");
+    EXPECT_EQ(page::list_kind("games/latin1"), "{\"text\": true, \"names_a_mode\": false}");
     EXPECT_EQ(page::list_kind("games/none"), "{\"text\": false, \"names_a_mode\": false}");
     EXPECT_EQ(page::modes(),
               "[{\"code\": \"M048\", \"image_size\": 262144, \"entries\": 32}, {\"code\": "

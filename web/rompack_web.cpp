@@ -78,6 +78,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* image, const char* fold
     return give(rompack::page::inspect(image, folder));
 }
 
+// Whether the file at `path` can be a list, as page::list_kind gives it.
+EMSCRIPTEN_KEEPALIVE const char* web_list_kind(const char* path) {
+    return give(rompack::page::list_kind(path));
+}
+
 // One line of a list as it is typed, as page::check_line gives it.
 EMSCRIPTEN_KEEPALIVE const char* web_check_line(const char* line, int first, const char* folder) {
     return give(rompack::page::check_line(line, first != 0, folder));

@@ -177,9 +177,10 @@ std::string list_kind(const std::string& path) {
         if (!bytes || std::find(bytes->begin(), bytes->end(), 0) != bytes->end()) {
             return 0;
         }
+        // Text in any encoding: rompack says so when it is not UTF-8.
+        text = true;
         const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         const ListLines lines = split_list_lines(view, path, 1);
-        text = true;
         if (!lines.kept.empty()) {
             get_modus_and_updated_outputfile(lines.kept.front());
             names_a_mode = true;

@@ -28,8 +28,8 @@ std::string pack(const std::string& list);
 // "text"}, or null)}. Raises std::bad_alloc.
 std::string inspect(const std::string& image, const std::string& folder);
 
-// Whether the file at `path` can be a list: {"text" (valid UTF-8 of at most
-// 16 MiB, with no NUL), "names_a_mode" (its first line is a name that the
+// Whether the file at `path` can be a list: {"text" (at most 16 MiB, with
+// no NUL), "names_a_mode" (valid UTF-8, and its first line is a name that the
 // output name rule takes)}. Raises std::bad_alloc.
 std::string list_kind(const std::string& path);
 

@@ -1,7 +1,8 @@
 // The page around rompack and romdir: it puts the files the user chose into
 // the programs' files in memory, runs the programs as a command line would,
 // and shows what they print and offers what they write. Every rule lives in
-// the C++ core (rompack.js); nothing here judges a name, a size or an image.
+// the C++ core (rompack.js), which gives its results as JSON; nothing here
+// judges a name, a size or an image, or reads a sentence the programs print.
 'use strict';
 
 (function () {
@@ -11,6 +12,33 @@
 
   // The core, once loaded.
   let core = null;
+
+  // ---- saying what happened ------------------------------------------------
+
+  // A failure of the page itself, in its own words, where the user sees it.
+  function pageFailed(what, error) {
+    byId('page-alert').textContent = `Error: ${what}: ${(error && error.message) || error}`;
+  }
+  window.addEventListener('error', (event) => pageFailed('the page failed', event.error || event.message));
+  window.addEventListener('unhandledrejection', (event) => pageFailed('the page failed', event.reason));
+
+  // Runs `work` and says in the page when it fails.
+  function guarded(what, work) {
+    return async (...args) => {
+      try {
+        await work(...args);
+      } catch (error) {
+        pageFailed(what, error);
+      }
+    };
+  }
+
+  // What a result says: announced in its section's status, or as an alert
+  // with the word "Failed" when the program failed.
+  function announce(section, ok, text) {
+    byId(`${section}-status`).textContent = ok ? text : '';
+    byId(`${section}-alert`).textContent = ok ? '' : `Failed: ${text}`;
+  }
 
   // ---- calls into the core -------------------------------------------------
 
@@ -68,6 +96,9 @@
   // rompack's judgement of one line of a list: whether it is blank, and its message.
   const checkLine = (line, first, folder) => callJson('web_check_line', line, first ? 1 : 0, folder);
 
+  // Whether a file the user chose can be a list, and names a mode.
+  const listKind = (path) => callJson('web_list_kind', path);
+
   // ---- what the user chose -------------------------------------------------
 
   // Files as {path, bytes}: the path under the folder chosen or dropped.
@@ -115,7 +146,7 @@
     return files;
   }
 
-  function onDrop(zone, take) {
+  function onDrop(zone, section, take) {
     zone.addEventListener('dragover', (event) => {
       event.preventDefault();
       zone.classList.add('over');
@@ -124,7 +155,14 @@
     zone.addEventListener('drop', async (event) => {
       event.preventDefault();
       zone.classList.remove('over');
-      take(await readDropped(event.dataTransfer.items));
+      let files;
+      try {
+        files = await readDropped(event.dataTransfer.items);
+      } catch (error) {
+        announce(section, false, `the dropped files could not be read (${error.name}: ${error.message})`);
+        return;
+      }
+      take(files);
     });
   }
 
@@ -147,26 +185,64 @@
 
   // ---- the blocks of an image ----------------------------------------------
 
-  const BLOCK_KINDS = { P: 'used', z: 'fill', '.': 'free', D: 'directory' };
+  const BLOCK_KINDS = {
+    P: ['used', "a program's bytes"],
+    z: ['fill', 'zero fill'],
+    g: ['gap', 'a gap no program takes'],
+    '.': ['free', 'free'],
+    D: ['directory', 'the directory'],
+  };
 
-  // One cell a 4096-byte block, as the core maps them (`blocks`). False when
-  // the bytes are of no mode.
-  function drawBar(bar, blocks) {
-    const kinds = [...blocks].map((c) => BLOCK_KINDS[c]);
-    bar.replaceChildren(
-      ...kinds.map((kind) => {
-        const cell = document.createElement('span');
-        cell.className = kind;
-        return cell;
-      })
-    );
-    const count = (kind) => kinds.filter((k) => k === kind).length;
-    bar.setAttribute(
-      'aria-label',
-      `${kinds.length} blocks: ${count('used')} of programs, ${count('fill')} of zero fill, ` +
-        `${count('free')} free, 1 for the directory`
-    );
-    return kinds.length > 0;
+  // One cell a 4096-byte block, as the core maps them, each naming what it
+  // holds on hover and, by the arrow keys, on focus. False when the bytes
+  // are of no mode.
+  function drawBar(bar, caption, inspection) {
+    const blocks = [...inspection.blocks];
+    const names = new Map(inspection.programs.map((program) => [program.entry, program.name]));
+    const describe = (k) => {
+      const [, kind] = BLOCK_KINDS[blocks[k]];
+      const entry = inspection.block_entries[k];
+      const owner = entry ? `${names.get(entry)} (entry ${entry}), ` : '';
+      return `Block ${k + 1} of ${blocks.length}: ${owner}${kind}`;
+    };
+    const cells = blocks.map((c, k) => {
+      const cell = document.createElement('span');
+      cell.className = BLOCK_KINDS[c][0];
+      cell.setAttribute('role', 'img');
+      cell.setAttribute('aria-label', describe(k));
+      cell.title = describe(k);
+      cell.tabIndex = k === 0 ? 0 : -1;
+      cell.addEventListener('mouseenter', () => (caption.textContent = describe(k)));
+      cell.addEventListener('focus', () => (caption.textContent = describe(k)));
+      return cell;
+    });
+    bar.replaceChildren(...cells);
+    bar.onkeydown = (event) => {
+      const from = cells.indexOf(document.activeElement);
+      const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+      const to = event.key === 'Home' ? 0 : event.key === 'End' ? cells.length - 1 : from + (step || 0);
+      if (from < 0 || to === from || to < 0 || to >= cells.length) {
+        return;
+      }
+      event.preventDefault();
+      cells[from].tabIndex = -1;
+      cells[to].tabIndex = 0;
+      cells[to].focus();
+    };
+    const count = (c) => blocks.filter((b) => b === c).length;
+    // The free blocks as the listing counts them; where a damaged image's
+    // programs lie among those, the bar says so.
+    const free = inspection.blocks_free;
+    let label =
+      `${blocks.length} blocks: ${count('P')} of programs, ${count('z')} of zero fill, ` +
+      (count('g') > 0 ? `${count('g')} in gaps no program takes, ` : '') +
+      `${free} free, 1 for the directory`;
+    if (count('.') !== free) {
+      label += `; ${free - count('.')} of the free blocks hold a program's bytes`;
+    }
+    bar.setAttribute('aria-label', label + '. Arrow keys name each block.');
+    caption.textContent = '';
+    return blocks.length > 0;
   }
 
   // ---- Pack ----------------------------------------------------------------
@@ -174,11 +250,24 @@
   const NEW_LIST = '(write a new list)';
   let job = [];
 
+  // Every text file may be the list: those whose first line names a mode
+  // come first, as the core judges them.
+  function listCandidates(files) {
+    core._web_clear();
+    for (const file of files) {
+      putFile(file.path, file.bytes);
+    }
+    const kinds = files.map((file) => ({ path: file.path, ...listKind(file.path) }));
+    return [
+      ...kinds.filter((kind) => kind.text && kind.names_a_mode),
+      ...kinds.filter((kind) => kind.text && !kind.names_a_mode),
+    ].map((kind) => kind.path);
+  }
+
   function chooseJob(files) {
     job = files;
     const choice = byId('list-choice');
-    const lists = files.filter((f) => /\.(txt|lst|list)$/i.test(f.path));
-    const options = [...lists.map((f) => f.path), NEW_LIST];
+    const options = [...listCandidates(files), NEW_LIST];
     choice.replaceChildren(
       ...options.map((path) => {
         const option = document.createElement('option');
@@ -187,7 +276,7 @@
         return option;
       })
     );
-    byId('pack-summary').textContent = `${files.length} files chosen.`;
+    announce('pack', true, `${files.length} files chosen.`);
     byId('pack-job').hidden = false;
     byId('pack-result').hidden = true;
     showList();
@@ -225,8 +314,18 @@
     checkAll();
   }
 
+  // Names each button of a row for the row's entry as it now reads.
+  function nameButtons(row) {
+    const value = row.querySelector('input').value || 'an empty line';
+    for (const button of row.querySelectorAll('button')) {
+      button.setAttribute('aria-label', `${button.textContent}: ${value}`);
+    }
+  }
+
   function entryRow(value) {
     const row = document.createElement('li');
+    const line = document.createElement('span');
+    line.className = 'entry';
     const input = document.createElement('input');
     input.type = 'text';
     input.value = value;
@@ -235,20 +334,34 @@
     input.id = id;
     input.setAttribute('aria-label', 'Program file');
     input.setAttribute('aria-describedby', id + '-check');
-    input.addEventListener('input', checkAll);
+    input.addEventListener('input', () => {
+      nameButtons(row);
+      checkAll();
+    });
+    // Each button keeps the focus where the user goes on from: on itself
+    // when the row moves, on the next row (or the one before, or Add) when
+    // the row goes.
     const buttons = [
       ['Up', () => row.previousElementSibling && row.parentNode.insertBefore(row, row.previousElementSibling)],
       ['Down', () => row.nextElementSibling && row.parentNode.insertBefore(row.nextElementSibling, row)],
-      ['Remove', () => row.remove()],
+      [
+        'Remove',
+        () => {
+          const next = row.nextElementSibling || row.previousElementSibling;
+          row.remove();
+          (next ? next.querySelector('input') : byId('add-entry')).focus();
+        },
+      ],
     ].map(([label, act]) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = label;
-      button.setAttribute('aria-label', `${label}: ${value}`);
       button.addEventListener('click', () => {
         act();
+        if (label !== 'Remove') {
+          button.focus();
+        }
         checkAll();
-        input.focus();
       });
       return button;
     });
@@ -256,7 +369,9 @@
     check.className = 'check';
     check.id = id + '-check';
     check.setAttribute('aria-live', 'polite');
-    row.append(input, ...buttons, check);
+    line.append(input, ...buttons);
+    row.append(line, check);
+    nameButtons(row);
     return row;
   }
 
@@ -264,15 +379,23 @@
     return byId('mode').value + byId('image-name').value;
   }
 
+  // Sets a message only where it changed, so that a screen reader does not
+  // read the unchanged ones again.
+  function setText(element, text) {
+    if (element.textContent !== text) {
+      element.textContent = text;
+    }
+  }
+
   function checkAll() {
     if (core === null) {
       return;
     }
     const folder = newListFolder();
-    byId('image-name-check').textContent = checkLine(firstLine(), true, folder).message;
+    setText(byId('image-name-check'), checkLine(firstLine(), true, folder).message);
     for (const row of byId('entries').children) {
       const input = row.querySelector('input');
-      row.querySelector('.check').textContent = checkLine(input.value, false, folder).message;
+      setText(row.querySelector('.check'), checkLine(input.value, false, folder).message);
     }
   }
 
@@ -294,6 +417,23 @@
     return at(name);
   }
 
+  // Shows what a program printed, with "failed" in its heading when it failed.
+  function showOutput(section, program, result) {
+    const output = byId(`${section}-output`);
+    output.textContent = result.text;
+    output.classList.toggle('failed', result.status !== 0);
+    const heading = byId(`${section}-output-heading`);
+    heading.replaceChildren(`What ${program} says`);
+    if (result.status !== 0) {
+      const word = document.createElement('span');
+      word.className = 'failed-word';
+      word.textContent = ': it failed';
+      heading.append(word);
+    }
+    const first = result.text.split('\n')[0];
+    announce(section, result.status === 0, first);
+  }
+
   function pack() {
     core._web_clear();
     for (const file of job) {
@@ -305,9 +445,7 @@
       putFile(listPath, encoder.encode(newListText()));
     }
     const result = packList(listPath);
-    const output = byId('pack-output');
-    output.textContent = result.text;
-    output.classList.toggle('failed', result.status !== 0);
+    showOutput('pack', 'rompack', result);
     byId('pack-result').hidden = false;
     const image = byId('pack-image');
     image.hidden = result.image === null;
@@ -316,7 +454,7 @@
     }
     const listed = inspectImage(result.image, '');
     byId('pack-listing').textContent = listed.text;
-    drawBar(byId('pack-bar'), listed.blocks);
+    drawBar(byId('pack-bar'), byId('pack-bar-caption'), listed);
     download(byId('download-image'), getFile(result.image), result.image_name);
     download(byId('download-list'), getFile(listPath), lastComponent(listPath));
   }
@@ -334,26 +472,28 @@
     // The listing, every problem, and each program written out with the list
     // that rebuilds the image, as romdir --extract prints them.
     const extracted = inspectImage(image, 'extracted');
-    const output = byId('inspect-output');
-    output.textContent = extracted.text;
-    output.classList.toggle('failed', extracted.status !== 0);
-    const bar = byId('inspect-bar');
-    bar.hidden = !drawBar(bar, extracted.blocks);
-    const written = extracted.programs
-      .filter((program) => program.path !== null)
-      .map((program) => ({ path: program.path, name: program.name }));
+    showOutput('inspect', 'romdir', extracted);
+    byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), extracted);
+    // Each program, two of one name too, as the core gives its bytes.
+    const twice = (name) => extracted.programs.filter((program) => program.name === name).length > 1;
+    const offered = extracted.programs.map((program) => ({
+      label: twice(program.name) ? `${program.name} (entry ${program.entry})` : program.name,
+      name: program.name,
+      bytes: bytes.slice(program.offset, program.offset + program.length),
+    }));
     if (extracted.list !== null) {
-      written.push({ path: extracted.list.path, name: extracted.list.name });
+      offered.push({ label: extracted.list.name, name: extracted.list.name, bytes: getFile(extracted.list.path) });
     }
-    const links = written.map((file) => {
+    const links = offered.map((file) => {
       const item = document.createElement('li');
       const link = document.createElement('a');
-      link.textContent = 'Download ' + file.name;
-      download(link, getFile(file.path), file.name);
+      link.textContent = 'Download ' + file.label;
+      download(link, file.bytes, file.name);
       item.append(link);
       return item;
     });
     byId('inspect-downloads').replaceChildren(...links);
+    byId('inspect-programs').hidden = links.length === 0;
     byId('rebuild').hidden = extracted.list === null;
     byId('rebuild-list').textContent = extracted.list === null ? '' : extracted.list.text;
     byId('inspect-result').hidden = false;
@@ -362,34 +502,45 @@
   // ---- start ---------------------------------------------------------------
 
   const started = performance.now();
-  createRompack().then((loaded) => {
-    core = loaded;
-    // The modes, as the core's table of modes has them.
-    const modes = callJson('web_modes');
-    byId('mode').replaceChildren(
-      ...modes.map((mode) => {
-        const option = document.createElement('option');
-        option.value = mode.code;
-        option.textContent = `${mode.code}: ${mode.image_size / 1024} KiB, ${mode.entries} programs`;
-        return option;
-      })
-    );
-    const sizes = modes.map((mode) => `${mode.code} (${mode.image_size / 1024} KiB)`);
-    byId('modes-in-words').textContent =
-      sizes.length > 1 ? `${sizes.slice(0, -1).join(', ')} or ${sizes[sizes.length - 1]}` : sizes[0];
-    const status = byId('loading');
-    status.textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
-    document.body.dataset.ready = 'true';
-    checkAll();
-  });
+  createRompack()
+    .then((loaded) => {
+      core = loaded;
+      // The modes, as the core's table of modes has them.
+      const modes = callJson('web_modes');
+      byId('mode').replaceChildren(
+        ...modes.map((mode) => {
+          const option = document.createElement('option');
+          option.value = mode.code;
+          option.textContent = `${mode.code}: ${mode.image_size / 1024} KiB, ${mode.entries} programs`;
+          return option;
+        })
+      );
+      const sizes = modes.map((mode) => `${mode.code} (${mode.image_size / 1024} KiB)`);
+      byId('modes-in-words').textContent =
+        sizes.length > 1 ? `${sizes.slice(0, -1).join(', ')} or ${sizes[sizes.length - 1]}` : sizes[0];
+      byId('loading').textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
+      document.body.dataset.ready = 'true';
+      checkAll();
+    })
+    .catch((error) => pageFailed('the core could not be loaded', error));
 
-  byId('pack-folder').addEventListener('change', async (e) => chooseJob(await readChosen(e.target.files)));
-  byId('pack-files').addEventListener('change', async (e) => chooseJob(await readChosen(e.target.files)));
-  byId('list-choice').addEventListener('change', showList);
+  const chosen = (take) => guarded('the chosen files could not be read', async (e) => take(await readChosen(e.target.files)));
+  byId('pack-folder-button').addEventListener('click', () => byId('pack-folder').click());
+  byId('pack-files-button').addEventListener('click', () => byId('pack-files').click());
+  byId('inspect-file-button').addEventListener('click', () => byId('inspect-file').click());
+  byId('pack-folder').addEventListener('change', chosen(chooseJob));
+  byId('pack-files').addEventListener('change', chosen(chooseJob));
+  byId('list-choice').addEventListener('change', guarded('the list could not be shown', showList));
   byId('mode').addEventListener('change', checkAll);
   byId('image-name').addEventListener('input', checkAll);
-  byId('pack-button').addEventListener('click', pack);
-  byId('inspect-file').addEventListener('change', async (e) => inspect(await readChosen(e.target.files)));
-  onDrop(byId('pack-drop'), chooseJob);
-  onDrop(byId('inspect-drop'), inspect);
+  byId('add-entry').addEventListener('click', () => {
+    const row = entryRow('');
+    byId('entries').append(row);
+    row.querySelector('input').focus();
+    checkAll();
+  });
+  byId('pack-button').addEventListener('click', guarded('packing failed', pack));
+  byId('inspect-file').addEventListener('change', chosen(inspect));
+  onDrop(byId('pack-drop'), 'pack', guarded('the dropped files could not be used', chooseJob));
+  onDrop(byId('inspect-drop'), 'inspect', guarded('the dropped image could not be used', inspect));
 })();

@@ -240,7 +240,7 @@ async function namedControlsCase() {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
   }
-  assert.deepEqual(order.slice(0, 3), ['pack-folder', 'pack-files', 'list-choice'], 'the focus order');
+  assert.deepEqual(order.slice(0, 3), ['pack-folder-button', 'pack-files-button', 'list-choice'], 'the focus order');
 }
 
 async function writtenListCase() {
