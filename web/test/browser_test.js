@@ -1,10 +1,13 @@
-// The web page in Debian's Chromium, headless, against the command-line
-// programs: for each job the files go in through the page's own file inputs,
-// and what the page shows and lets the user download must be, character for
-// character and byte for byte, what rompack and romdir print and write for the
-// same files in a folder.
+// The web page in two engines, Debian's Chromium and Debian's Firefox ESR,
+// headless, against the command-line programs: for each job the files go in
+// through the page's own file inputs, and what the page shows and lets the
+// user download must be, character for character and byte for byte, what
+// rompack and romdir print and write for the same files in a folder. Each
+// state the test reaches is audited with axe-core for WCAG 2.1 A and AA.
 //   node browser_test.js PAGE_DIR ROMPACK ROMDIR OUT_DIR
-// Screenshots of the main views go to OUT_DIR; the last line counts the cases.
+// Screenshots of the main views of each engine go to OUT_DIR; the last line
+// counts the cases. What one engine cannot do is named as "not in ENGINE"
+// with the reason, and counted, never left out silently.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -13,13 +16,14 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
-const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch } = require('./jobs');
 const zlib = require('node:zlib');
+const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines } = require('./jobs');
 
 const [pageDir, rompackPath, romdirPath, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const fileUrl = 'file://' + path.join(pageDir, 'index.html');
 let pageUrl = fileUrl;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rompack-web-'));
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 // ---- jobs -------------------------------------------------------------------
 
@@ -42,6 +46,12 @@ const packJobs = [
   { name: 'files too large', files: listOf(['M048X', 'BIG.BIN'], { 'BIG.BIN': pattern(300000, 4) }) },
   { name: 'no room for the directory', files: listOf(['M048X', 'BIG.BIN'], { 'BIG.BIN': pattern(262044, 5) }) },
   { name: 'a list that is not UTF-8', files: listOf(['M048X', 'A.COM', 'B\xff.COM'].map(String)), latin1: true },
+  // ".." goes back only from a folder that is there, as on a disk.
+  { name: '.. after a folder that is not there', files: listOf(['M048X', 'nosuch/../A.COM']) },
+  { name: '.. after a file', files: listOf(['M048X', 'A.COM/../A.COM']) },
+  { name: 'an image beyond a folder that is not there', files: listOf(['nosuch/../M048OUT', 'A.COM']) },
+  // A list whose name says nothing of lists is offered, first as it names a mode.
+  { name: 'a list named LIST', files: { LIST: 'M048X\nA.COM\n', 'A.COM': pattern(100, 3), 'notes.txt': 'words\n' }, list: 'LIST' },
 ];
 
 // ---- the command line ---------------------------------------------------------
@@ -51,93 +61,155 @@ function runCli(program, args, cwd) {
   return { status: result.status, text: result.stdout + result.stderr };
 }
 
+function runCliBytes(program, args, cwd) {
+  return child_process.spawnSync(program, args, { cwd }).stdout;
+}
+
 // ---- the page -----------------------------------------------------------------
 
+let engine;
 let browser;
 let page;
-const downloads = path.join(work, 'downloads');
-
+let downloads;
 let client;
 
-async function openPage() {
+async function openPage(width = 1100) {
+  if (page) {
+    await page.close();
+  }
   page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 900 });
-  client = await page.createCDPSession();
-  fs.mkdirSync(downloads, { recursive: true });
-  await client.send('Browser.setDownloadBehavior', {
-    behavior: 'allow',
-    downloadPath: downloads,
-    eventsEnabled: true,
-  });
+  await page.setViewport({ width, height: 900 });
+  if (engine === 'chromium') {
+    client = await page.createCDPSession();
+    await client.send('Browser.setDownloadBehavior', {
+      behavior: 'allow',
+      downloadPath: downloads,
+      eventsEnabled: true,
+    });
+  }
   const started = Date.now();
   await page.goto(pageUrl);
   await page.waitForSelector('body[data-ready="true"]', { timeout: 10000 });
   return Date.now() - started;
 }
 
-// Clicks a download link and gives the bytes of the file that Chromium saved.
+// Clicks a download link and gives the bytes of the file that the browser
+// saved, by its own download path: in Chromium as the DevTools protocol
+// reports it, in Firefox as the file appears in the download folder.
 async function downloadFrom(selector) {
   for (const name of fs.readdirSync(downloads)) {
-    fs.rmSync(path.join(downloads, name));
+    fs.rmSync(path.join(downloads, name), { recursive: true });
   }
   const name = await page.$eval(selector, (link) => link.download);
-  const done = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no download of ${name}`)), 10000);
-    const progress = (event) => {
-      if (event.state !== 'inProgress') {
-        clearTimeout(timer);
-        client.off('Browser.downloadProgress', progress);
-        event.state === 'completed' ? resolve() : reject(new Error(`${name}: ${event.state}`));
-      }
-    };
-    client.on('Browser.downloadProgress', progress);
-  });
+  if (engine === 'chromium') {
+    const done = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no download of ${name}`)), 10000);
+      const progress = (event) => {
+        if (event.state !== 'inProgress') {
+          clearTimeout(timer);
+          client.off('Browser.downloadProgress', progress);
+          event.state === 'completed' ? resolve() : reject(new Error(`${name}: ${event.state}`));
+        }
+      };
+      client.on('Browser.downloadProgress', progress);
+    });
+    await page.click(selector);
+    await done;
+    // Chromium refuses downloads that follow each other too closely.
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    return { name, bytes: fs.readFileSync(path.join(downloads, name)) };
+  }
   await page.click(selector);
-  await done;
-  // Chromium refuses downloads that follow each other too closely.
-  await new Promise((resolve) => setTimeout(resolve, 150));
-  return { name, bytes: fs.readFileSync(path.join(downloads, name)) };
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const saved = fs.readdirSync(downloads).filter((file) => !file.endsWith('.part'));
+    if (saved.length > 0 && !fs.readdirSync(downloads).some((file) => file.endsWith('.part'))) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      return { name: saved[0], bytes: fs.readFileSync(path.join(downloads, saved[0])) };
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`no download of ${name}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 const text = (selector) => page.$eval(selector, (element) => element.textContent);
 const shown = (selector) => page.$eval(selector, (element) => !element.closest('[hidden]'));
+const attribute = (selector, name) => page.$eval(selector, (element, n) => element.getAttribute(n), name);
 
 async function choose(selector, folder, names) {
   const input = await page.$(selector);
   await input.uploadFile(...names.map((name) => path.join(folder, name)));
 }
 
+// Runs axe-core on the page as it is: no violation of WCAG 2.1 A or AA.
+const audited = [];
+async function audit(state) {
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+    });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  audited.push(state);
+  assert.deepEqual(violations, [], `axe finds, ${state}`);
+}
+
 // ---- the cases ----------------------------------------------------------------
 
+// What a case throws when the engine, not the page, cannot do a step.
+class CannotDo extends Error {}
+
 const results = [];
+// Lines said once at the end: what a case did in place of a step.
+const notes = [];
 async function check(name, body) {
+  const label = `[${engine}] ${name}`;
   try {
     await body();
-    results.push({ name, ok: true });
-    console.log(`ok - ${name}`);
+    results.push({ name: label, ok: true });
+    console.log(`ok - ${label}`);
   } catch (error) {
-    results.push({ name, ok: false });
-    console.log(`not ok - ${name}\n  ${String(error.message).replace(/\n/g, '\n  ')}`);
+    if (error instanceof CannotDo) {
+      results.push({ name: label, ok: true, not: error.message });
+      console.log(`not in ${engine} - ${name}: ${error.message}`);
+      return;
+    }
+    results.push({ name: label, ok: false });
+    console.log(`not ok - ${label}\n  ${String(error.message).replace(/\n/g, '\n  ')}`);
   }
 }
 
 async function packCase(job, index) {
-  const cli = path.join(work, `pack-${index}`, 'cli');
-  const upload = path.join(work, `pack-${index}`, 'upload');
+  const cli = path.join(work, engine, `pack-${index}`, 'cli');
+  const upload = path.join(work, engine, `pack-${index}`, 'upload');
   writeFolder(cli, job.files, job.latin1);
   writeFolder(upload, job.files, job.latin1);
-  const expected = runCli(rompackPath, ['list.txt'], cli);
+  const list = job.list || 'list.txt';
+  const expected = runCli(rompackPath, [list], cli);
 
   await openPage();
   await choose('#pack-files', upload, Object.keys(job.files));
   await page.waitForSelector('#pack-job:not([hidden])');
-  await page.select('#list-choice', 'list.txt');
+  await page.select('#list-choice', list);
+  assert.equal(await page.$eval('#list-choice', (select) => select.value), list, 'the list is offered');
   const took = await page.evaluate(() => {
     const start = performance.now();
     document.getElementById('pack-button').click();
     return performance.now() - start;
   });
   assert.equal(await text('#pack-output'), expected.text, 'what rompack says');
+  // Said as a status, or as an alert with a word for it.
+  const firstLine = expected.text.split('\n')[0];
+  if (expected.status === 0) {
+    assert.equal(await text('#pack-status'), firstLine);
+    assert.equal(await text('#pack-alert'), '');
+  } else {
+    assert.equal(await text('#pack-alert'), 'Failed: ' + firstLine);
+    assert.match(await text('#pack-output-heading'), /it failed/);
+  }
   const image = fs.readdirSync(cli).find((name) => name.endsWith('.ROM'));
   assert.equal(await shown('#download-image'), expected.status === 0, 'an image is offered');
   if (expected.status === 0) {
@@ -146,10 +218,10 @@ async function packCase(job, index) {
     assert.ok(downloaded.bytes.equals(fs.readFileSync(path.join(cli, image))), 'the image, byte for byte');
     const listing = runCli(romdirPath, [image], cli);
     assert.equal(await text('#pack-listing'), listing.text, 'the listing');
-    const list = await downloadFrom('#download-list');
-    assert.ok(list.bytes.equals(fs.readFileSync(path.join(cli, 'list.txt'))), 'the list file');
+    const listFile = await downloadFrom('#download-list');
+    assert.ok(listFile.bytes.equals(fs.readFileSync(path.join(cli, list))), 'the list file');
     const cells = await page.$$eval('#pack-bar span', (spans) => spans.map((s) => s.className));
-    assert.equal(cells.length, job.files['list.txt'].startsWith('M049') ? 128 : 64);
+    assert.equal(cells.length, job.files[list].startsWith('M049') ? 128 : 64);
     assert.equal(cells.filter((c) => c === 'free').length, Number(/There are (\d+)\//.exec(expected.text)[1]));
   }
   return took;
@@ -158,7 +230,7 @@ async function packCase(job, index) {
 // A folder chosen whole: its paths start with its name, as on the command
 // line from the folder above it.
 async function folderCase() {
-  const above = path.join(work, 'folder');
+  const above = path.join(work, engine, 'folder');
   const folder = path.join(above, 'games');
   writeFolder(folder, {
     'list.txt': 'M048GAMES\nHELLO.COM\nsub/BIG.BAS\n',
@@ -167,7 +239,17 @@ async function folderCase() {
   });
   writeFolder(path.join(folder, 'sub'), { 'BIG.BAS': pattern(20000, 2) });
   await openPage();
-  await (await page.$('#pack-folder')).uploadFile(folder);
+  try {
+    await (await page.$('#pack-folder')).uploadFile(folder);
+  } catch (error) {
+    // Firefox's WebDriver BiDi gives a folder chooser no folder (it says
+    // "unsupported operation ... Is directory"); when it learns to, this
+    // case runs there too.
+    if (/unsupported operation/.test(error.message)) {
+      throw new CannotDo('its WebDriver BiDi input.setFiles refuses a folder ("unsupported operation")');
+    }
+    throw error;
+  }
   await page.waitForSelector('#pack-job:not([hidden])');
   await page.select('#list-choice', 'games/list.txt');
   await page.click('#pack-button');
@@ -192,13 +274,406 @@ async function dropCase() {
     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, Object.entries(workedExample).map(([name, bytes]) => [name, [...Buffer.from(bytes)]]));
   await page.waitForSelector('#pack-job:not([hidden])');
+  assert.equal(await text('#pack-status'), '3 files chosen.', 'the files chosen, announced');
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
-  const folder = path.join(work, 'dropped');
+  const folder = path.join(work, engine, 'dropped');
   writeFolder(folder, workedExample);
   assert.equal(await text('#pack-output'), runCli(rompackPath, ['list.txt'], folder).text);
   const image = await downloadFrom('#download-image');
   assert.ok(image.bytes.equals(fs.readFileSync(path.join(folder, 'M048GAMES.ROM'))));
+}
+
+// A drop whose entries cannot be read, as Chromium's EncodingError: the
+// page says so, in the page.
+async function failedDropCase() {
+  await openPage();
+  await page.evaluate(() => {
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    const failing = {
+      isFile: true,
+      file: (ok, fail) => fail(new DOMException('A URI supplied to the API was malformed', 'EncodingError')),
+    };
+    Object.defineProperty(event, 'dataTransfer', {
+      value: { items: [{ kind: 'file', webkitGetAsEntry: () => failing, getAsFile: () => null }] },
+    });
+    document.getElementById('pack-drop').dispatchEvent(event);
+  });
+  await page.waitForFunction(() => document.getElementById('pack-alert').textContent !== '');
+  assert.equal(
+    await text('#pack-alert'),
+    'Failed: the dropped files could not be read (EncodingError: A URI supplied to the API was malformed)'
+  );
+  assert.equal(await text('#page-alert'), '', 'no failure of the page itself');
+  await audit('a drop that could not be read');
+}
+
+// The page's structure: live regions there from the start, the page's own
+// buttons, every control named (Chromium's accessibility tree; axe in both).
+async function startCase() {
+  await openPage();
+  for (const region of ['#pack-status', '#pack-alert', '#inspect-status', '#inspect-alert']) {
+    assert.ok(await shown(region), `${region} is there from the start`);
+  }
+  assert.equal(await attribute('#pack-status', 'role'), 'status');
+  assert.equal(await attribute('#pack-alert', 'role'), 'alert');
+  assert.equal(await text('#pack-folder-button'), 'Choose a folder');
+  assert.equal(await text('#pack-files-button'), 'Choose files');
+  assert.equal(await text('#inspect-file-button'), 'Choose an image');
+  await audit('the page as it opens');
+}
+
+// Every control can be reached by name, as a screen reader names it, and by
+// the keyboard in the order they stand.
+async function namedControlsCase() {
+  await openPage();
+  await choose('#pack-files', path.join(work, engine, 'pack-0', 'upload'), Object.keys(workedExample));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', '(write a new list)');
+  // The engine's own accessibility tree where Puppeteer can read it (over
+  // CDP only); axe checks the names from the DOM in every engine.
+  let tree = null;
+  try {
+    tree = await page.accessibility.snapshot({ interestingOnly: true });
+  } catch (error) {
+    if (error.name !== 'UnsupportedOperation') {
+      throw error;
+    }
+    notes.push(`[${engine}] controls named as axe checks them; the engine's own accessibility tree needs CDP`);
+  }
+  if (tree) {
+    const unnamed = [];
+    const controls = new Set(['button', 'textbox', 'combobox', 'link', 'checkbox']);
+    const walk = (node) => {
+      if (controls.has(node.role) && !(node.name || '').trim()) {
+        unnamed.push(node.role);
+      }
+      (node.children || []).forEach(walk);
+    };
+    walk(tree);
+    assert.deepEqual(unnamed, [], 'controls without a name');
+  }
+  await page.focus('body');
+  const order = [];
+  for (let k = 0; k < 6; k++) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+  }
+  assert.deepEqual(order.slice(0, 3), ['pack-folder-button', 'pack-files-button', 'list-choice'], 'the focus order');
+  await audit('the list editor open');
+}
+
+async function writtenListCase() {
+  // Files alone: the page writes the list, checking each line as it is typed.
+  const folder = path.join(work, engine, 'written');
+  writeFolder(folder, { 'HELLO.COM': pattern(300, 1), 'BIG.BAS': pattern(20000, 2) });
+  await openPage();
+  await choose('#pack-files', folder, ['HELLO.COM', 'BIG.BAS']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', '(write a new list)');
+  await page.select('#mode', 'M049');
+  await page.$eval('#image-name', (input) => (input.value = ''));
+  await page.type('#image-name', 'TOOLONG');
+  const entry = '#entries li:first-child input';
+  await page.$eval(entry, (input) => (input.value = ''));
+  await page.type(entry, 'TOOLONGNAME.COM');
+  const message = await text('#entries li:first-child .check');
+  fs.writeFileSync(path.join(folder, 'bad.txt'), 'M049TOOLONG\nTOOLONGNAME.COM\n');
+  assert.equal(message + '\n', runCli(rompackPath, ['bad.txt'], folder).text, 'the line check');
+  assert.equal(await text('#image-name-check'), '', 'a good first line');
+  // The buttons of a row are named for the row as it now reads.
+  assert.equal(await attribute('#entries li:first-child button', 'aria-label'), 'Up: TOOLONGNAME.COM');
+  // Each keystroke rewrites only the messages that change.
+  await page.evaluate(() => {
+    window.rewrites = 0;
+    new MutationObserver((changes) => (window.rewrites += changes.length)).observe(
+      document.querySelector('#entries li:nth-child(2) .check'),
+      { childList: true, characterData: true, subtree: true }
+    );
+  });
+  await page.$eval(entry, (input) => (input.value = ''));
+  await page.type(entry, 'HELLO.COM');
+  assert.equal(await text('#entries li:first-child .check'), '');
+  assert.equal(await page.evaluate(() => window.rewrites), 0, 'the other row was left alone');
+  assert.equal(await attribute('#entries li:first-child button', 'aria-label'), 'Up: HELLO.COM');
+  await page.screenshot({ path: path.join(outDir, `web-write-list-${engine}.png`), fullPage: true });
+  await audit('the list editor, typed in');
+  await page.click('#pack-button');
+  fs.writeFileSync(path.join(folder, 'list.txt'), 'M049TOOLONG\nHELLO.COM\nBIG.BAS\n');
+  const expected = runCli(rompackPath, ['list.txt'], folder);
+  assert.equal(await text('#pack-output'), expected.text);
+  const list = await downloadFrom('#download-list');
+  assert.equal(list.bytes.toString(), 'M049TOOLONG\nHELLO.COM\nBIG.BAS\n', 'the list it wrote');
+  const image = await downloadFrom('#download-image');
+  assert.ok(image.bytes.equals(fs.readFileSync(path.join(folder, 'M049TOOLONG.ROM'))));
+  await audit('a packed image with its bar');
+}
+
+// The editor's rows by keyboard: focus stays where the user goes on from.
+async function editorRowsCase() {
+  const folder = path.join(work, engine, 'rows');
+  writeFolder(folder, { 'A.COM': 'a', 'B.COM': 'b', 'C.COM': 'c' });
+  await openPage();
+  await choose('#pack-files', folder, ['A.COM', 'B.COM', 'C.COM']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', '(write a new list)');
+  const values = () => page.$$eval('#entries input', (inputs) => inputs.map((i) => i.value));
+  const focused = () =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      return element.getAttribute('aria-label') || element.id || element.tagName;
+    });
+  await page.click('#entries li:nth-child(2) button:nth-of-type(2)'); // Down on B.COM
+  assert.deepEqual(await values(), ['A.COM', 'C.COM', 'B.COM']);
+  assert.equal(await focused(), 'Down: B.COM', 'Down keeps the focus on itself');
+  await page.click('#entries li:nth-child(3) button:nth-of-type(1)'); // Up on B.COM
+  assert.deepEqual(await values(), ['A.COM', 'B.COM', 'C.COM']);
+  assert.equal(await focused(), 'Up: B.COM', 'Up keeps the focus on itself');
+  await page.click('#entries li:nth-child(2) button:nth-of-type(3)'); // Remove B.COM
+  assert.deepEqual(await values(), ['A.COM', 'C.COM']);
+  assert.equal(await page.evaluate(() => document.activeElement.value), 'C.COM', 'Remove gives the focus to the next row');
+  await page.click('#add-entry');
+  assert.deepEqual(await values(), ['A.COM', 'C.COM', '']);
+  assert.equal(await page.evaluate(() => document.activeElement.value), '', 'Add gives the focus to the new row');
+  assert.equal(await text('#entries li:nth-child(3) .check'), '', 'a blank line is the core\'s: no message');
+}
+
+// Narrow screens: nothing runs past the page's edge, and the row buttons
+// are as tall as the inputs.
+async function narrowCase(width) {
+  const folder = path.join(work, engine, 'narrow');
+  writeFolder(folder, workedExample);
+  await openPage(width);
+  await choose('#pack-files', folder, Object.keys(workedExample));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', '(write a new list)');
+  const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(wide <= width, `the page is ${wide} px wide at ${width} px`);
+  const heights = await page.$eval('#entries li:first-child', (row) => ({
+    input: row.querySelector('input').getBoundingClientRect().height,
+    button: row.querySelector('button').getBoundingClientRect().height,
+  }));
+  assert.ok(heights.button <= heights.input + 1, `a button ${heights.button} px tall beside an input of ${heights.input}`);
+  // Each label stays beside its control, or just above it.
+  const apart = await page.$$eval('.field', (fields) =>
+    fields
+      .map((field) => [field.querySelector('label'), field.querySelector('input, select')])
+      .filter(([label, control]) => {
+        const a = label.getBoundingClientRect();
+        const b = control.getBoundingClientRect();
+        return !(Math.abs(a.top - b.top) < 24 || (b.top >= a.bottom - 1 && b.top - a.bottom < 12));
+      })
+      .map(([label]) => label.textContent)
+  );
+  assert.deepEqual(apart, [], 'labels away from their controls');
+  await page.select('#list-choice', 'list.txt');
+  await page.click('#pack-button');
+  const cut = await page.$$eval('pre.output', (pres) =>
+    pres.filter((pre) => !pre.closest('[hidden]') && pre.scrollWidth > pre.clientWidth + 1).map((pre) => pre.id)
+  );
+  assert.deepEqual(cut, [], 'sentences cut inside their boxes');
+  const stillWide = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(stillWide <= width, `the page is ${stillWide} px wide at ${width} px with the result`);
+  await page.screenshot({ path: path.join(outDir, `web-narrow-${engine}.png`), fullPage: true });
+  await audit(`a packed image at ${width} px`);
+}
+
+// The bar: each block names what it holds on hover and focus; each kind of
+// block stands apart by a pattern as well as a colour, and in forced colours.
+async function barCase() {
+  const folder = path.join(work, engine, 'bar');
+  writeFolder(folder, workedExample);
+  await openPage();
+  await choose('#pack-files', folder, Object.keys(workedExample));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', 'list.txt');
+  await page.click('#pack-button');
+  assert.equal(await attribute('#pack-bar span:first-child', 'title'), "Block 1 of 64: BIG.BAS (entry 1), a program's bytes");
+  await page.focus('#pack-bar span:first-child');
+  assert.equal(await text('#pack-bar-caption'), "Block 1 of 64: BIG.BAS (entry 1), a program's bytes");
+  for (let k = 0; k < 5; k++) {
+    await page.keyboard.press('ArrowRight');
+  }
+  assert.equal(await text('#pack-bar-caption'), "Block 6 of 64: HELLO.COM (entry 2), a program's bytes");
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await text('#pack-bar-caption'), 'Block 7 of 64: free');
+  await page.keyboard.press('End');
+  assert.equal(await text('#pack-bar-caption'), 'Block 64 of 64: the directory');
+  await page.hover('#pack-bar span:nth-child(3)');
+  assert.equal(await text('#pack-bar-caption'), "Block 3 of 64: BIG.BAS (entry 1), a program's bytes");
+  const looks = () =>
+    page.evaluate(() =>
+      ['used', 'fill', 'gap', 'free', 'directory'].map((kind) => {
+        const cell = document.createElement('span');
+        cell.className = kind;
+        document.getElementById('pack-bar').append(cell);
+        const style = getComputedStyle(cell);
+        const look = [style.backgroundImage, style.boxShadow].join(' | ');
+        cell.remove();
+        return look;
+      })
+    );
+  const patterns = await looks();
+  assert.equal(new Set(patterns).size, 5, `each kind of block by a pattern of its own: ${patterns.join('; ')}`);
+  if (engine === 'chromium') {
+    // Puppeteer's own call refuses this feature; the protocol takes it.
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+    assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), 'forced colours are on');
+    const forced = await looks();
+    assert.equal(new Set(forced).size, 5, `and in forced colours: ${forced.join('; ')}`);
+    await session.send('Emulation.setEmulatedMedia', { features: [] });
+    await session.detach();
+  }
+}
+
+async function inspectCase(name, prepare, more = async () => {}) {
+  const folder = path.join(work, engine, 'inspect-' + name.replace(/\W+/g, '-'));
+  const image = prepare(folder);
+  await openPage();
+  await choose('#inspect-file', folder, [image]);
+  await page.waitForSelector('#inspect-result:not([hidden])');
+  const cli = path.join(folder, 'cli');
+  fs.mkdirSync(cli, { recursive: true });
+  fs.copyFileSync(path.join(folder, image), path.join(cli, image));
+  const extracted = runCli(romdirPath, ['--extract', 'extracted', image], cli);
+  assert.equal(await text('#inspect-output'), extracted.text, 'what romdir --extract says');
+  const written = fs.existsSync(path.join(cli, 'extracted')) ? fs.readdirSync(path.join(cli, 'extracted')).sort() : [];
+  const links = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
+  assert.deepEqual([...new Set(links)].sort(), written, 'the files offered');
+  const listed = JSON.parse(runCli(romdirPath, ['--json', image], cli).text)[0];
+  for (let k = 0; k < links.length; k++) {
+    const selector = `#inspect-downloads li:nth-child(${k + 1}) a`;
+    const file = await downloadFrom(selector);
+    const want = fs.readFileSync(path.join(cli, 'extracted', links[k]));
+    if (links.filter((l) => l === links[k]).length === 1) {
+      assert.ok(file.bytes.equals(want), `${links[k]}: ${file.bytes.length} bytes downloaded, ${want.length} extracted`);
+    }
+    const height = await page.$eval(selector, (a) => a.getBoundingClientRect().height);
+    assert.ok(height >= 24, `a download link ${height} px tall`);
+  }
+  const list = written.find((n) => n.endsWith('.list'));
+  assert.equal(await shown('#rebuild-list'), list !== undefined);
+  if (list) {
+    assert.equal(await text('#rebuild-list'), fs.readFileSync(path.join(cli, 'extracted', list), 'utf8'));
+  }
+  // The bar counts its free blocks as the listing does.
+  if (listed.blocks_total) {
+    assert.match(await attribute('#inspect-bar', 'aria-label'), new RegExp(`${listed.blocks_free} free, 1 for the directory`));
+  }
+  await more(listed, cli, image);
+  await audit(`inspect: ${name}`);
+}
+
+function packedImage(folder, files, list = 'list.txt') {
+  writeFolder(folder, files);
+  const ran = runCli(rompackPath, [list], folder);
+  assert.equal(ran.status, 0, ran.text);
+  return fs.readdirSync(folder).find((name) => name.endsWith('.ROM'));
+}
+
+async function runEngine() {
+  downloads = path.join(work, engine, 'downloads');
+  fs.mkdirSync(downloads, { recursive: true });
+  browser = await launch(engine, downloads);
+  page = null;
+  const figures = [];
+  try {
+    await check("the jobs' bytes are those of the C++ tests' pattern_bytes", async () => {
+      assert.equal(zlib.crc32(pattern(300, 1)), patternChecksums[1]);
+      assert.equal(zlib.crc32(pattern(20000, 2)), patternChecksums[2]);
+    });
+    await check('the page as it opens: live regions, its own buttons', startCase);
+    for (let k = 0; k < packJobs.length; k++) {
+      await check(`pack: ${packJobs[k].name}`, async () => {
+        const took = await packCase(packJobs[k], k);
+        if (k === 0) {
+          await page.screenshot({ path: path.join(outDir, `web-pack-${engine}.png`), fullPage: true });
+          await audit('the worked example packed');
+        }
+        if (k === 2) {
+          await audit('a failed pack');
+        }
+        if (k === 1) {
+          figures.push(`packing the full M049 job in ${engine} took ${took.toFixed(1)} ms`);
+        }
+      });
+    }
+    await check('pack: a folder with a folder in it', folderCase);
+    await check('pack: files dropped on the page', dropCase);
+    await check('pack: a drop that cannot be read', failedDropCase);
+    await check('pack: the page writes the list', writtenListCase);
+    await check('the list editor by keyboard: Up, Down, Remove, Add', editorRowsCase);
+    await check('the page names every control, and the keyboard reaches them', namedControlsCase);
+    await check('the bar names each block, by hover and by keyboard, and reads without colour', barCase);
+    await check('at 390 px', () => narrowCase(390));
+    await check('at 320 px', () => narrowCase(320));
+    const server = await serve();
+    pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
+    await check('pack from a static web server: the worked example', () => packCase(packJobs[0], 100));
+    pageUrl = fileUrl;
+    server.close();
+    await check('inspect: the worked example', async () => {
+      await inspectCase('worked', (folder) => packedImage(folder, workedExample));
+      await page.screenshot({ path: path.join(outDir, `web-inspect-${engine}.png`), fullPage: true });
+    });
+    await check('inspect: a damaged image', () =>
+      inspectCase('damaged', (folder) => {
+        const image = packedImage(folder, fullM049());
+        const bytes = fs.readFileSync(path.join(folder, image));
+        bytes[524288 - 1024 + 16 * 3 + 13] ^= 0x40; // entry 4 starts elsewhere
+        bytes[100] ^= 0xff;
+        bytes.fill(0x77, 524288 - 1024 + 16 * 64 - 40, 524288 - 1024 + 16 * 64 - 30);
+        fs.writeFileSync(path.join(folder, image), bytes);
+        return image;
+      })
+    );
+    await check('inspect: a file that is no image', () =>
+      inspectCase(
+        'short',
+        (folder) => {
+          writeFolder(folder, { 'M048NOT.ROM': pattern(1000, 9) });
+          return 'M048NOT.ROM';
+        },
+        async () => {
+          assert.equal(await shown('#inspect-bar'), false, 'no empty bar');
+          assert.equal(await shown('#inspect-programs'), false, 'no empty list of programs');
+        }
+      )
+    );
+    await check('inspect: two entries of one name, each offered', () =>
+      inspectCase(
+        'twins',
+        (folder) => {
+          writeFolder(path.join(folder, 'a'), { 'HELLO.COM': pattern(300, 1) });
+          writeFolder(path.join(folder, 'b'), { 'HELLO.COM': pattern(700, 2) });
+          return packedImage(folder, { 'list.txt': 'M048TWINS\na/HELLO.COM\nb/HELLO.COM\n' });
+        },
+        async (listed, cli, image) => {
+          const labels = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.textContent));
+          assert.deepEqual(labels, ['Download HELLO.COM (entry 1)', 'Download HELLO.COM (entry 2)']);
+          const bytes = fs.readFileSync(path.join(cli, image));
+          for (let k = 0; k < 2; k++) {
+            const file = await downloadFrom(`#inspect-downloads li:nth-child(${k + 1}) a`);
+            const entry = listed.programs[k];
+            assert.ok(
+              file.bytes.equals(bytes.subarray(entry.offset, entry.offset + entry.length)),
+              `entry ${k + 1}: the program's bytes`
+            );
+          }
+          assert.match(await text('#inspect-output'), /warning: entries 1 and 2 are both named HELLO.COM/);
+        }
+      )
+    );
+    for (let k = 0; k < 5; k++) {
+      figures.push(await openPage());
+    }
+    const ready = figures.splice(-5).sort((a, b) => a - b);
+    figures.push(`the page is ready in ${engine} ${ready[2]} ms after it is opened (median of 5)`);
+  } finally {
+    await browser.close();
+  }
+  return figures;
 }
 
 // The page's folder on a static web server on this machine's loopback.
@@ -217,169 +692,30 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Every control can be reached by name, as a screen reader names it.
-async function namedControlsCase() {
-  await openPage();
-  await choose('#pack-files', path.join(work, 'pack-0', 'upload'), Object.keys(workedExample));
-  await page.waitForSelector('#pack-job:not([hidden])');
-  await page.select('#list-choice', '(write a new list)');
-  const tree = await page.accessibility.snapshot({ interestingOnly: true });
-  const unnamed = [];
-  const controls = new Set(['button', 'textbox', 'combobox', 'link', 'checkbox']);
-  const walk = (node) => {
-    if (controls.has(node.role) && !(node.name || '').trim()) {
-      unnamed.push(node.role);
-    }
-    (node.children || []).forEach(walk);
-  };
-  walk(tree);
-  assert.deepEqual(unnamed, [], 'controls without a name');
-  // The keyboard reaches the inputs in the order they stand.
-  const order = [];
-  for (let k = 0; k < 6; k++) {
-    await page.keyboard.press('Tab');
-    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
-  }
-  assert.deepEqual(order.slice(0, 3), ['pack-folder-button', 'pack-files-button', 'list-choice'], 'the focus order');
-}
-
-async function writtenListCase() {
-  // Files alone: the page writes the list, checking each line as it is typed.
-  const folder = path.join(work, 'written');
-  writeFolder(folder, { 'HELLO.COM': pattern(300, 1), 'BIG.BAS': pattern(20000, 2) });
-  await openPage();
-  await choose('#pack-files', folder, ['HELLO.COM', 'BIG.BAS']);
-  await page.waitForSelector('#pack-job:not([hidden])');
-  await page.select('#list-choice', '(write a new list)');
-  await page.select('#mode', 'M049');
-  await page.$eval('#image-name', (input) => (input.value = ''));
-  await page.type('#image-name', 'TOOLONG');
-  const entry = '#entries li:first-child input';
-  await page.$eval(entry, (input) => (input.value = ''));
-  await page.type(entry, 'TOOLONGNAME.COM');
-  const message = await text('#entries li:first-child .check');
-  fs.writeFileSync(path.join(folder, 'bad.txt'), 'M049TOOLONG\nTOOLONGNAME.COM\n');
-  assert.equal(message + '\n', runCli(rompackPath, ['bad.txt'], folder).text, 'the line check');
-  assert.equal(await text('#image-name-check'), '', 'a good first line');
-  await page.$eval(entry, (input) => (input.value = ''));
-  await page.type(entry, 'HELLO.COM');
-  assert.equal(await text('#entries li:first-child .check'), '');
-  await page.screenshot({ path: path.join(outDir, 'web-write-list.png'), fullPage: true });
-  await page.click('#pack-button');
-  fs.writeFileSync(path.join(folder, 'list.txt'), 'M049TOOLONG\nHELLO.COM\nBIG.BAS\n');
-  const expected = runCli(rompackPath, ['list.txt'], folder);
-  assert.equal(await text('#pack-output'), expected.text);
-  const list = await downloadFrom('#download-list');
-  assert.equal(list.bytes.toString(), 'M049TOOLONG\nHELLO.COM\nBIG.BAS\n', 'the list it wrote');
-  const image = await downloadFrom('#download-image');
-  assert.ok(image.bytes.equals(fs.readFileSync(path.join(folder, 'M049TOOLONG.ROM'))));
-}
-
-async function inspectCase(name, prepare) {
-  const folder = path.join(work, 'inspect-' + name.replace(/\W+/g, '-'));
-  const image = prepare(folder);
-  await openPage();
-  await choose('#inspect-file', folder, [image]);
-  await page.waitForSelector('#inspect-result:not([hidden])');
-  const cli = path.join(folder, 'cli');
-  fs.mkdirSync(cli);
-  fs.copyFileSync(path.join(folder, image), path.join(cli, image));
-  const extracted = runCli(romdirPath, ['--extract', 'extracted', image], cli);
-  assert.equal(await text('#inspect-output'), extracted.text, 'what romdir --extract says');
-  const written = fs.existsSync(path.join(cli, 'extracted')) ? fs.readdirSync(path.join(cli, 'extracted')).sort() : [];
-  const links = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
-  assert.deepEqual([...links].sort(), written, 'the files offered');
-  for (let k = 0; k < links.length; k++) {
-    const file = await downloadFrom(`#inspect-downloads li:nth-child(${k + 1}) a`);
-    const want = fs.readFileSync(path.join(cli, 'extracted', file.name));
-    assert.ok(file.bytes.equals(want), `${file.name}: ${file.bytes.length} bytes downloaded, ${want.length} extracted`);
-  }
-  const list = written.find((n) => n.endsWith('.list'));
-  assert.equal(await shown('#rebuild-list'), list !== undefined);
-  if (list) {
-    assert.equal(await text('#rebuild-list'), fs.readFileSync(path.join(cli, 'extracted', list), 'utf8'));
-  }
-}
-
-function packedImage(folder, files) {
-  writeFolder(folder, files);
-  const ran = runCli(rompackPath, ['list.txt'], folder);
-  assert.equal(ran.status, 0, ran.text);
-  return fs.readdirSync(folder).find((name) => name.endsWith('.ROM'));
-}
-
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
-  browser = await launch();
   const figures = [];
   try {
-    await check("the jobs' bytes are those of the C++ tests' pattern_bytes", async () => {
-      assert.equal(zlib.crc32(pattern(300, 1)), patternChecksums[1]);
-      assert.equal(zlib.crc32(pattern(20000, 2)), patternChecksums[2]);
-    });
-    let loadTimes = [];
-    for (let k = 0; k < packJobs.length; k++) {
-      await check(`pack: ${packJobs[k].name}`, async () => {
-        const took = await packCase(packJobs[k], k);
-        if (k === 0) {
-          await page.screenshot({ path: path.join(outDir, 'web-pack.png'), fullPage: true });
-        }
-        if (k === 1) {
-          figures.push(`packing the full M049 job in the page took ${took.toFixed(1)} ms`);
-        }
-      });
+    for (engine of engines) {
+      figures.push(...(await runEngine()));
     }
-    await check('pack: a folder with a folder in it', folderCase);
-    await check('pack: files dropped on the page', dropCase);
-    await check('pack: the page writes the list', writtenListCase);
-    await check('the page names every control, and the keyboard reaches them', namedControlsCase);
-    const server = await serve();
-    pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
-    await check('pack from a static web server: the worked example', () => packCase(packJobs[0], 100));
-    pageUrl = fileUrl;
-    server.close();
-    await check('inspect: the worked example', async () => {
-      await inspectCase('worked', (folder) => packedImage(folder, workedExample));
-      await page.screenshot({ path: path.join(outDir, 'web-inspect.png'), fullPage: true });
-    });
-    await check('inspect: a damaged image', () =>
-      inspectCase('damaged', (folder) => {
-        const image = packedImage(folder, fullM049());
-        const bytes = fs.readFileSync(path.join(folder, image));
-        bytes[524288 - 1024 + 16 * 3 + 13] ^= 0x40; // entry 4 starts elsewhere
-        bytes[100] ^= 0xff;
-        bytes.fill(0x77, 524288 - 1024 + 16 * 64 - 40, 524288 - 1024 + 16 * 64 - 30);
-        fs.writeFileSync(path.join(folder, image), bytes);
-        return image;
-      })
-    );
-    await check('inspect: a file that is no image', () =>
-      inspectCase('short', (folder) => {
-        writeFolder(folder, { 'M048NOT.ROM': pattern(1000, 9) });
-        return 'M048NOT.ROM';
-      })
-    );
-    for (let k = 0; k < 5; k++) {
-      loadTimes.push(await openPage());
-    }
-    loadTimes.sort((a, b) => a - b);
-    figures.push(`the page is ready ${loadTimes[2]} ms after it is opened (median of 5)`);
     const script = fs.readFileSync(path.join(pageDir, 'rompack.js'), 'utf8');
     const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script);
     if (wasm) {
       figures.push(`the WebAssembly module is ${Buffer.from(wasm[1], 'base64').length} bytes`);
     }
   } finally {
-    await browser.close();
     if (!process.env.KEEP_WORK) {
       fs.rmSync(work, { recursive: true, force: true });
     }
   }
-  for (const figure of figures) {
-    console.log('# ' + figure);
+  for (const line of [...notes, ...figures]) {
+    console.log('# ' + line);
   }
+  console.log(`# axe-core ${require('axe-core/package.json').version}: ${audited.length} states audited`);
   const failed = results.filter((r) => !r.ok).length;
-  console.log(`${results.length - failed} passed, ${failed} failed`);
+  const cannotDo = results.filter((r) => r.not).length;
+  console.log(`${results.length - failed - cannotDo} passed, ${cannotDo} not possible in an engine (named above), ${failed} failed`);
   process.exit(failed === 0 ? 0 : 1);
 })().catch((error) => {
   console.log(String(error.stack || error));

@@ -1,5 +1,5 @@
-// What the browser test and the benchmark share: the jobs' files, and
-// Debian's Chromium started headless.
+// What the browser test and the benchmark share: the jobs' files, and the
+// browsers started headless.
 'use strict';
 
 const fs = require('node:fs');
@@ -47,13 +47,37 @@ function writeFolder(folder, files, latin1) {
   }
 }
 
-// Chromium, headless; as root it runs only without its sandbox.
-function launch() {
+// The engines the page is tested in: Debian's Chromium, driven through the
+// DevTools protocol, and Debian's Firefox ESR, through WebDriver BiDi; both
+// by puppeteer-core. ENGINES=chromium (or firefox) takes one of them.
+const engines = (process.env.ENGINES || 'chromium,firefox').split(',').filter((e) => e !== '');
+
+// The engine `engine`, headless; downloads go to `downloads`. Chromium runs
+// without its sandbox only as root, where it runs no other way.
+function launch(engine = 'chromium', downloads = null) {
+  if (engine === 'firefox') {
+    const prefs = downloads
+      ? {
+          'browser.download.dir': downloads,
+          'browser.download.folderList': 2,
+          'browser.download.useDownloadDir': true,
+          'browser.download.always_ask_before_handling_new_types': false,
+          'browser.download.start_downloads_in_tmp_dir': false,
+        }
+      : {};
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      extraPrefsFirefox: prefs,
+    });
+  }
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
+    args: [...(root ? ['--no-sandbox'] : []), '--disable-gpu'],
   });
 }
 
-module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch };
+module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines };
