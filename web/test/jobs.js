@@ -56,15 +56,19 @@ const engines = (process.env.ENGINES || 'chromium,firefox').split(',').filter((e
 // without its sandbox only as root, where it runs no other way.
 function launch(engine = 'chromium', downloads = null) {
   if (engine === 'firefox') {
+    // Firefox rounds performance.now() to hinder fingerprinting; the
+    // figures that the test and the benchmark give need it exact.
+    const exact = { 'privacy.reduceTimerPrecision': false };
     const prefs = downloads
       ? {
+          ...exact,
           'browser.download.dir': downloads,
           'browser.download.folderList': 2,
           'browser.download.useDownloadDir': true,
           'browser.download.always_ask_before_handling_new_types': false,
           'browser.download.start_downloads_in_tmp_dir': false,
         }
-      : {};
+      : exact;
     return puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
