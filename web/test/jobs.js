@@ -51,6 +51,11 @@ function writeFolder(folder, files, latin1) {
 // DevTools protocol, and Debian's Firefox ESR, through WebDriver BiDi; both
 // by puppeteer-core. ENGINES=chromium (or firefox) takes one of them.
 const engines = (process.env.ENGINES || 'chromium,firefox').split(',').filter((e) => e !== '');
+for (const engine of engines) {
+  if (engine !== 'chromium' && engine !== 'firefox') {
+    throw new Error(`ENGINES: no engine named '${engine}' (chromium, firefox)`);
+  }
+}
 
 // The engine `engine`, headless; downloads go to `downloads`. Chromium runs
 // without its sandbox only as root, where it runs no other way.
