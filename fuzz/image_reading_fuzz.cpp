@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "inspect/block_map.h"
@@ -36,17 +38,26 @@ void read_and_list(std::span<const std::uint8_t> image) {
     const std::string json = rompack::inspect::json_listing({listing});
     FUZZ_ASSERT(json.front() == '[', "json listing");
 
-    // One character for each block, the directory's last; the free ones are
-    // as many as the report counts, and only past every program's blocks.
+    // One character for each block, the directory's last, and beside it the
+    // entry whose bytes or fill each block holds. A sound image has no gap;
+    // its free blocks are as many as the report counts, and only past every
+    // program's blocks.
     const std::string blocks = rompack::inspect::block_map(report);
+    const std::vector<int> entries = rompack::inspect::block_entries(report);
     if (!sized) {
-        FUZZ_ASSERT(blocks.empty(), "a map of bytes of no mode");
+        FUZZ_ASSERT(blocks.empty() && entries.empty(), "a map of bytes of no mode");
         return;
     }
     FUZZ_ASSERT(blocks.size() == static_cast<std::size_t>(report.blocks_total), blocks);
     FUZZ_ASSERT(blocks.back() == 'D', blocks);
-    FUZZ_ASSERT(blocks.find_first_not_of("Pz.D") == std::string::npos, blocks);
+    FUZZ_ASSERT(blocks.find_first_not_of("Pzg.D") == std::string::npos, blocks);
+    FUZZ_ASSERT(entries.size() == blocks.size(), blocks);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const bool programs = blocks[b] == 'P' || blocks[b] == 'z';
+        FUZZ_ASSERT(programs == (entries[b] >= 1 && entries[b] <= report.entries_total), blocks);
+    }
     if (report.problems.empty()) {
+        FUZZ_ASSERT(blocks.find('g') == std::string::npos, blocks);
         const auto free = static_cast<std::size_t>(std::count(blocks.begin(), blocks.end(), '.'));
         FUZZ_ASSERT(free == static_cast<std::size_t>(report.blocks_free), blocks);
         const std::size_t last_used = blocks.find_last_of("Pz");
