@@ -204,6 +204,12 @@ class Assembler {
         text_ += component;
     }
 
+    // Adds each component of `text` from `at` on, as for_each_component reads them.
+    void add_all(std::string_view text, std::size_t at) {
+        for_each_component(text, at, syntax_,
+                           [&](std::string_view component, std::size_t) { add(component); });
+    }
+
     // The path, "" when it is left empty.
     std::string text() && { return std::move(text_); }
 
@@ -233,8 +239,7 @@ std::optional<std::pair<std::size_t, std::size_t>> last_component(std::string_vi
 std::string normalize(std::string_view path, Syntax syntax) {
     Parts parts = parse(path, syntax);
     Assembler assembled(std::move(parts.prefix), syntax, path.size() - parts.start);
-    for_each_component(path, parts.start, syntax,
-                       [&](std::string_view component, std::size_t) { assembled.add(component); });
+    assembled.add_all(path, parts.start);
     return std::move(assembled).finish();
 }
 
@@ -273,16 +278,13 @@ std::string join(std::string_view base, std::string_view relative, Syntax syntax
         }
         prefix += separator(syntax);
         Assembler assembled(parse(prefix, syntax).prefix, syntax, room);
-        for_each_component(
-            relative, rel.start, syntax,
-            [&](std::string_view component, std::size_t) { assembled.add(component); });
+        assembled.add_all(relative, rel.start);
         return std::move(assembled).finish();
     }
     // Base's components, then the entry's, as one path.
     Assembler assembled(std::move(start.prefix), syntax, room);
-    const auto add = [&](std::string_view component, std::size_t) { assembled.add(component); };
-    for_each_component(base, start.start, syntax, add);
-    for_each_component(relative, rel.start, syntax, add);
+    assembled.add_all(base, start.start);
+    assembled.add_all(relative, rel.start);
     return std::move(assembled).finish();
 }
 
@@ -306,8 +308,7 @@ std::string parent(std::string_view path, Syntax syntax) {
         return parts.prefix;
     }
     Assembler assembled(std::move(parts.prefix), syntax, last->first);
-    for_each_component(path.substr(0, last->first), parts.start, syntax,
-                       [&](std::string_view component, std::size_t) { assembled.add(component); });
+    assembled.add_all(path.substr(0, last->first), parts.start);
     return std::move(assembled).text();
 }
 

@@ -163,22 +163,35 @@ CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std
     return list;
 }
 
+// Reads the image at `path` into `content` and inspects it as `request`
+// asks; nothing when it cannot be read (the reason said on `err`).
+std::optional<inspect::Inspection> inspect_one(const std::string& path,
+                                               const inspect::InspectRequest& request,
+                                               file_system::BoundedContent& content,
+                                               std::ostream& err) {
+    content = file_system::read_at_most(path, inspect::largest_image);
+    if (content.failure) {
+        err << "romdir: " << path << ": " << content.failure->message << "\n";
+        return std::nullopt;
+    }
+    return inspect::inspect_image({content.bytes, content.whole, content.size, content.size_exact},
+                                  path, request);
+}
+
 // Reads one operand, inspects it and writes what the inspection planned.
 inspect::ImageListing list_image(const std::string& path, const RomdirOptions& options,
                                  const inspect::InspectRequest& request,
                                  inspect::Safeguard& safeguard, std::ostream& err, int& status) {
     inspect::ImageListing listing{path, {}, std::nullopt, std::nullopt, std::nullopt, {}, {}};
-    const file_system::BoundedContent content =
-        file_system::read_at_most(path, inspect::largest_image);
-    if (content.failure) {
-        err << "romdir: " << path << ": " << content.failure->message << "\n";
+    file_system::BoundedContent content;
+    std::optional<inspect::Inspection> inspected = inspect_one(path, request, content, err);
+    if (!inspected) {
         listing.error = content.failure;
         status = 2;
         return listing;
     }
     const std::span<const std::uint8_t> bytes(content.bytes);
-    inspect::Inspection inspection = inspect::inspect_image(
-        {bytes, content.whole, content.size, content.size_exact}, path, request);
+    inspect::Inspection& inspection = *inspected;
     listing.report = std::move(inspection.report);
     listing.comparison = std::move(inspection.comparison);
     listing.chosen = std::move(inspection.chosen);
@@ -195,21 +208,6 @@ inspect::ImageListing list_image(const std::string& path, const RomdirOptions& o
         status = std::max(status, 1);
     }
     return listing;
-}
-
-// The one image of --print, read and inspected with the lengths of the
-// list of --compare, if one was given; nothing when it cannot be read.
-std::optional<inspect::Inspection> inspect_one(const std::string& path,
-                                               const inspect::InspectRequest& request,
-                                               file_system::BoundedContent& content,
-                                               std::ostream& err) {
-    content = file_system::read_at_most(path, inspect::largest_image);
-    if (content.failure) {
-        err << "romdir: " << path << ": " << content.failure->message << "\n";
-        return std::nullopt;
-    }
-    return inspect::inspect_image({content.bytes, content.whole, content.size, content.size_exact},
-                                  path, request);
 }
 
 // --print: the bytes of the one program of that name, as --extract writes

@@ -16,16 +16,23 @@ std::uint64_t saturated_sum(std::uint64_t a, std::uint64_t b) {
     return b > UINT64_MAX - a ? UINT64_MAX : a + b;
 }
 
+// The bytes that the files take in the file area, each with its zero fill,
+// from their sizes alone.
+std::uint64_t area_of(const ModeConfig& config, const std::vector<FileContent>& contents) {
+    std::uint64_t area = 0;
+    for (const FileContent& file : contents) {
+        area = saturated_sum(area, padded_length(config, file.content.size()));
+    }
+    return area;
+}
+
 }  // namespace
 
 ImageOrRefusal try_build_image(std::string_view modus, std::vector<FileContent> contents) {
     const ModeConfig config = get_config(modus);
     move_smallest_file_to_back(modus, contents);
     // The two size checks of the steps, from the sizes alone, before them.
-    std::uint64_t area = 0;
-    for (const FileContent& file : contents) {
-        area = saturated_sum(area, padded_length(config, file.content.size()));
-    }
+    const std::uint64_t area = area_of(config, contents);
     if (Outcome refusal = file_area_refusal(config, area)) {
         return {std::nullopt, std::move(refusal)};
     }
@@ -52,10 +59,7 @@ BuiltImage build_image(std::string_view modus, std::vector<FileContent> contents
                        std::span<const std::uint64_t> unread_lengths) {
     if (!unread_lengths.empty()) {
         const ModeConfig config = get_config(modus);
-        std::uint64_t area = 0;
-        for (const FileContent& file : contents) {
-            area = saturated_sum(area, padded_length(config, file.content.size()));
-        }
+        std::uint64_t area = area_of(config, contents);
         for (const std::uint64_t length : unread_lengths) {
             area = saturated_sum(area, padded_length(config, length));
         }
