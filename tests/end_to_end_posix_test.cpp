@@ -106,18 +106,43 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
         options.ignored_signals = std::move(ignored);
         return options;
     };
-    // The image is written with one writev, forced to the disk with one
-    // fsync and renamed; the report follows.
+    // The list and its two programs are each opened, looked at, read to
+    // their end and closed (the programs looked at once more by name first);
+    // then the output path is looked at, the image created (the fourth open),
+    // written with one writev, forced to the disk with one fsync, its size
+    // told (the seventh stat), closed (the fourth close) and renamed; the
+    // report follows.
     const Ending cases[] = {
+        {"the list cannot be opened", failing("open:1"), 2, 0,
+         "cannot read list file games/list.txt: Input/output error"},
+        {"the list cannot be read", failing("read:1"), 2, 0,
+         "cannot read list file games/list.txt: Input/output error"},
+        {"the list cannot be closed", failing("close:1"), 2, 0,
+         "cannot read list file games/list.txt: Input/output error"},
+        {"a program cannot be looked at", failing("stat:2"), 2, 0,
+         "cannot read program file games/HELLO.COM: Input/output error"},
+        {"a program cannot be read", failing("read:3:EACCES"), 2, 0,
+         "cannot read program file games/HELLO.COM: Permission denied"},
+        {"a program cannot be closed", failing("close:3"), 2, 0,
+         "cannot read program file games/BIG.BAS: Input/output error"},
+        {"the output path cannot be looked at", failing("stat:6"), 2, 0,
+         "cannot delete M048GAMES.ROM: Input/output error"},
+        {"the image cannot be created", failing("open:4:ENOSPC"), 2, 0,
+         "cannot create M048GAMES.ROM: No space left on device"},
         {"write fails", failing("writev:1"), 2, 0,
          "cannot write M048GAMES.ROM: No space left on device"},
         {"forcing to the disk fails", failing("fsync:1"), 2, 0,
+         "cannot write M048GAMES.ROM: Input/output error"},
+        {"its size cannot be told", failing("stat:7"), 2, 0,
+         "cannot write M048GAMES.ROM: Input/output error"},
+        {"closing it fails", failing("close:4"), 2, 0,
          "cannot write M048GAMES.ROM: Input/output error"},
         {"another program adds to the file", failing("writev:1:grow"), 2, 0,
          "cannot write M048GAMES.ROM: another program changed it while it was written"},
         {"file size limit, SIGXFSZ ignored", limited({SIGXFSZ}), 2, 0,
          "cannot write M048GAMES.ROM: File too large"},
-        {"file size limit, SIGXFSZ at its default", limited({}), -1, SIGXFSZ, ""},
+        {"file size limit, SIGXFSZ at its default", limited({}), 2, 0,
+         "cannot write M048GAMES.ROM: File too large"},
         {"SIGTERM while writing", failing("writev:1:SIGTERM"), -1, SIGTERM, ""},
         {"SIGINT while writing", failing("writev:1:SIGINT"), -1, SIGINT, ""},
         {"SIGHUP while writing", failing("writev:1:SIGHUP"), -1, SIGHUP, ""},
@@ -159,12 +184,28 @@ TEST_F(EndToEnd, ARenameThatFailsLeavesTheOutputPathAsItWas) {
 }
 
 TEST_F(EndToEnd, TheReportComesOnlyOnceTheImageIsOnTheDisk) {
-    // The order of the steps, as the preloaded library sees them.
+    // The order of the steps, as the preloaded library sees them. A folder
+    // that may be written but not read (a drop box, which root could read
+    // anyway: here its open is refused) cannot be forced itself: its whole
+    // file system is, through the new image.
+    struct Case {
+        const char* label;
+        std::string failing;
+        std::string steps;
+    };
+    const Case cases[] = {
+        {"a folder that can be read", "", "writev\nfsync file\nrename\nfsync folder\nstdout\n"},
+        {"a drop box", "openfolder:1:EACCES", "writev\nfsync file\nrename\nsyncfs\nstdout\n"},
+    };
     write_worked_example();
-    const RunOptions options =
-        testing::preloading_fail_call("", (dir.path() / "trace.txt").string());
-    EXPECT_EQ(rompack({"games/list.txt"}, options).out, worked_example_report);
-    EXPECT_EQ(dir.read("trace.txt"), "writev\nfsync file\nrename\nfsync folder\nstdout\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(dir.path() / "trace.txt");
+        const RunOptions options =
+            testing::preloading_fail_call(c.failing, (dir.path() / "trace.txt").string());
+        EXPECT_EQ(rompack({"games/list.txt"}, options).out, worked_example_report);
+        EXPECT_EQ(dir.read("trace.txt"), c.steps);
+    }
 }
 
 TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
@@ -180,6 +221,12 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
     to_a_full_disk.stdout_path = "/dev/full";
     // The image is forced to the disk with the first fsync, its folder with the second.
     const RunOptions folder_not_forced = testing::preloading_fail_call("fsync:2");
+    const RunOptions folder_not_opened = testing::preloading_fail_call("openfolder:1");
+    const RunOptions drop_box_not_forced =
+        testing::preloading_fail_call("openfolder:1:EACCES,syncfs:1");
+    const RunOptions drop_box_image_not_opened =
+        testing::preloading_fail_call("openfolder:1:EACCES,open:5:EACCES,open:6:EACCES");
+    const std::string not_forced = "cannot force the folder of M048GAMES.ROM to the disk: ";
     const Ending cases[] = {
         {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
         {"report to a closed pipe, SIGPIPE ignored", to_a_closed_pipe({SIGPIPE}), 2, 0,
@@ -187,7 +234,12 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
         {"report to a full disk", to_a_full_disk, 2, 0,
          "cannot write to standard output: No space left on device"},
         {"the folder cannot be forced to the disk", folder_not_forced, 2, 0,
-         "cannot force the folder of M048GAMES.ROM to the disk: Input/output error"},
+         not_forced + "Input/output error"},
+        {"the folder cannot be opened", folder_not_opened, 2, 0, not_forced + "Input/output error"},
+        {"a drop box whose file system cannot be forced", drop_box_not_forced, 2, 0,
+         not_forced + "Input/output error"},
+        {"a drop box, the image not opened again", drop_box_image_not_opened, 2, 0,
+         not_forced + "Permission denied"},
     };
     for (const Ending& c : cases) {
         SCOPED_TRACE(c.label);

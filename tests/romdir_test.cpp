@@ -695,25 +695,33 @@ TEST_F(Romdir, RebuildsWhatRompackWroteForRandomJobs) {
 TEST_F(Romdir, AnExtractionThatFailsLeavesNoPartialFileAndGoesOn) {
     // Under a file-size limit of 10000 bytes the 20000-byte program cannot be
     // written; the other one is, and a second image is still read.
+    // Whether SIGXFSZ is ignored or at its default, the write fails and says so.
     pack("M048GAMES", {300, 20000});
-    testing::RunOptions options;
-    options.file_size_limit = 10000;
-    options.ignored_signals = {SIGXFSZ};
-    const auto before = dir.snapshot();
-    RunResult result = testing::run_in(
-        dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM", "M048GAMES.ROM"}, options);
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.err,
-              "romdir: cannot write out/P1.BIN: File too large\n"
-              "romdir: cannot write out/P1.BIN: File too large\n");
-    EXPECT_NE(result.out.find("M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not "
-                              "extracted\n"),
-              std::string::npos)
-        << result.out;
-    EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+        std::filesystem::remove_all(dir.path() / "out");
+        testing::RunOptions options;
+        options.file_size_limit = 10000;
+        if (ignored) {
+            options.ignored_signals = {SIGXFSZ};
+        }
+        const auto before = dir.snapshot();
+        const RunResult result =
+            testing::run_in(dir.path(), ROMDIR_BINARY,
+                            {"--extract", "out", "M048GAMES.ROM", "M048GAMES.ROM"}, options);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.err,
+                  "romdir: cannot write out/P1.BIN: File too large\n"
+                  "romdir: cannot write out/P1.BIN: File too large\n");
+        EXPECT_NE(result.out.find("M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not "
+                                  "extracted\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
+    }
 
     // Without the limit the same run mends it.
-    result = romdir({"--extract", "out", "--force", "M048GAMES.ROM"});
+    const RunResult result = romdir({"--extract", "out", "--force", "M048GAMES.ROM"});
     EXPECT_EQ(result.exit_status, 0) << result.out;
     EXPECT_EQ(dir.read("out/P1.BIN"), pattern_bytes(20000, 4));
 }
@@ -771,6 +779,79 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.err, "romdir: cannot create out/P1.BIN: Input/output error\n");
     EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
+}
+
+TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
+    // The image is looked at (the first stat), opened, looked at and closed
+    // (the first close). The folder is made and forced into its parent (the
+    // first fsync, the second close); then for each program the target is
+    // looked at (the fourth stat), written, forced (fsync 2, 4), closed (the
+    // third close), renamed into place and its folder forced (fsync 3, 5);
+    // then the list. What is said is what is true: a file that stands whole
+    // under its name but whose folder is not on the disk is neither "wrote"
+    // nor "could not be written".
+    pack("M048GAMES", {300, 20000});
+    struct Case {
+        const char* label;
+        std::string failing;
+        std::string err;
+        std::vector<std::string> said;  // lines of the listing
+        std::string changes;
+    };
+    const std::string all_files = "added out\nadded out/P0.BIN\nadded out/P1.BIN\n";
+    const Case cases[] = {
+        {"the folder cannot be made",
+         "mkdir:1:EACCES",
+         "romdir: cannot create out: Permission denied\n",
+         {"M048GAMES.ROM: nothing extracted: the folder out could not be made\n"},
+         ""},
+        {"the new folder cannot be forced into its parent",
+         "fsync:1",
+         "romdir: cannot force the folder of out to the disk: Input/output error\n",
+         {"M048GAMES.ROM: nothing extracted: the folder out was made, but a power cut may undo "
+          "it\n"},
+         "added out\n"},
+        {"a program's folder cannot be forced after its rename",
+         "fsync:3",
+         "romdir: cannot force the folder of out/P1.BIN to the disk: Input/output error\n",
+         {"M048GAMES.ROM: entry 1: out/P1.BIN was written, but a power cut may undo it, as its "
+          "folder could not be forced to the disk\n",
+          "M048GAMES.ROM: wrote out/P0.BIN, 300 bytes\n",
+          "M048GAMES.ROM: no list written, as not every program was extracted\n"},
+         all_files},
+        {"a program cannot be closed",
+         "close:3",
+         "romdir: cannot write out/P1.BIN: Input/output error\n",
+         {"M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not extracted\n"},
+         "added out\nadded out/P0.BIN\n"},
+        {"a target cannot be looked at",
+         "stat:4",
+         "romdir: cannot tell whether out/P1.BIN is one of this run's inputs: Input/output "
+         "error\n",
+         {"M048GAMES.ROM: entry 1: cannot tell whether out/P1.BIN is one of this run's inputs; "
+          "not extracted\n"},
+         "added out\nadded out/P0.BIN\n"},
+        {"a hidden name that cannot be removed after the link",
+         "renameat2:*:EINVAL,unlink:1",
+         "romdir: cannot create out/P1.BIN: Input/output error\n",
+         {"M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not extracted\n"},
+         "added out\nadded out/P0.BIN\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path() / "out");
+        const auto before = dir.snapshot();
+        const RunResult result =
+            testing::run_in(dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048GAMES.ROM"},
+                            testing::preloading_fail_call(c.failing));
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.err, c.err);
+        for (const std::string& line : c.said) {
+            EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+        }
+        EXPECT_EQ(result.out.find("rebuilds this image"), std::string::npos) << result.out;
+        EXPECT_EQ(dir.changes_since(before), c.changes);
+    }
 }
 
 TEST_F(Romdir, ReadsAPipe) {

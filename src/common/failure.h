@@ -6,9 +6,11 @@
 namespace rompack {
 
 // Why a step failed that the run goes on after, as a finished message, such
-// as "cannot write out/A.COM: No space left on device".
+// as "cannot write out/A.COM: No space left on device", and when the system
+// failed, its errno value (0 for a refusal of our own, such as "exists").
 struct Failure {
     std::string message;
+    int error = 0;
     friend bool operator==(const Failure&, const Failure&) = default;
 };
 

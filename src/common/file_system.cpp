@@ -34,7 +34,18 @@ std::uint64_t total_size(std::span<const ByteView> pieces) {
 
 // The failure "<context>: <the system's reason for error>".
 Failure failed(std::string_view context, int error) {
-    return {with_reason(context, error)};
+    return {with_reason(context, error), error};
+}
+
+// 0 when anything is at `path` (a link itself, not followed), else the
+// errno value that says why not: ENOENT or ENOTDIR for nothing there.
+int look_at(const std::string& path, platform::Kind& kind) {
+    bool read_only = false;
+    return platform::kind_at(path, false, kind, read_only);
+}
+
+bool means_nothing_there(int error) {
+    return error == ENOENT || error == ENOTDIR;
 }
 
 // Writes the pieces to a new file beside `path` and forces them to the disk.
@@ -77,7 +88,7 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
         return failed(write_context, error != 0 ? error : closed);
     }
     if (size != total_size(pieces)) {
-        return Failure{write_context + ": another program changed it while it was written"};
+        return Failure{write_context + ": another program changed it while it was written", EIO};
     }
     return std::nullopt;
 }
@@ -85,14 +96,14 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
 // The failure of a rename onto `path`: the name of the step that an old file
 // there, or none, would have failed at.
 Failure rename_failure(const std::string& path, int error) {
-    return failed((platform::something_at(path) ? "cannot delete " : "cannot create ") + path,
-                  error);
+    platform::Kind kind = platform::Kind::other;
+    return failed((look_at(path, kind) == 0 ? "cannot delete " : "cannot create ") + path, error);
 }
 
 // Forces the folder that holds `path` to the disk after a rename there.
 Outcome force_folder_of(const std::string& path) {
     const std::string folder = path::parent(path);
-    if (const int error = platform::force_folder_to_disk(folder); error != 0) {
+    if (const int error = platform::force_folder_to_disk(folder, path); error != 0) {
         return failed("cannot force the folder of " + path + " to the disk", error);
     }
     return std::nullopt;
@@ -127,10 +138,14 @@ class OpenFile {
     platform::FileHandle get() const { return file_; }
     bool regular() const { return regular_; }
     std::uint64_t size() const { return size_; }
+    // 0 or the failure's errno value.
+    int close() {
+        open_ = false;
+        return platform::close(file_);
+    }
     // Raises SystemError "<context>: <reason>".
     void close(const std::string& context) {
-        open_ = false;
-        if (const int error = platform::close(file_); error != 0) {
+        if (const int error = close(); error != 0) {
             throw SystemError(context, error);
         }
     }
@@ -293,7 +308,7 @@ Outcome why_not_replaceable(const std::string& path) {
     platform::Kind kind = platform::Kind::other;
     bool read_only = false;
     if (const int error = platform::kind_at(path, false, kind, read_only); error != 0) {
-        if (error == ENOENT || error == ENOTDIR) {
+        if (means_nothing_there(error)) {
             return std::nullopt;  // nothing there; creating the file reports a bad folder
         }
         return failed(context, error);
@@ -382,36 +397,59 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
         outcome.failure = rename_failure(path, error);
     } else {
         temporary.keep();
+        outcome.in_place = true;
         outcome.failure = force_folder_of(path);
     }
     return outcome;
 }
 
-Outcome create_folders(const std::string& path) {
+WriteOutcome create_folders(const std::string& path) {
     const std::string context = "cannot create " + path;
+    WriteOutcome outcome;
     if (holds_nul(path)) {
-        return failed(context, EINVAL);
+        outcome.failure = failed(context, EINVAL);
+        return outcome;
     }
-    if (platform::is_folder(path)) {
-        return std::nullopt;
+    platform::Kind kind = platform::Kind::other;
+    bool read_only = false;
+    const int look = platform::kind_at(path, true, kind, read_only);
+    if (look == 0 && kind == platform::Kind::folder) {
+        return outcome;
+    }
+    if (look != 0 && !means_nothing_there(look)) {
+        outcome.failure = failed(context, look);
+        return outcome;
     }
     // The missing ones from the top down: the parent first, up to a root or
     // the working folder, which are there.
     const std::string parent = path::parent(path);
     if (!parent.empty() && parent != path) {
-        if (Outcome failure = create_folders(parent)) {
-            return failure;
+        WriteOutcome above = create_folders(parent);
+        if (above.failure) {
+            above.in_place = false;  // not this folder
+            return above;
         }
     }
-    const int error = platform::make_folder(path);
+    const int error = look == 0 ? EEXIST : platform::make_folder(path);
     if (error == EEXIST) {
-        return platform::is_folder(path) ? std::nullopt : Outcome(failed(context, ENOTDIR));
+        // Something that is not a folder, or one that another program made
+        // just now.
+        const int again = platform::kind_at(path, true, kind, read_only);
+        if (again != 0 && !means_nothing_there(again)) {
+            outcome.failure = failed(context, again);
+        } else if (again != 0 || kind != platform::Kind::folder) {
+            outcome.failure = failed(context, ENOTDIR);
+        }
+        return outcome;
     }
     if (error != 0) {
-        return failed(context, error);
+        outcome.failure = failed(context, error);
+        return outcome;
     }
     // The new folder's name on the disk, so that the files in it are found.
-    return force_folder_of(path);
+    outcome.in_place = true;
+    outcome.failure = force_folder_of(path);
+    return outcome;
 }
 
 BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
@@ -423,7 +461,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
         error = opened.open(path, false);
     }
     if (error != 0) {
-        content.failure = Failure{reason_of(error)};
+        content.failure = Failure{reason_of(error), error};
         return content;
     }
     const platform::FileHandle file = standard_input ? platform::standard_input() : opened.get();
@@ -435,8 +473,11 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
         return content;
     }
     BoundedRead read = read_bounded(file, regular ? size : 0, bound);
+    if (read.error == 0 && !standard_input) {
+        read.error = opened.close();
+    }
     if (read.error != 0) {
-        content.failure = Failure{reason_of(read.error)};
+        content.failure = Failure{reason_of(read.error), read.error};
     } else if (read.count > bound) {
         // A file that grows, a pipe or a device stops a byte past the bound.
         content.whole = false;
@@ -446,7 +487,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
         content.size = read.count;
         content.bytes = std::move(read.bytes);
     }
-    return content;  // closed unchecked: after reading, closing has nothing to tell
+    return content;
 }
 
 FileAt file_at(const std::string& path) {
@@ -463,6 +504,8 @@ FileAt file_at(const std::string& path) {
     found.exists = standard_input || !means_no_such_file(error);
     if (error == 0) {
         found.identity = identity;
+    } else if (found.exists) {
+        found.error = error;
     }
     return found;
 }

@@ -57,11 +57,20 @@ Outcome why_not_replaceable(const std::string& path);
 // Raises SystemError with why_not_replaceable's message, if there is one.
 void check_replaceable(const std::string& path);
 
+// How a file or folder was put in place.
+struct WriteOutcome {
+    bool existed = false;   // something was at the path and was not replaced
+    bool in_place = false;  // it stands whole under its name, though `failure` may say
+                            // that its folder could not be forced to the disk
+    Outcome failure;        // what failed
+};
+
 // Creates the folder `path` and any missing folders above it, each forced to
 // the disk in its parent; one that is there already, or a link to one, is no
-// error. Gives the failure "cannot create <path>: <reason>", if any. Raises
-// std::bad_alloc.
-[[nodiscard]] Outcome create_folders(const std::string& path);
+// error. Gives the failure "cannot create <path>: <reason>", or, with
+// `in_place`, "cannot force the folder of <path> to the disk: <reason>" for
+// `path` itself. Raises std::bad_alloc.
+[[nodiscard]] WriteOutcome create_folders(const std::string& path);
 
 // What an operand holds, read with a bound.
 struct BoundedContent {
@@ -96,6 +105,7 @@ struct FileIdentity {
 struct FileAt {
     bool exists = false;                   // false when nothing is there, or a dangling link
     std::optional<FileIdentity> identity;  // nothing when it exists but the system cannot tell
+    int error = 0;                         // then the errno value of why it cannot
 };
 
 // Which file `path` names (links followed), or standard input for "-" (which
@@ -152,17 +162,12 @@ class PendingFile {
     TemporaryFile temporary_;
 };
 
-// How write_file_whole went.
-struct WriteOutcome {
-    bool existed = false;  // something was at the path and was not replaced
-    Outcome failure;       // what failed: PendingFile's failures and why_not_replaceable's
-};
-
 // Writes the pieces as the file `path`, whole or not at all, as PendingFile
 // does and in one call, then forces its folder to the disk: over a file or
 // link at `path` when `replace` and why_not_replaceable finds nothing, else
 // only where nothing is (`existed` then, and nothing is written). A failure
-// leaves no new file and is given back, not raised. Raises std::bad_alloc.
+// leaves no new file (but one `in_place` whose folder could not be forced)
+// and is given back, not raised. Raises std::bad_alloc.
 [[nodiscard]] WriteOutcome write_file_whole(const std::string& path,
                                             std::span<const ByteView> pieces, bool replace);
 

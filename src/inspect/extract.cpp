@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/system_error.h"
+
 namespace rompack::inspect {
 
 Safeguard::Safeguard(const std::vector<std::string>& inputs) {
@@ -26,17 +28,17 @@ Outcome Safeguard::refusal(const std::string& target) const {
     if (!file.exists) {
         return std::nullopt;
     }
-    bool unknown = !file.identity;
+    int unknown = file.identity ? 0 : file.error;
     for (const Known& known : known_) {
         if (known.file.exists && !known.file.identity) {
-            unknown = true;
+            unknown = unknown != 0 ? unknown : known.file.error;
         } else if (file.identity && known.file.identity && *file.identity == *known.file.identity) {
             return refused(known);
         }
     }
     // Where the system cannot tell, the file may be one that must stay.
-    if (unknown) {
-        return Failure{"cannot tell whether " + target + " is one of this run's inputs"};
+    if (unknown != 0) {
+        return Failure{"cannot tell whether " + target + " is one of this run's inputs", unknown};
     }
     return std::nullopt;
 }
@@ -53,6 +55,10 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
                   Safeguard& safeguard, std::string what, const std::string& not_done,
                   Extraction& extraction) {
     if (Outcome refusal = safeguard.refusal(target)) {
+        // The system could not answer: a failure, with its reason.
+        if (refusal->error != 0) {
+            extraction.failures.push_back(with_reason(refusal->message, refusal->error));
+        }
         return Failure{refusal->message + "; " + not_done};
     }
     const std::array<ByteView, 1> pieces{bytes};
@@ -62,6 +68,12 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
     }
     if (outcome.failure) {
         extraction.failures.push_back(std::move(outcome.failure->message));
+        if (outcome.in_place) {
+            safeguard.wrote(target, std::move(what));
+            return Failure{target +
+                           " was written, but a power cut may undo it, as its folder "
+                           "could not be forced to the disk"};
+        }
         return Failure{target + " could not be written; " + not_done};
     }
     safeguard.wrote(target, std::move(what));
@@ -73,10 +85,12 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
 Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
                           bool force, std::string_view source, Safeguard& safeguard) {
     Extraction extraction;
-    if (Outcome failure = file_system::create_folders(plan.folder)) {
-        extraction.failures.push_back(std::move(failure->message));
-        extraction.problems.push_back("nothing extracted: the folder " + plan.folder +
-                                      " could not be made");
+    if (file_system::WriteOutcome folder = file_system::create_folders(plan.folder);
+        folder.failure) {
+        extraction.failures.push_back(std::move(folder.failure->message));
+        extraction.problems.push_back(
+            "nothing extracted: the folder " + plan.folder +
+            (folder.in_place ? " was made, but a power cut may undo it" : " could not be made"));
         return extraction;
     }
     bool all_written = true;

@@ -64,9 +64,6 @@ bool names_equal(const std::string& a, const std::string& b);
 // Makes the folder `path` (EEXIST when anything is there).
 int make_folder(const std::string& path);
 
-// True when `path` names a folder (links followed).
-bool is_folder(const std::string& path);
-
 // Creates a new file at `path` for writing, failing with EEXIST when anything
 // is there, a link included; the permissions are those of any new file.
 int create_exclusive(const std::string& path, FileHandle& file);
@@ -78,10 +75,12 @@ int write_all(FileHandle file, std::span<const ByteView> pieces);
 int force_to_disk(FileHandle file);
 
 // Forces the names in the folder `folder` ("" for the working folder) to the
-// disk, so that a rename there survives a power cut. A file system that
-// cannot do it for a folder, and a folder that cannot be read, are no error;
-// on Windows the rename itself writes through, and this does nothing.
-int force_folder_to_disk(const std::string& folder);
+// disk, so that the file or folder `entry` just put there survives a power
+// cut. A folder that may be written but not read (a drop box) cannot be
+// opened: then the whole file system is forced, through `entry`. A file
+// system that keeps no folder of its own to force is no error; on Windows
+// the rename itself writes through, and this does nothing.
+int force_folder_to_disk(const std::string& folder, const std::string& entry);
 
 // The file's size.
 int size_of(FileHandle file, std::uint64_t& size);
@@ -98,14 +97,13 @@ int rename_replacing(const std::string& from, const std::string& to);
 // Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise), in
 // one step where the system can (renameat2 with RENAME_NOREPLACE on Linux,
 // else a hard link and then the old name removed; MoveFileExW on Windows),
-// and only on a file system that has neither by looking first.
+// and only on a file system that has neither by looking first. When the old
+// name cannot be removed after the link, the new one is removed again and
+// the failure given: `from` is then as it was and `to` free.
 int rename_if_free(const std::string& from, const std::string& to);
 
 // Removes the file or link at `path` (a link to a folder included, as a
 // link), never a folder.
 int remove(const std::string& path);
-
-// True when anything is at `path`, a dangling link included.
-bool something_at(const std::string& path);
 
 }  // namespace rompack::file_system::platform

@@ -16,7 +16,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 // unchanged (no CR added before LF on Windows) and, on a Windows console,
 // show UTF-8 correctly; the console gets its own code page back when the
 // program ends, by returning from main, exit() or the console's Ctrl+C,
-// Ctrl+Break or close. Never throws.
+// Ctrl+Break or close. On POSIX a write past the file size limit then fails
+// with EFBIG ("File too large"), which is said like any failure to write,
+// rather than ending the process by SIGXFSZ. Never throws.
 void prepare_output();
 
 // True when standard output is a terminal (on Windows a console), where a
@@ -24,7 +26,7 @@ void prepare_output();
 bool standard_output_is_terminal();
 
 // From now on, a signal that ends the process (hang-up, interrupt, quit,
-// terminate, a closed pipe, a file or CPU limit, an alarm, an abort; on
+// terminate, a closed pipe, a CPU limit, an alarm, an abort; on
 // Windows Ctrl+C, Ctrl+Break and closing the console) first removes the file
 // at `path`, then ends the process as it would have. A signal that the
 // process ignores stays ignored. One file at a time; call it before the file

@@ -2,19 +2,22 @@
 // disturb it, so that a test can stop a run at any step. ROMPACK_TEST_FAIL
 // holds settings separated by commas, each "<call>:<n>" or
 // "<call>:<n>:<action>", for the n-th call (or with "*" every call) of
-// writev, fsync, rename, renameat2 or link:
+// open, openfolder (an open of a folder, counted apart), read, writev, close,
+// fsync, syncfs, stat (stat, lstat and fstat together), mkdir, unlink,
+// rename, renameat2 or link:
 //   no action   the call fails: writev with ENOSPC, the others with EIO;
-//   EINVAL, EPERM, EXDEV
+//   EINVAL, EPERM, EXDEV, EACCES, EIO, ENOSPC
 //               the call fails with that error instead, as on a file system
-//               that lacks what the call asks for;
+//               that lacks what the call asks for, or a folder that may not
+//               be read;
 //   SIGTERM, SIGINT, SIGHUP, SIGPIPE
 //               that signal is raised inside the call, which then goes on;
 //   grow        writev writes, then one more byte is added at the file's end,
 //               as another program might.
 // With ROMPACK_TEST_TRACE set to a file's path, each of those calls appends a
 // line to that file when it succeeds: "writev" ("stdout" for one to standard
-// output), "fsync file", "fsync folder", "rename", "renameat2", "link", so
-// that a test sees the order of the steps.
+// output), "fsync file", "fsync folder", "syncfs", "rename", "renameat2",
+// "link", so that a test sees the order of the steps.
 // Only the tests set these variables; the tools themselves read no environment.
 #include <dlfcn.h>
 #include <errno.h>
@@ -26,6 +29,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +67,8 @@ Action action_in(const char* setting, const char* name, int count, int default_e
     const struct {
         const char* name;
         int number;
-    } errors[] = {{"EINVAL", EINVAL}, {"EPERM", EPERM}, {"EXDEV", EXDEV}};
+    } errors[] = {{"EINVAL", EINVAL}, {"EPERM", EPERM}, {"EXDEV", EXDEV},
+                  {"EACCES", EACCES}, {"EIO", EIO},     {"ENOSPC", ENOSPC}};
     for (const auto& error : errors) {
         if (action == error.name) {
             return {Action::fail, error.number};
@@ -163,9 +168,115 @@ extern "C" int fsync(int fd) {
     const int result = real(fd);
     struct stat info {};
     if (result == 0) {
-        trace(fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
+        // By the system call itself, so that the look is not counted as a stat.
+        const bool folder = syscall(SYS_fstat, fd, &info) == 0 && S_ISDIR(info.st_mode);
+        trace(folder ? "fsync folder" : "fsync file");
     }
     return result;
+}
+
+extern "C" int syncfs(int fd) {
+    static int calls = 0;
+    static const auto real = real_call<int (*)(int)>("syncfs");
+    if (failed(action_for("syncfs", calls, EIO)) != 0) {
+        return -1;
+    }
+    const int result = real(fd);
+    if (result == 0) {
+        trace("syncfs");
+    }
+    return result;
+}
+
+namespace {
+
+// The shared part of open and open64: a folder's open is counted as
+// "openfolder", and every open as "open" too.
+template <typename Real>
+int open_call(Real real, const char* path, int flags, mode_t mode) {
+    static int folder_calls = 0;
+    static int calls = 0;
+    if ((flags & O_DIRECTORY) != 0 && failed(action_for("openfolder", folder_calls, EIO)) != 0) {
+        return -1;
+    }
+    if (failed(action_for("open", calls, EIO)) != 0) {
+        return -1;
+    }
+    return real(path, flags, mode);
+}
+
+// The same for a call on a path or descriptor that is only counted and failed.
+template <typename Real, typename... Args>
+auto plain_call(const char* name, int& calls, Real real, Args... args) {
+    if (failed(action_for(name, calls, EIO)) != 0) {
+        return static_cast<decltype(real(args...))>(-1);
+    }
+    return real(args...);
+}
+
+int stat_calls = 0;
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto real = real_call<int (*)(const char*, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const auto mode = static_cast<mode_t>(va_arg(arguments, unsigned int));
+    va_end(arguments);
+    return open_call(real, path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    static const auto real = real_call<int (*)(const char*, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const auto mode = static_cast<mode_t>(va_arg(arguments, unsigned int));
+    va_end(arguments);
+    return open_call(real, path, flags, mode);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t room) {
+    static int calls = 0;
+    static const auto real = real_call<ssize_t (*)(int, void*, size_t)>("read");
+    return plain_call("read", calls, real, fd, buffer, room);
+}
+
+extern "C" int close(int fd) {
+    static int calls = 0;
+    static const auto real = real_call<int (*)(int)>("close");
+    if (failed(action_for("close", calls, EIO)) != 0) {
+        real(fd);  // as on Linux: the descriptor is gone whatever close says
+        return -1;
+    }
+    return real(fd);
+}
+
+extern "C" int stat(const char* path, struct stat* info) {
+    static const auto real = real_call<int (*)(const char*, struct stat*)>("stat");
+    return plain_call("stat", stat_calls, real, path, info);
+}
+
+extern "C" int lstat(const char* path, struct stat* info) {
+    static const auto real = real_call<int (*)(const char*, struct stat*)>("lstat");
+    return plain_call("stat", stat_calls, real, path, info);
+}
+
+extern "C" int fstat(int fd, struct stat* info) {
+    static const auto real = real_call<int (*)(int, struct stat*)>("fstat");
+    return plain_call("stat", stat_calls, real, fd, info);
+}
+
+extern "C" int mkdir(const char* path, mode_t mode) {
+    static int calls = 0;
+    static const auto real = real_call<int (*)(const char*, mode_t)>("mkdir");
+    return plain_call("mkdir", calls, real, path, mode);
+}
+
+extern "C" int unlink(const char* path) {
+    static int calls = 0;
+    static const auto real = real_call<int (*)(const char*)>("unlink");
+    return plain_call("unlink", calls, real, path);
 }
 
 extern "C" int rename(const char* from, const char* to) {

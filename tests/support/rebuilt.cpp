@@ -18,7 +18,7 @@ Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
     Rebuilt rebuilt;
     // The files as romdir extracts them, through the file layer: each
     // program's bytes of the rebuild's length, and the list.
-    if (Outcome failure = file_system::create_folders(folder)) {
+    if (Outcome failure = file_system::create_folders(folder).failure) {
         rebuilt.refusal = failure->message;
         return rebuilt;
     }

@@ -161,11 +161,6 @@ int make_folder(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 int create_exclusive(const std::string& path, FileHandle& file) {
     const int fd = open_raw(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
@@ -187,22 +182,46 @@ int force_to_disk(FileHandle file) {
     return result == 0 ? 0 : errno;
 }
 
-int force_folder_to_disk(const std::string& folder) {
+namespace {
+
+// Forces the whole file system that holds `entry` to the disk, through a
+// descriptor of `entry` itself: a file or folder that this run made, which
+// it can open for reading (or, for a file, for writing).
+int force_file_system_of(const std::string& entry) {
+    int fd = open_raw(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        fd = open_raw(entry, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+    }
+    if (fd < 0) {
+        return errno;
+    }
+#ifdef __linux__
+    int error = ::syncfs(fd) == 0 ? 0 : errno;
+#else
+    ::sync();
+    int error = 0;
+#endif
+    const int closed = close(fd);
+    return error != 0 ? error : closed;
+}
+
+}  // namespace
+
+int force_folder_to_disk(const std::string& folder, const std::string& entry) {
     const int fd = open_raw(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        // A folder that may be written but not read (a drop box, mode 0733)
-        // cannot be opened to be forced: the rename stands as the system
-        // keeps it, and there is nothing more to do.
-        return errno == EACCES ? 0 : errno;
+        // A folder that may be written but not read (a drop box, mode 0333)
+        // cannot be opened to be forced: the file system is, as a whole.
+        return errno == EACCES ? force_file_system_of(entry) : errno;
     }
     int error = force_to_disk(fd);
-    ::close(fd);
+    const int closed = close(fd);
     // Some file systems keep no folder of their own to force (EINVAL): the
     // rename is as durable there as it can be.
     if (error == EINVAL || error == EROFS) {
         error = 0;
     }
-    return error;
+    return error != 0 ? error : closed;
 }
 
 int size_of(FileHandle file, std::uint64_t& size) {
@@ -223,6 +242,17 @@ int rename_replacing(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// 0 when anything is at `path`, a dangling link included, else the errno
+// value that says why not (ENOENT for nothing there).
+int look_at(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 int rename_if_free(const std::string& from, const std::string& to) {
     // One step that fails where anything is at `to`, where the kernel and the
     // file system have it.
@@ -237,8 +267,13 @@ int rename_if_free(const std::string& from, const std::string& to) {
     // Else a second name that only succeeds where there is none yet, then the
     // first one goes: no moment in which another file could be replaced.
     if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return 0;
+        if (::unlink(from.c_str()) == 0) {
+            return 0;
+        }
+        // Two names would stay: the new one goes again, as it was ours.
+        const int error = errno;
+        ::unlink(to.c_str());
+        return error;
     }
     const int error = errno;
     if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS &&
@@ -247,19 +282,18 @@ int rename_if_free(const std::string& from, const std::string& to) {
     }
     // Only on a file system with neither: look, then rename. A file that
     // another program makes between the two would be replaced.
-    if (something_at(to)) {
+    const int look = look_at(to);
+    if (look == 0) {
         return EEXIST;
+    }
+    if (look != ENOENT) {
+        return look;
     }
     return rename_replacing(from, to);
 }
 
 int remove(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
-bool something_at(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace rompack::file_system::platform

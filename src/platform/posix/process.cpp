@@ -14,8 +14,8 @@ namespace {
 
 // The signals whose default action ends the process and that a user, the
 // terminal or the system sends while a run goes on.
-constexpr std::array<int, 9> ending_signals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,
-                                            SIGXFSZ, SIGXCPU, SIGALRM, SIGABRT};
+constexpr std::array<int, 8> ending_signals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                                            SIGPIPE, SIGXCPU, SIGALRM, SIGABRT};
 
 // The handler may only read what is set before it can run: the name lives in
 // a string that is not touched while the pointer to it is published.
@@ -42,7 +42,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return {argv, argv + argc};
 }
 
-void prepare_output() {}
+void prepare_output() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool standard_output_is_terminal() {
     return ::isatty(STDOUT_FILENO) == 1;

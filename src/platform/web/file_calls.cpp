@@ -319,11 +319,6 @@ int make_folder(const std::string& path) {
     return make_node(path, true, key, number);
 }
 
-bool is_folder(const std::string& path) {
-    Node* node = nullptr;
-    return find(path, node) == 0 && node->folder;
-}
-
 int create_exclusive(const std::string& path, FileHandle& file) {
     std::string key;
     std::uint64_t number = 0;
@@ -350,7 +345,7 @@ int force_to_disk(FileHandle) {
     return 0;
 }
 
-int force_folder_to_disk(const std::string&) {
+int force_folder_to_disk(const std::string&, const std::string&) {
     return 0;
 }
 
@@ -397,7 +392,12 @@ int rename_replacing(const std::string& from, const std::string& to) {
 }
 
 int rename_if_free(const std::string& from, const std::string& to) {
-    return something_at(to) ? EEXIST : rename_replacing(from, to);
+    Node* node = nullptr;
+    const int error = find(to, node);
+    if (error != ENOENT) {
+        return error == 0 ? EEXIST : error;
+    }
+    return rename_replacing(from, to);
 }
 
 int remove(const std::string& path) {
@@ -408,11 +408,6 @@ int remove(const std::string& path) {
     }
     tree().nodes.erase(key);
     return 0;
-}
-
-bool something_at(const std::string& path) {
-    Node* node = nullptr;
-    return find(path, node) == 0;
 }
 
 }  // namespace file_system::platform

@@ -315,12 +315,6 @@ int make_folder(const std::string& path) {
                : errno_of(GetLastError());
 }
 
-bool is_folder(const std::string& path) {
-    Kind kind = Kind::other;
-    bool read_only = false;
-    return kind_at(path, true, kind, read_only) == 0 && kind == Kind::folder;
-}
-
 int create_exclusive(const std::string& path, FileHandle& file) {
     // Shared for deleting, so that the console's handler can remove it while
     // it is open (process::remove_at_signal).
@@ -340,7 +334,7 @@ int force_to_disk(FileHandle file) {
     return FlushFileBuffers(handle_of(file)) ? 0 : errno_of(GetLastError());
 }
 
-int force_folder_to_disk(const std::string&) {
+int force_folder_to_disk(const std::string&, const std::string&) {
     return 0;  // MoveFileExW wrote the rename through
 }
 
@@ -398,10 +392,6 @@ int remove(const std::string& path) {
     const bool removed = is_folder_link(attributes_of(path)) ? RemoveDirectoryW(wide.c_str())
                                                              : DeleteFileW(wide.c_str());
     return removed ? 0 : errno_of(GetLastError());
-}
-
-bool something_at(const std::string& path) {
-    return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace rompack::file_system::platform
