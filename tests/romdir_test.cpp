@@ -782,10 +782,10 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
 }
 
 TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
-    // The image is looked at (the first stat), opened, looked at and closed
-    // (the first close). The folder is made and forced into its parent (the
-    // first fsync, the second close); then for each program the target is
-    // looked at (the fourth stat), written, forced (fsync 2, 4), closed (the
+    // The image is looked at (the first stat), then standard output; the
+    // image is opened, looked at and closed (the first close). The folder is
+    // made and forced into its parent (the first fsync, the second close);
+    // then for each program the target is looked at (the fifth stat), written, forced (fsync 2, 4), closed (the
     // third close), renamed into place and its folder forced (fsync 3, 5);
     // then the list. What is said is what is true: a file that stands whole
     // under its name but whose folder is not on the disk is neither "wrote"
@@ -825,7 +825,7 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
          {"M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not extracted\n"},
          "added out\nadded out/P0.BIN\n"},
         {"a target cannot be looked at",
-         "stat:4",
+         "stat:5",
          "romdir: cannot tell whether out/P1.BIN is one of this run's inputs: Input/output "
          "error\n",
          {"M048GAMES.ROM: entry 1: cannot tell whether out/P1.BIN is one of this run's inputs; "
@@ -922,6 +922,61 @@ TEST_F(Romdir, PrintsAWholeJsonDocumentWhenTheListFails) {
         EXPECT_EQ(result.out.find("extracted"), std::string::npos) << result.out;
         EXPECT_EQ(dir.changes_since(before), "");
     }
+}
+
+TEST_F(Romdir, NeverWritesIntoAFileItReads) {
+    // Standard output appended to one of the run's inputs, as `>> IMAGE`
+    // would, is refused before anything is written, as cat refuses.
+    const std::string list = pack("M048GAMES", {300, 20000});
+    dir.write("OLD.ROM", dir.read("M048GAMES.ROM"));
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string output;
+        std::string input;  // standard input, when not empty
+        std::string named;  // as the message names it
+    };
+    const Case cases[] = {
+        {"--print", {"--print", "P0.BIN", "M048GAMES.ROM"}, "M048GAMES.ROM", "", "M048GAMES.ROM"},
+        {"the listing", {"OLD.ROM", "M048GAMES.ROM"}, "M048GAMES.ROM", "", "M048GAMES.ROM"},
+        {"--json", {"--json", "M048GAMES.ROM"}, "M048GAMES.ROM", "", "M048GAMES.ROM"},
+        {"--diff", {"--diff", "OLD.ROM", "M048GAMES.ROM"}, "OLD.ROM", "", "OLD.ROM"},
+        {"the --compare list",
+         {"--compare", list, "M048GAMES.ROM"},
+         list,
+         "",
+         testing::native(list)},
+        {"a program the list names",
+         {"--compare", list, "--print", "P0.BIN", "M048GAMES.ROM"},
+         "src/P0.BIN",
+         "",
+         testing::native("src/P0.BIN")},
+        {"standard input's file",
+         {"-"},
+         "M048GAMES.ROM",
+         "M048GAMES.ROM",
+         "the file on standard input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto before = dir.snapshot();
+        testing::RunOptions options;
+        options.stdout_path = (dir.path() / c.output).string();
+        if (!c.input.empty()) {
+            options.stdin_path = (dir.path() / c.input).string();
+        }
+        const RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY, c.args, options);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.err,
+                  "romdir: standard output is " + c.named + ", one of this run's inputs\n");
+        EXPECT_EQ(dir.changes_since(before), "");
+    }
+    // Into a file that it does not read, the same listing is written.
+    testing::RunOptions options;
+    options.stdout_path = (dir.path() / "listing.txt").string();
+    EXPECT_EQ(testing::run_in(dir.path(), ROMDIR_BINARY, {"M048GAMES.ROM"}, options).exit_status,
+              0);
+    EXPECT_EQ(dir.read("listing.txt").find("M048GAMES.ROM: mode M048"), 0u);
 }
 
 #ifndef _WIN32

@@ -497,10 +497,11 @@ FileAt file_at(const std::string& path) {
     }
     FileIdentity identity;
     const bool standard_input = path == "-";
-    const int error =
-        standard_input
-            ? platform::identity_of(platform::standard_input(), identity.volume, identity.number)
-            : platform::identity_at(path, identity.volume, identity.number);
+    bool regular = false;
+    const int error = standard_input
+                          ? platform::identity_of(platform::standard_input(), identity.volume,
+                                                  identity.number, regular)
+                          : platform::identity_at(path, identity.volume, identity.number);
     found.exists = standard_input || !means_no_such_file(error);
     if (error == 0) {
         found.identity = identity;
@@ -508,6 +509,17 @@ FileAt file_at(const std::string& path) {
         found.error = error;
     }
     return found;
+}
+
+std::optional<FileIdentity> standard_output_file() {
+    FileIdentity identity;
+    bool regular = false;
+    if (platform::identity_of(platform::standard_output(), identity.volume, identity.number,
+                              regular) != 0 ||
+        !regular) {
+        return std::nullopt;
+    }
+    return identity;
 }
 
 Outcome write_to_standard_output(ByteView bytes) {

@@ -112,6 +112,11 @@ struct FileAt {
 // always exists). Raises std::bad_alloc.
 FileAt file_at(const std::string& path);
 
+// The file that standard output writes to, when it is a file on the disk
+// (not a terminal, a pipe or a device) whose identity the system can tell.
+// Never throws.
+std::optional<FileIdentity> standard_output_file();
+
 // True when the two paths name the same place as this platform compares names:
 // their normalized forms byte for byte on POSIX, whatever the letter case on
 // Windows. Raises std::bad_alloc.

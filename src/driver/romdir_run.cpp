@@ -163,6 +163,19 @@ CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std
     return list;
 }
 
+// The files this run reads: its images, and the list and its programs.
+// Raises SystemError when standard output is one of them, before anything
+// is written there.
+inspect::Safeguard guard_inputs(const RomdirOptions& options, const CompareList& list) {
+    std::vector<std::string> inputs = options.images;
+    inputs.insert(inputs.end(), list.read.begin(), list.read.end());
+    inspect::Safeguard safeguard(inputs);
+    if (Outcome refusal = safeguard.standard_output_refusal()) {
+        throw SystemError(std::move(refusal->message));
+    }
+    return safeguard;
+}
+
 // Reads the image at `path` into `content` and inspects it as `request`
 // asks; nothing when it cannot be read (the reason said on `err`).
 std::optional<inspect::Inspection> inspect_one(const std::string& path,
@@ -223,6 +236,7 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
         }
         return status;
     }
+    guard_inputs(options, list);
     inspect::InspectRequest request;
     request.expected = list.image ? &*list.image : nullptr;
     request.list = options.compare.value_or("");
@@ -264,6 +278,7 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
 
 // --diff: what changed from the first image to the second.
 int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
+    guard_inputs(options, {});
     std::array<file_system::BoundedContent, 2> contents;
     std::array<std::optional<inspect::Inspection>, 2> inspections;
     for (std::size_t k = 0; k < 2; ++k) {
@@ -342,12 +357,7 @@ RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
     }
     request.only = options.only;
     // Every file this run reads is an input: the images, the list and its programs.
-    std::vector<std::string> inputs;
-    if (request.folder) {
-        inputs = options.images;
-        inputs.insert(inputs.end(), list.read.begin(), list.read.end());
-    }
-    inspect::Safeguard safeguard(inputs);
+    inspect::Safeguard safeguard = guard_inputs(options, list);
     for (const std::string& path : options.images) {
         run.listings.push_back(list_image(path, options, request, safeguard, err, run.status));
         if (each) {

@@ -52,9 +52,10 @@ struct RomdirRun {
 // differs, 2 when an image could not be read or a file not be written
 // ("romdir: <what>: <reason>" on `err`, and the next one is tried). Never
 // writes over a file that the run reads: the images, the list and its
-// program files. Raises InputError when the list is wrong, SystemError when
-// it cannot be read; with --json neither, as the document then holds the
-// list's error (and the status is 1 or 2).
+// program files, nor standard output when it is one of those. Raises
+// InputError when the list is wrong, SystemError when it cannot be read
+// (with --json neither, as the document then holds the list's error, and
+// the status is 1 or 2) and when standard output is one of the files read.
 RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
                          const std::function<void(const inspect::ImageListing&)>& each = {});
 

@@ -43,6 +43,21 @@ Outcome Safeguard::refusal(const std::string& target) const {
     return std::nullopt;
 }
 
+Outcome Safeguard::standard_output_refusal() const {
+    const std::optional<file_system::FileIdentity> output = file_system::standard_output_file();
+    if (!output) {
+        return std::nullopt;
+    }
+    for (const Known& known : known_) {
+        if (known.what.empty() && known.file.identity && *known.file.identity == *output) {
+            return Failure{"standard output is " +
+                           (known.path == "-" ? "the file on standard input" : known.path) +
+                           ", one of this run's inputs"};
+        }
+    }
+    return std::nullopt;
+}
+
 void Safeguard::wrote(const std::string& target, std::string what) {
     known_.push_back({target, file_system::file_at(target), std::move(what)});
 }

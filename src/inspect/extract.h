@@ -34,6 +34,12 @@ class Safeguard {
     // Notes that `target` was written, from `what` (such as "entry 2 of A.ROM").
     void wrote(const std::string& target, std::string what);
 
+    // Why standard output must not be written: it is one of this run's
+    // inputs, as `cat` refuses to write into what it reads (`1<> IMAGE`,
+    // `>> IMAGE`). "standard output is <path>, one of this run's inputs".
+    // Raises std::bad_alloc.
+    Outcome standard_output_refusal() const;
+
   private:
     struct Known {
         std::string path;

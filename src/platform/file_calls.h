@@ -51,8 +51,9 @@ int open_for_reading(const std::string& path, bool only_regular, FileHandle& fil
 int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got);
 
 // The volume and the file number of an open file, the same for every name
-// (and every link) that reaches it.
-int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number);
+// (and every link) that reaches it; `regular` tells a file on the disk from
+// a pipe, a terminal or a device.
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular);
 
 // The same for what `path` names (links followed), without reading it.
 int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number);

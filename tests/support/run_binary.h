@@ -32,7 +32,8 @@ struct RunOptions {
     bool stdout_terminal = false;
     // A limit on the binary's address space, to make memory run out.
     std::optional<unsigned long long> address_space_limit;
-    // Where standard output goes instead of being captured, such as "/dev/full".
+    // Where standard output goes instead of being captured, such as "/dev/full":
+    // appended to, as `>> FILE` does.
     std::optional<std::string> stdout_path;
     // What standard input reads instead of nothing (/dev/null, NUL).
     std::optional<std::string> stdin_path;

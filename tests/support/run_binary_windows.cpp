@@ -61,9 +61,9 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     const HANDLE in =
         inheritable(options.stdin_path ? std::filesystem::path(*options.stdin_path) : "NUL",
                     GENERIC_READ, OPEN_EXISTING);
-    const HANDLE out =
-        inheritable(options.stdout_path ? std::filesystem::path(*options.stdout_path) : out_file,
-                    GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE out = options.stdout_path
+                           ? inheritable(*options.stdout_path, FILE_APPEND_DATA, OPEN_ALWAYS)
+                           : inheritable(out_file, GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = inheritable(err_file, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -143,9 +143,11 @@ int identity_from(int result, const struct stat& info, std::uint64_t& volume,
 
 }  // namespace
 
-int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number) {
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular) {
     struct stat info {};
-    return identity_from(::fstat(static_cast<int>(file), &info), info, volume, number);
+    const int result = ::fstat(static_cast<int>(file), &info);
+    regular = result == 0 && S_ISREG(info.st_mode);
+    return identity_from(result, info, volume, number);
 }
 
 int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {

@@ -289,13 +289,14 @@ int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size
     return 0;
 }
 
-int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number) {
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular) {
     const Tree::Open* open = open_file(file);
     if (open == nullptr) {
         return EBADF;
     }
     volume = 1;
     number = open->number;
+    regular = true;
     return 0;
 }
 

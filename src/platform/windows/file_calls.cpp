@@ -286,7 +286,8 @@ int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size
     return 0;
 }
 
-int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number) {
+int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular) {
+    regular = GetFileType(handle_of(file)) == FILE_TYPE_DISK;
     return identity_of_handle(handle_of(file), volume, number);
 }
 
