@@ -48,6 +48,15 @@ bool means_nothing_there(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
+// `failure`, after the temporary file was removed; with why it could not be,
+// if it could not.
+Failure removing(Failure failure, TemporaryFile& temporary) {
+    if (Outcome left = temporary.remove()) {
+        failure.message += "; " + left->message;
+    }
+    return failure;
+}
+
 // Writes the pieces to a new file beside `path` and forces them to the disk.
 // `temporary` names the file from the moment it exists (and the signal
 // handler knows it from before), so that it goes away with `temporary`
@@ -85,10 +94,12 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
     const int closed = platform::close(file);
     const std::string write_context = "cannot write " + path;
     if (error != 0 || closed != 0) {
-        return failed(write_context, error != 0 ? error : closed);
+        return removing(failed(write_context, error != 0 ? error : closed), temporary);
     }
     if (size != total_size(pieces)) {
-        return Failure{write_context + ": another program changed it while it was written", EIO};
+        return removing(
+            Failure{write_context + ": another program changed it while it was written", EIO},
+            temporary);
     }
     return std::nullopt;
 }
@@ -357,6 +368,20 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
+Outcome TemporaryFile::remove() {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    const int error = platform::remove(name);
+    Outcome failure;
+    if (error != 0) {
+        failure = failed("cannot remove " + name, error);
+    }
+    name.clear();
+    process::forget_at_signal();
+    return failure;
+}
+
 PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
     if (Outcome failure = write_beside(path, pieces, temporary_)) {
         throw SystemError(std::move(failure->message));
@@ -366,7 +391,7 @@ PendingFile::PendingFile(const std::string& path, std::span<const ByteView> piec
 void PendingFile::put_in_place() {
     ROMPACK_INVARIANT(!temporary_.name.empty());
     if (const int error = platform::rename_replacing(temporary_.name, path_); error != 0) {
-        throw SystemError(rename_failure(path_, error).message);
+        throw SystemError(removing(rename_failure(path_, error), temporary_).message);
     }
     temporary_.keep();
     // Until the folder is on the disk, a power cut can bring the old file back.
@@ -384,6 +409,19 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
         if (outcome.failure) {
             return outcome;
         }
+    } else {
+        // A file there is left unwritten at once; the rename below still
+        // refuses one that another program makes meanwhile.
+        platform::Kind kind = platform::Kind::other;
+        const int look = holds_nul(path) ? EINVAL : look_at(path, kind);
+        if (look == 0) {
+            outcome.existed = true;
+            return outcome;
+        }
+        if (!means_nothing_there(look)) {
+            outcome.failure = failed("cannot create " + path, look);
+            return outcome;
+        }
     }
     outcome.failure = write_beside(path, pieces, temporary);
     if (outcome.failure) {
@@ -393,8 +431,12 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
                               : platform::rename_if_free(temporary.name, path);
     if (error == EEXIST && !replace) {
         outcome.existed = true;
+        outcome.failure = temporary.remove();
     } else if (error != 0) {
-        outcome.failure = rename_failure(path, error);
+        // Where nothing would be replaced, nothing can have failed to be deleted.
+        outcome.failure =
+            removing(replace ? rename_failure(path, error) : failed("cannot create " + path, error),
+                     temporary);
     } else {
         temporary.keep();
         outcome.in_place = true;
@@ -511,15 +553,22 @@ FileAt file_at(const std::string& path) {
     return found;
 }
 
-std::optional<FileIdentity> standard_output_file() {
+FileAt standard_output_file() {
+    FileAt found;
     FileIdentity identity;
     bool regular = false;
-    if (platform::identity_of(platform::standard_output(), identity.volume, identity.number,
-                              regular) != 0 ||
-        !regular) {
-        return std::nullopt;
+    const int error = platform::identity_of(platform::standard_output(), identity.volume,
+                                            identity.number, regular);
+    if (error == EBADF || (error == 0 && !regular)) {
+        return found;  // closed, or no file on the disk
     }
-    return identity;
+    found.exists = true;
+    if (error == 0) {
+        found.identity = identity;
+    } else {
+        found.error = error;
+    }
+    return found;
 }
 
 Outcome write_to_standard_output(ByteView bytes) {

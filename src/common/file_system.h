@@ -112,10 +112,10 @@ struct FileAt {
 // always exists). Raises std::bad_alloc.
 FileAt file_at(const std::string& path);
 
-// The file that standard output writes to, when it is a file on the disk
-// (not a terminal, a pipe or a device) whose identity the system can tell.
-// Never throws.
-std::optional<FileIdentity> standard_output_file();
+// The file that standard output writes to: it exists when it is a file on
+// the disk, not a terminal, a pipe or a device (or when the system cannot
+// tell which), and not when standard output is closed. Never throws.
+FileAt standard_output_file();
 
 // True when the two paths name the same place as this platform compares names:
 // their normalized forms byte for byte on POSIX, whatever the letter case on
@@ -138,6 +138,10 @@ struct TemporaryFile {
     // The file is in place under another name: it stays, and a signal no
     // longer removes it. Never throws.
     void keep();
+
+    // Removes the file now, rather than when this object goes, and says
+    // "cannot remove <name>: <reason>" if it cannot. Raises std::bad_alloc.
+    [[nodiscard]] Outcome remove();
 };
 
 // A file on its way to `path`. The constructor writes it whole to a new file

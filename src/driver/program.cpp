@@ -98,6 +98,12 @@ int run_on_streams(std::string_view program,
                    const std::function<std::vector<std::string>()>& arguments, const Program& run,
                    std::ostream& out, std::ostream& err) {
     try {
+        // A stream of the caller's own (the page's, a test's) holds a string,
+        // which fails only where memory runs out: that is said as such, not
+        // swallowed by the stream.
+        if (dynamic_cast<const StandardOutput*>(out.rdbuf()) == nullptr) {
+            out.exceptions(std::ios::badbit);
+        }
         int status;
         try {
             status = run(arguments(), out, err);

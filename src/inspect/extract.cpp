@@ -8,8 +8,15 @@ namespace rompack::inspect {
 
 Safeguard::Safeguard(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
-        known_.push_back({input, file_system::file_at(input), ""});
+        known_.push_back({input, "", std::nullopt});
     }
+}
+
+const file_system::FileAt& Safeguard::file_of(const Known& known) {
+    if (!known.file) {
+        known.file = file_system::file_at(known.path);
+    }
+    return *known.file;
 }
 
 Outcome Safeguard::refusal(const std::string& target) const {
@@ -30,9 +37,10 @@ Outcome Safeguard::refusal(const std::string& target) const {
     }
     int unknown = file.identity ? 0 : file.error;
     for (const Known& known : known_) {
-        if (known.file.exists && !known.file.identity) {
-            unknown = unknown != 0 ? unknown : known.file.error;
-        } else if (file.identity && known.file.identity && *file.identity == *known.file.identity) {
+        const file_system::FileAt& kept = file_of(known);
+        if (kept.exists && !kept.identity) {
+            unknown = unknown != 0 ? unknown : kept.error;
+        } else if (file.identity && kept.identity && *file.identity == *kept.identity) {
             return refused(known);
         }
     }
@@ -44,22 +52,32 @@ Outcome Safeguard::refusal(const std::string& target) const {
 }
 
 Outcome Safeguard::standard_output_refusal() const {
-    const std::optional<file_system::FileIdentity> output = file_system::standard_output_file();
-    if (!output) {
+    const file_system::FileAt output = file_system::standard_output_file();
+    if (!output.exists) {
         return std::nullopt;
     }
+    int unknown = output.identity ? 0 : output.error;
     for (const Known& known : known_) {
-        if (known.what.empty() && known.file.identity && *known.file.identity == *output) {
+        if (!known.what.empty()) {
+            continue;
+        }
+        const file_system::FileAt& kept = file_of(known);
+        if (kept.exists && !kept.identity) {
+            unknown = unknown != 0 ? unknown : kept.error;
+        } else if (output.identity && kept.identity && *kept.identity == *output.identity) {
             return Failure{"standard output is " +
                            (known.path == "-" ? "the file on standard input" : known.path) +
                            ", one of this run's inputs"};
         }
     }
+    if (unknown != 0) {
+        return Failure{"cannot tell whether standard output is one of this run's inputs", unknown};
+    }
     return std::nullopt;
 }
 
 void Safeguard::wrote(const std::string& target, std::string what) {
-    known_.push_back({target, file_system::file_at(target), std::move(what)});
+    known_.push_back({target, std::move(what), std::nullopt});
 }
 
 namespace {
@@ -79,6 +97,9 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
     const std::array<ByteView, 1> pieces{bytes};
     file_system::WriteOutcome outcome = file_system::write_file_whole(target, pieces, force);
     if (outcome.existed) {
+        if (outcome.failure) {
+            extraction.failures.push_back(std::move(outcome.failure->message));
+        }
         return Failure{target + " exists; not overwritten without --force"};
     }
     if (outcome.failure) {

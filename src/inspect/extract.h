@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,38 +15,45 @@
 namespace rompack::inspect {
 
 // What one run must never replace: the files it reads (its images, the list
-// it compares with and that list's programs, by name and by identity, taken
-// when the run starts) and the files it has written, across all its images.
+// it compares with and that list's programs, by name and by identity) and the
+// files it has written, across all its images. Identities are taken when
+// they are first needed, when a target or standard output is a file already
+// there: before that nothing of the run's can have replaced an input, as
+// every write was checked by name, and a target that is not there is none.
 class Safeguard {
   public:
-    // Takes the identities of the files at `inputs` ("-" is standard input).
-    // Raises std::bad_alloc.
+    // Keeps the files at `inputs` ("-" is standard input). Raises std::bad_alloc.
     explicit Safeguard(const std::vector<std::string>& inputs);
 
     // Why `target` must not be written: it is one of this run's inputs, it
     // was written in this run already, or the system cannot tell whether it
-    // is either. Names compare as the platform compares them, files by
-    // identity, so that neither another name nor a link nor the letter case
-    // on Windows lets one through; where the system cannot tell a file's
-    // identity, the target's or a file's it must protect, a target that
-    // exists is refused. Raises std::bad_alloc.
+    // is either (the failure then keeps the system's error). Names compare as
+    // the platform compares them, files by identity, so that neither another
+    // name nor a link nor the letter case on Windows lets one through; where
+    // the system cannot tell a file's identity, the target's or a file's it
+    // must protect, a target that exists is refused. Raises std::bad_alloc.
     Outcome refusal(const std::string& target) const;
 
     // Notes that `target` was written, from `what` (such as "entry 2 of A.ROM").
     void wrote(const std::string& target, std::string what);
 
-    // Why standard output must not be written: it is one of this run's
-    // inputs, as `cat` refuses to write into what it reads (`1<> IMAGE`,
-    // `>> IMAGE`). "standard output is <path>, one of this run's inputs".
-    // Raises std::bad_alloc.
+    // Why standard output must not be written: it is a file on the disk that
+    // is one of this run's inputs, as `cat` refuses to write into what it
+    // reads (`1<> IMAGE`, `>> IMAGE`): "standard output is <path>, one of
+    // this run's inputs", or "cannot tell whether standard output is one of
+    // this run's inputs" (with the system's error) where the system cannot
+    // tell. Raises std::bad_alloc.
     Outcome standard_output_refusal() const;
 
   private:
     struct Known {
         std::string path;
-        file_system::FileAt file;
-        std::string what;  // "" for an input
+        std::string what;                                 // "" for an input
+        mutable std::optional<file_system::FileAt> file;  // once it was needed
     };
+    // The file at the known path, looked up the first time.
+    static const file_system::FileAt& file_of(const Known& known);
+
     std::vector<Known> known_;
 };
 

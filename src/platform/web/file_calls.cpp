@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
 #include <map>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/file_calls.h"
@@ -28,11 +32,30 @@ struct Tree {
         std::size_t position = 0;
     };
     std::vector<Open> open;
+    // The test disk: the calls of each kind so far, the one to fail, and
+    // what was created and removed.
+    std::array<std::uint64_t, std::size(virtual_files::all_calls)> calls{};
+    virtual_files::Call failing_call = virtual_files::Call::open;
+    std::uint64_t failing_nth = 0;
+    int failing_error = 0;
+    std::vector<std::string> created;
+    std::vector<std::string> removed;
 };
 
 Tree& tree() {
     static Tree the_tree;
     return the_tree;
+}
+
+// Counts a call of `call`: 0, or the errno value it is to fail with.
+int counted(virtual_files::Call call) {
+    Tree& t = tree();
+    const std::uint64_t made = ++t.calls[static_cast<std::size_t>(call)];
+    if (t.failing_nth != 0 && call == t.failing_call && made == t.failing_nth) {
+        t.failing_nth = 0;
+        return t.failing_error;
+    }
+    return 0;
 }
 
 // The path as a key of the tree: its components with "." dropped and ".."
@@ -146,37 +169,10 @@ int find_file(std::string_view path, Node*& node, std::string& key) {
     return node->folder ? EISDIR : 0;
 }
 
-// Makes a new folder or empty file at `path`, where nothing may be yet: 0, or
-// EEXIST, or why its folder cannot hold it.
-int make_node(std::string_view path, bool folder, std::string& key, std::uint64_t& number) {
-    bool missing = false;
-    if (const int error = walk(path, key, missing); error != 0) {
-        return error;
-    }
-    if (!missing) {
-        return EEXIST;
-    }
-    number = tree().next_number++;
-    tree().nodes[key] = {folder, {}, number};
-    return 0;
-}
-
 Tree::Open* open_file(file_system::platform::FileHandle file) {
     auto& open = tree().open;
     const auto index = static_cast<std::size_t>(file);
     return file >= 0 && index < open.size() && !open[index].path.empty() ? &open[index] : nullptr;
-}
-
-file_system::platform::FileHandle opened(const std::string& key, std::uint64_t number) {
-    auto& open = tree().open;
-    for (std::size_t k = 0; k < open.size(); ++k) {
-        if (open[k].path.empty()) {
-            open[k] = {key, number, 0};
-            return static_cast<file_system::platform::FileHandle>(k);
-        }
-    }
-    open.push_back({key, number, 0});
-    return static_cast<file_system::platform::FileHandle>(open.size() - 1);
 }
 
 }  // namespace
@@ -224,12 +220,186 @@ std::vector<std::string> files() {
     return paths;
 }
 
+std::vector<std::string> folders() {
+    std::vector<std::string> paths;
+    for (const auto& [key, node] : tree().nodes) {
+        if (node.folder) {
+            paths.push_back(key);
+        }
+    }
+    return paths;
+}
+
 void clear() {
     tree().nodes.clear();
     tree().open.clear();
+    reset_calls();
+}
+
+const char* name_of(Call call) {
+    static constexpr const char* names[] = {"open",   "read",  "write",  "close", "fsync",
+                                            "rename", "mkdir", "unlink", "stat",  "identity"};
+    static_assert(std::size(names) == std::size(all_calls));
+    return names[static_cast<std::size_t>(call)];
+}
+
+void fail_call(Call call, std::uint64_t nth, int error) {
+    Tree& t = tree();
+    t.failing_call = call;
+    t.failing_nth = nth == 0 ? 0 : t.calls[static_cast<std::size_t>(call)] + nth;
+    t.failing_error = error;
+}
+
+std::uint64_t calls_made(Call call) {
+    return tree().calls[static_cast<std::size_t>(call)];
+}
+
+void reset_calls() {
+    Tree& t = tree();
+    t.calls = {};
+    t.failing_nth = 0;
+    t.created.clear();
+    t.removed.clear();
+}
+
+std::vector<std::string> created() {
+    return tree().created;
+}
+
+std::vector<std::string> removed() {
+    return tree().removed;
 }
 
 }  // namespace virtual_files
+
+namespace {
+
+// Runs one platform call of the kind `call`: counted, failed where the test
+// disk asks, and ENOMEM where memory runs out. Each call changes the tree
+// only in its last steps, which allocate nothing, so that a call that runs
+// out of memory has changed nothing.
+template <typename Body>
+int platform_call(virtual_files::Call call, Body body) {
+    if (const int failed = counted(call); failed != 0) {
+        return failed;
+    }
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+// Room for one more entry in each list that a call may add to, made before
+// the call changes anything.
+void make_room(std::vector<std::string>& list) {
+    list.reserve(list.size() + 1);
+}
+
+// A slot of the table of open files for `key`, made ready: the table has
+// room, so that taking it allocates nothing.
+struct OpenSlot {
+    std::string key;
+    explicit OpenSlot(const std::string& path) : key(path) {
+        tree().open.reserve(tree().open.size() + 1);
+    }
+    // Takes the slot; never throws.
+    file_system::platform::FileHandle take(std::uint64_t number) {
+        auto& open = tree().open;
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            if (open[k].path.empty()) {
+                open[k] = {std::move(key), number, 0};
+                return static_cast<file_system::platform::FileHandle>(k);
+            }
+        }
+        open.push_back({std::move(key), number, 0});
+        return static_cast<file_system::platform::FileHandle>(open.size() - 1);
+    }
+};
+
+// Makes a new folder or empty file at `path`, where nothing may be yet: 0, or
+// EEXIST, or why its folder cannot hold it. With `file`, the new file is
+// opened, and `file` set.
+int make_node(std::string_view path, bool folder, file_system::platform::FileHandle* file) {
+    std::string key;
+    bool missing = false;
+    if (const int error = walk(path, key, missing); error != 0) {
+        return error;
+    }
+    if (!missing) {
+        return EEXIST;
+    }
+    std::string entry = key;
+    make_room(tree().created);
+    std::optional<OpenSlot> ready;
+    if (file != nullptr) {
+        ready.emplace(key);
+    }
+    const std::uint64_t number = tree().next_number;
+    tree().nodes.try_emplace(std::move(key), Node{folder, {}, number});
+    // Nothing from here allocates.
+    ++tree().next_number;
+    tree().created.push_back(std::move(entry));
+    if (ready) {
+        *file = ready->take(number);
+    }
+    return 0;
+}
+
+// True when `path` is its own key: components that are neither empty nor
+// "." or "..", so that it can be looked up without a copy.
+bool is_key(std::string_view path) {
+    if (path.empty()) {
+        return false;
+    }
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+// Moves the node at `from` to `to`, replacing a file there, as a rename does.
+int move_node(const std::string& from, const std::string& to) {
+    Node* source = nullptr;
+    std::string from_key;
+    if (const int error = find(from, source, &from_key); error != 0) {
+        return error;
+    }
+    std::string to_key;
+    bool missing = false;
+    if (const int error = walk(to, to_key, missing); error != 0) {
+        return error;
+    }
+    if (!missing && node_of(to_key)->folder) {
+        return EISDIR;
+    }
+    if (from_key == to_key) {
+        return 0;
+    }
+    auto& nodes = tree().nodes;
+    const auto old_place = nodes.find(from_key);
+    std::string gone = from_key;
+    std::string made = to_key;
+    make_room(tree().removed);
+    make_room(tree().created);
+    const auto new_place = nodes.try_emplace(std::move(to_key)).first;
+    // Nothing from here allocates.
+    new_place->second = std::move(old_place->second);
+    nodes.erase(old_place);
+    tree().removed.push_back(std::move(gone));
+    if (missing) {
+        tree().created.push_back(std::move(made));
+    }
+    return 0;
+}
+
+}  // namespace
 
 namespace file_system::platform {
 
@@ -250,64 +420,75 @@ std::string name_as_opened(const std::string& name) {
 }
 
 int kind_at(const std::string& path, bool, Kind& kind, bool& read_only) {
-    Node* node = nullptr;
-    if (const int error = find(path, node); error != 0) {
-        return error;
-    }
-    kind = node->folder ? Kind::folder : Kind::regular;
-    read_only = false;
-    return 0;
+    return platform_call(virtual_files::Call::stat, [&] {
+        Node* node = nullptr;
+        if (const int error = find(path, node); error != 0) {
+            return error;
+        }
+        kind = node->folder ? Kind::folder : Kind::regular;
+        read_only = false;
+        return 0;
+    });
 }
 
 int open_for_reading(const std::string& path, bool, FileHandle& file, bool& regular,
                      std::uint64_t& size) {
-    Node* node = nullptr;
-    std::string key;
-    if (const int error = find_file(path, node, key); error != 0) {
-        return error;
-    }
-    regular = true;
-    size = node->bytes.size();
-    file = opened(key, node->number);
-    return 0;
+    return platform_call(virtual_files::Call::open, [&] {
+        Node* node = nullptr;
+        std::string key;
+        if (const int error = find_file(path, node, key); error != 0) {
+            return error;
+        }
+        OpenSlot slot(key);
+        regular = true;
+        size = node->bytes.size();
+        file = slot.take(node->number);
+        return 0;
+    });
 }
 
 int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got) {
-    Tree::Open* open = open_file(file);
-    if (open == nullptr) {
-        return EBADF;
-    }
-    const auto node = tree().nodes.find(open->path);
-    if (node == tree().nodes.end()) {
-        got = 0;
+    return platform_call(virtual_files::Call::read, [&] {
+        Tree::Open* open = open_file(file);
+        if (open == nullptr) {
+            return EBADF;
+        }
+        const auto node = tree().nodes.find(open->path);
+        if (node == tree().nodes.end()) {
+            got = 0;
+            return 0;
+        }
+        const Bytes& bytes = node->second.bytes;
+        got = std::min(room, bytes.size() - std::min(open->position, bytes.size()));
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open->position), got, buffer);
+        open->position += got;
         return 0;
-    }
-    const Bytes& bytes = node->second.bytes;
-    got = std::min(room, bytes.size() - std::min(open->position, bytes.size()));
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open->position), got, buffer);
-    open->position += got;
-    return 0;
+    });
 }
 
 int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular) {
-    const Tree::Open* open = open_file(file);
-    if (open == nullptr) {
-        return EBADF;
-    }
-    volume = 1;
-    number = open->number;
-    regular = true;
-    return 0;
+    return platform_call(virtual_files::Call::identity, [&] {
+        const Tree::Open* open = open_file(file);
+        if (open == nullptr) {
+            return EBADF;
+        }
+        volume = 1;
+        number = open->number;
+        regular = true;
+        return 0;
+    });
 }
 
 int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number) {
-    Node* node = nullptr;
-    if (const int error = find(path, node); error != 0) {
-        return error;
-    }
-    volume = 1;
-    number = node->number;
-    return 0;
+    return platform_call(virtual_files::Call::identity, [&] {
+        Node* node = nullptr;
+        if (const int error = find(path, node); error != 0) {
+            return error;
+        }
+        volume = 1;
+        number = node->number;
+        return 0;
+    });
 }
 
 bool names_equal(const std::string& a, const std::string& b) {
@@ -315,49 +496,56 @@ bool names_equal(const std::string& a, const std::string& b) {
 }
 
 int make_folder(const std::string& path) {
-    std::string key;
-    std::uint64_t number = 0;
-    return make_node(path, true, key, number);
+    return platform_call(virtual_files::Call::mkdir,
+                         [&] { return make_node(path, true, nullptr); });
 }
 
 int create_exclusive(const std::string& path, FileHandle& file) {
-    std::string key;
-    std::uint64_t number = 0;
-    if (const int error = make_node(path, false, key, number); error != 0) {
-        return error;
-    }
-    file = opened(key, number);
-    return 0;
+    return platform_call(virtual_files::Call::open, [&] { return make_node(path, false, &file); });
 }
 
 int write_all(FileHandle file, std::span<const ByteView> pieces) {
-    const Tree::Open* open = open_file(file);
-    if (open == nullptr) {
-        return EBADF;
-    }
-    Bytes& bytes = tree().nodes[open->path].bytes;
-    for (const ByteView piece : pieces) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-    }
-    return 0;
+    return platform_call(virtual_files::Call::write, [&] {
+        const Tree::Open* open = open_file(file);
+        if (open == nullptr) {
+            return EBADF;
+        }
+        const auto node = tree().nodes.find(open->path);
+        if (node == tree().nodes.end()) {
+            return EBADF;
+        }
+        Bytes& bytes = node->second.bytes;
+        std::size_t size = bytes.size();
+        for (const ByteView piece : pieces) {
+            size += piece.size();
+        }
+        bytes.reserve(size);
+        // Nothing from here allocates.
+        for (const ByteView piece : pieces) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+        }
+        return 0;
+    });
 }
 
 int force_to_disk(FileHandle) {
-    return 0;
+    return platform_call(virtual_files::Call::fsync, [] { return 0; });
 }
 
 int force_folder_to_disk(const std::string&, const std::string&) {
-    return 0;
+    return platform_call(virtual_files::Call::fsync, [] { return 0; });
 }
 
 int size_of(FileHandle file, std::uint64_t& size) {
-    const Tree::Open* open = open_file(file);
-    if (open == nullptr) {
-        return EBADF;
-    }
-    const auto node = tree().nodes.find(open->path);
-    size = node == tree().nodes.end() ? 0 : node->second.bytes.size();
-    return 0;
+    return platform_call(virtual_files::Call::stat, [&] {
+        const Tree::Open* open = open_file(file);
+        if (open == nullptr) {
+            return EBADF;
+        }
+        const auto node = tree().nodes.find(open->path);
+        size = node == tree().nodes.end() ? 0 : node->second.bytes.size();
+        return 0;
+    });
 }
 
 int close(FileHandle file) {
@@ -365,49 +553,65 @@ int close(FileHandle file) {
     if (open == nullptr) {
         return EBADF;
     }
+    // Closed whatever it says, as on a disk.
     open->path.clear();
-    return 0;
+    return counted(virtual_files::Call::close);
 }
 
 int rename_replacing(const std::string& from, const std::string& to) {
-    Node* source = nullptr;
-    std::string from_key;
-    if (const int error = find(from, source, &from_key); error != 0) {
-        return error;
-    }
-    std::string to_key;
-    bool missing = false;
-    if (const int error = walk(to, to_key, missing); error != 0) {
-        return error;
-    }
-    if (!missing && node_of(to_key)->folder) {
-        return EISDIR;
-    }
-    if (from_key == to_key) {
-        return 0;
-    }
-    Node moved = std::move(*source);
-    tree().nodes.erase(from_key);
-    tree().nodes[to_key] = std::move(moved);
-    return 0;
+    return platform_call(virtual_files::Call::rename, [&] { return move_node(from, to); });
 }
 
 int rename_if_free(const std::string& from, const std::string& to) {
-    Node* node = nullptr;
-    const int error = find(to, node);
-    if (error != ENOENT) {
-        return error == 0 ? EEXIST : error;
-    }
-    return rename_replacing(from, to);
+    return platform_call(virtual_files::Call::rename, [&] {
+        Node* node = nullptr;
+        const int error = find(to, node);
+        if (error != ENOENT) {
+            return error == 0 ? EEXIST : error;
+        }
+        return move_node(from, to);
+    });
 }
 
 int remove(const std::string& path) {
-    Node* node = nullptr;
-    std::string key;
-    if (const int error = find_file(path, node, key); error != 0) {
-        return error;
+    // A name that is its own key is looked up without allocating, so that a
+    // file can be removed when memory has run out.
+    if (const int failed = counted(virtual_files::Call::unlink); failed != 0) {
+        return failed;
     }
-    tree().nodes.erase(key);
+    auto& nodes = tree().nodes;
+    auto found = nodes.end();
+    if (is_key(path)) {
+        found = nodes.find(std::string_view(path));
+        if (found == nodes.end()) {
+            return ENOENT;
+        }
+    } else {
+        try {
+            Node* node = nullptr;
+            std::string key;
+            if (const int error = find_file(path, node, key); error != 0) {
+                return error;
+            }
+            found = nodes.find(key);
+        } catch (const std::bad_alloc&) {
+            return ENOMEM;
+        }
+    }
+    if (found->second.folder) {
+        return EISDIR;
+    }
+    std::string gone;
+    try {
+        gone = found->first;
+    } catch (const std::bad_alloc&) {
+        // The list of what was removed misses it; the file goes all the same.
+    }
+    nodes.erase(found);
+    try {
+        tree().removed.push_back(std::move(gone));
+    } catch (const std::bad_alloc&) {
+    }
     return 0;
 }
 
