@@ -17,7 +17,7 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
                          {}};
     listing.report.problems.push_back("entry 9: a problem");
     listing.comparison =
-        Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)", std::nullopt};
+        Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)", nullptr};
     listing.extraction = Extraction{
         {{1, "out/BIG.BAS", 20096}, {2, "out/HELLO.COM", 300}, {0, "out/M048GAMES.list", 32}},
         {"entry 3: out/X exists; not overwritten without --force"},
@@ -73,7 +73,7 @@ TEST(JsonListing, WritesOneDocumentWithStableFields) {
                          std::nullopt,
                          {},
                          {}};
-    listing.comparison = Comparison{"l.txt", true, "", 0, "", std::nullopt};
+    listing.comparison = Comparison{"l.txt", true, "", 0, "", nullptr};
     listing.extraction =
         Extraction{{{1, "o/BIG.BAS", 20096}, {0, "o/a.list", 30}}, {}, {"cannot write o/X: E"}};
     const std::string json = json_listing({listing});

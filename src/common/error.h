@@ -14,6 +14,10 @@ class Error : public std::exception {
     explicit Error(std::string message) : message_(std::move(message)) {}
 
     const std::string& message() const { return message_; }
+
+    // Gives the message away, for a caller that keeps it past the catch
+    // without a second copy of a long one; the error holds none afterwards.
+    std::string release_message() { return std::move(message_); }
     const char* what() const noexcept override { return message_.c_str(); }
 
   private:

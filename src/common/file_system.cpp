@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/invariant.h"
+#include "common/joined.h"
 #include "common/path.h"
 #include "common/system_error.h"
 #include "platform/file_calls.h"
@@ -32,8 +33,9 @@ std::uint64_t total_size(std::span<const ByteView> pieces) {
     return size;
 }
 
-// The failure "<context>: <the system's reason for error>".
-Failure failed(std::string_view context, int error) {
+// The failure "<context>: <the system's reason for error>", the context in
+// pieces.
+Failure failed(std::initializer_list<std::string_view> context, int error) {
     return {with_reason(context, error), error};
 }
 
@@ -63,9 +65,8 @@ Failure removing(Failure failure, TemporaryFile& temporary) {
 // whatever happens.
 Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
                      TemporaryFile& temporary) {
-    const std::string context = "cannot create " + path;
     if (holds_nul(path)) {
-        return failed(context, EINVAL);
+        return failed({"cannot create ", path}, EINVAL);
     }
     platform::FileHandle file = -1;
     for (int attempt = 1;; ++attempt) {
@@ -78,7 +79,7 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
         }
         process::forget_at_signal();  // not ours to remove
         if (error != EEXIST || attempt == 100) {
-            return failed(context, error);
+            return failed({"cannot create ", path}, error);
         }
     }
     // On the disk before the rename, so that a power cut leaves the old file
@@ -92,14 +93,14 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
         error = platform::size_of(file, size);
     }
     const int closed = platform::close(file);
-    const std::string write_context = "cannot write " + path;
     if (error != 0 || closed != 0) {
-        return removing(failed(write_context, error != 0 ? error : closed), temporary);
+        return removing(failed({"cannot write ", path}, error != 0 ? error : closed), temporary);
     }
     if (size != total_size(pieces)) {
-        return removing(
-            Failure{write_context + ": another program changed it while it was written", EIO},
-            temporary);
+        return removing(Failure{joined({"cannot write ", path,
+                                        ": another program changed it while it was written"}),
+                                EIO},
+                        temporary);
     }
     return std::nullopt;
 }
@@ -108,14 +109,14 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
 // there, or none, would have failed at.
 Failure rename_failure(const std::string& path, int error) {
     platform::Kind kind = platform::Kind::other;
-    return failed((look_at(path, kind) == 0 ? "cannot delete " : "cannot create ") + path, error);
+    return failed({look_at(path, kind) == 0 ? "cannot delete " : "cannot create ", path}, error);
 }
 
 // Forces the folder that holds `path` to the disk after a rename there.
 Outcome force_folder_of(const std::string& path) {
     const std::string folder = path::parent(path);
     if (const int error = platform::force_folder_to_disk(folder, path); error != 0) {
-        return failed("cannot force the folder of " + path + " to the disk", error);
+        return failed({"cannot force the folder of ", path, " to the disk"}, error);
     }
     return std::nullopt;
 }
@@ -154,10 +155,10 @@ class OpenFile {
         open_ = false;
         return platform::close(file_);
     }
-    // Raises SystemError "<context>: <reason>".
-    void close(const std::string& context) {
+    // Raises SystemError "<what> <path>: <reason>".
+    void close(std::string_view what, std::string_view path) {
         if (const int error = close(); error != 0) {
-            throw SystemError(context, error);
+            throw SystemError({what, " ", path}, error);
         }
     }
 
@@ -237,31 +238,29 @@ BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std
 
 std::optional<Bytes> read_file(const std::string& path, std::string_view what,
                                std::uint64_t bound) {
-    const auto context = [&] { return std::string(what) + " " + path; };
     if (holds_nul(path)) {
-        throw SystemError(context(), EINVAL);
+        throw SystemError({what, " ", path}, EINVAL);
     }
     OpenFile file;
     if (const int error = file.open(path, false); error != 0) {
-        throw SystemError(context(), error);
+        throw SystemError({what, " ", path}, error);
     }
     if (file.regular() && file.size() > bound) {
         return std::nullopt;
     }
     BoundedRead read = read_bounded(file.get(), file.regular() ? file.size() : 0, bound);
     if (read.error != 0) {
-        throw SystemError(context(), read.error);
+        throw SystemError({what, " ", path}, read.error);
     }
     if (read.count > bound) {
         return std::nullopt;
     }
-    file.close(context());
+    file.close(what, path);
     return std::move(read.bytes);
 }
 
 std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
                                              std::uint64_t bound) {
-    const auto context = [&] { return std::string(what) + " " + path; };
     if (holds_nul(path) || !platform::can_name(path)) {
         return std::nullopt;  // a device or a name no file has: never opened
     }
@@ -271,7 +270,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
         if (means_no_such_file(error)) {
             return std::nullopt;
         }
-        throw SystemError(context(), error);
+        throw SystemError({what, " ", path}, error);
     }
     if (kind != platform::Kind::regular) {
         return std::nullopt;
@@ -283,7 +282,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
         if (means_no_such_file(error)) {
             return std::nullopt;
         }
-        throw SystemError(context(), error);
+        throw SystemError({what, " ", path}, error);
     }
     if (!file.regular()) {
         return std::nullopt;
@@ -295,21 +294,20 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     }
     BoundedRead read = read_bounded(file.get(), file.size(), bound);
     if (read.error != 0) {
-        throw SystemError(context(), read.error);
+        throw SystemError({what, " ", path}, read.error);
     }
     // A file that grew past the bound while it was read is judged by its size too.
     found.size = std::max(found.size, read.count);
     if (read.count <= bound) {
         found.bytes = std::move(read.bytes);
     }
-    file.close(context());
+    file.close(what, path);
     return found;
 }
 
 Outcome why_not_replaceable(const std::string& path) {
-    const std::string context = "cannot delete " + path;
     if (holds_nul(path)) {
-        return failed(context, EINVAL);
+        return failed({"cannot delete ", path}, EINVAL);
     }
     if (!platform::can_name(path)) {
         return Failure{"cannot create " + path +
@@ -322,15 +320,15 @@ Outcome why_not_replaceable(const std::string& path) {
         if (means_nothing_there(error)) {
             return std::nullopt;  // nothing there; creating the file reports a bad folder
         }
-        return failed(context, error);
+        return failed({"cannot delete ", path}, error);
     }
     // A folder is never replaced; a link is replaced itself, never what it points to.
     if (kind == platform::Kind::folder) {
-        return failed(context, EISDIR);
+        return failed({"cannot delete ", path}, EISDIR);
     }
     // Windows refuses to replace a read-only file; say so before anything is written.
     if (read_only) {
-        return failed(context, EACCES);
+        return failed({"cannot delete ", path}, EACCES);
     }
     return std::nullopt;
 }
@@ -375,7 +373,7 @@ Outcome TemporaryFile::remove() {
     const int error = platform::remove(name);
     Outcome failure;
     if (error != 0) {
-        failure = failed("cannot remove " + name, error);
+        failure = failed({"cannot remove ", name}, error);
     }
     name.clear();
     process::forget_at_signal();
@@ -419,7 +417,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
             return outcome;
         }
         if (!means_nothing_there(look)) {
-            outcome.failure = failed("cannot create " + path, look);
+            outcome.failure = failed({"cannot create ", path}, look);
             return outcome;
         }
     }
@@ -434,9 +432,9 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
         outcome.failure = temporary.remove();
     } else if (error != 0) {
         // Where nothing would be replaced, nothing can have failed to be deleted.
-        outcome.failure =
-            removing(replace ? rename_failure(path, error) : failed("cannot create " + path, error),
-                     temporary);
+        outcome.failure = removing(
+            replace ? rename_failure(path, error) : failed({"cannot create ", path}, error),
+            temporary);
     } else {
         temporary.keep();
         outcome.in_place = true;
@@ -446,10 +444,9 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
 }
 
 WriteOutcome create_folders(const std::string& path) {
-    const std::string context = "cannot create " + path;
     WriteOutcome outcome;
     if (holds_nul(path)) {
-        outcome.failure = failed(context, EINVAL);
+        outcome.failure = failed({"cannot create ", path}, EINVAL);
         return outcome;
     }
     platform::Kind kind = platform::Kind::other;
@@ -459,7 +456,7 @@ WriteOutcome create_folders(const std::string& path) {
         return outcome;
     }
     if (look != 0 && !means_nothing_there(look)) {
-        outcome.failure = failed(context, look);
+        outcome.failure = failed({"cannot create ", path}, look);
         return outcome;
     }
     // The missing ones from the top down: the parent first, up to a root or
@@ -478,14 +475,14 @@ WriteOutcome create_folders(const std::string& path) {
         // just now.
         const int again = platform::kind_at(path, true, kind, read_only);
         if (again != 0 && !means_nothing_there(again)) {
-            outcome.failure = failed(context, again);
+            outcome.failure = failed({"cannot create ", path}, again);
         } else if (again != 0 || kind != platform::Kind::folder) {
-            outcome.failure = failed(context, ENOTDIR);
+            outcome.failure = failed({"cannot create ", path}, ENOTDIR);
         }
         return outcome;
     }
     if (error != 0) {
-        outcome.failure = failed(context, error);
+        outcome.failure = failed({"cannot create ", path}, error);
         return outcome;
     }
     // The new folder's name on the disk, so that the files in it are found.
@@ -574,7 +571,7 @@ FileAt standard_output_file() {
 Outcome write_to_standard_output(ByteView bytes) {
     const std::array<ByteView, 1> pieces{bytes};
     if (const int error = platform::write_all(platform::standard_output(), pieces); error != 0) {
-        return failed("cannot write to standard output", error);
+        return failed({"cannot write to standard output"}, error);
     }
     return std::nullopt;
 }

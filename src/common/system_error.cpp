@@ -8,14 +8,30 @@ std::string reason_of(int error_number) {
     return std::generic_category().message(error_number);
 }
 
-std::string with_reason(std::string_view context, int error_number) {
-    std::string message(context);
+std::string with_reason(std::initializer_list<std::string_view> context, int error_number) {
+    const std::string reason = reason_of(error_number);
+    std::size_t size = 2 + reason.size();
+    for (const std::string_view piece : context) {
+        size += piece.size();
+    }
+    std::string message;
+    message.reserve(size);
+    for (const std::string_view piece : context) {
+        message += piece;
+    }
     message += ": ";
-    message += reason_of(error_number);
+    message += reason;
     return message;
 }
 
+std::string with_reason(std::string_view context, int error_number) {
+    return with_reason({context}, error_number);
+}
+
 SystemError::SystemError(std::string_view context, int error_number)
+    : SystemError(with_reason({context}, error_number)) {}
+
+SystemError::SystemError(std::initializer_list<std::string_view> context, int error_number)
     : SystemError(with_reason(context, error_number)) {}
 
 }  // namespace rompack

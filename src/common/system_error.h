@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,9 @@ namespace rompack {
 std::string reason_of(int error_number);
 
 // "<context>: <the system's reason for error_number>", the text of a failure,
-// for callers that report it and go on.
+// for callers that report it and go on; the context in pieces, put together
+// once (a path in it can be as long as a list's line).
+std::string with_reason(std::initializer_list<std::string_view> context, int error_number);
 std::string with_reason(std::string_view context, int error_number);
 
 // A failure that is not the input's fault: a file that cannot be read or
@@ -25,6 +28,7 @@ class SystemError : public Error {
     // "<context>: <the system's reason for error_number>", for example
     // "cannot read program file games/A.COM: Permission denied".
     SystemError(std::string_view context, int error_number);
+    SystemError(std::initializer_list<std::string_view> context, int error_number);
 };
 
 }  // namespace rompack

@@ -128,7 +128,7 @@ Outcome check_options(const RomdirOptions& options) {
 struct CompareList {
     std::optional<BuiltImage> image;
     std::vector<std::string> read;  // the list and its program files
-    Outcome error;
+    std::shared_ptr<const Failure> error;
 };
 
 CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std::ostream& err,
@@ -146,18 +146,18 @@ CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std
                          contents.program_paths.end());
         list.image =
             build_image(contents.modus, std::move(contents.contents), contents.unread_lengths);
-    } catch (const InputError& error) {
+    } catch (InputError& error) {
         if (!keep_error) {
             throw;
         }
-        list.error = Failure{error.message()};
+        list.error = std::make_shared<const Failure>(Failure{error.release_message()});
         status = std::max(status, 1);
-    } catch (const SystemError& error) {
+    } catch (SystemError& error) {
         if (!keep_error) {
             throw;
         }
         err << "romdir: " << error.message() << "\n";
-        list.error = Failure{error.message()};
+        list.error = std::make_shared<const Failure>(Failure{error.release_message()});
         status = 2;
     }
     return list;
@@ -391,16 +391,20 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (options.diff) {
         return diff_two(options, out, err);
     }
-    // Each listing as soon as its image is done, between what goes to `err`.
+    // Each listing as soon as its image is done, between what goes to `err`;
+    // the JSON document likewise, one image's object at a time.
     bool printed = false;
     const RomdirRun run = inspect_images(options, err, [&](const inspect::ImageListing& listing) {
-        if (!options.json && !listing.error) {
+        if (options.json) {
+            inspect::write_json_item(out, listing, !printed);
+            printed = true;
+        } else if (!listing.error) {
             out << (printed ? "\n" : "") << inspect::text_listing(listing);
             printed = true;
         }
     });
     if (options.json) {
-        out << inspect::json_listing(run.listings);
+        inspect::write_json_end(out, printed);
     }
     return run.status;
 }

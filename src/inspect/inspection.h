@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,7 +35,9 @@ struct Comparison {
     std::string sizes;         // how the sizes differ, when they do: then no offset
     std::uint64_t offset = 0;  // the first offset that differs
     std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
-    Outcome error;             // why the list gave no image, when it did not: then nothing else
+    // Why the list gave no image, when it did not: then nothing else. One
+    // message for every image, which can quote a line as long as the list.
+    std::shared_ptr<const Failure> error;
 };
 
 // One program as romdir would write it.
@@ -57,11 +60,11 @@ struct ExtractionPlan {
 
 // What to find in an image besides its listing and problems.
 struct InspectRequest {
-    const BuiltImage* expected = nullptr;  // the image of the list to compare with
-    std::string list;                      // that list's path, as shown
-    Outcome list_error;                    // the list's message, when it gave no image
-    std::optional<std::string> folder;     // where the programs would go, to plan their files
-    std::vector<std::string> only;         // patterns that choose the programs; none for all
+    const BuiltImage* expected = nullptr;       // the image of the list to compare with
+    std::string list;                           // that list's path, as shown
+    std::shared_ptr<const Failure> list_error;  // the list's message, when it gave no image
+    std::optional<std::string> folder;          // where the programs would go, to plan their files
+    std::vector<std::string> only;              // patterns that choose the programs; none for all
 };
 
 // All that romdir finds in one image.

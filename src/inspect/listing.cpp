@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 
 #include "common/utf8.h"
 
@@ -120,17 +122,19 @@ std::string json_program(const ProgramEntry& p) {
            ", \"byte9\": " + (p.flags[2] ? "true" : "false") + "}}";
 }
 
-std::string json_comparison(const Comparison& c) {
-    std::string out = "{\"list\": " + json_string(c.list) +
-                      ", \"identical\": " + (c.identical ? "true" : "false");
+void write_json_comparison(std::ostream& out, const Comparison& c) {
+    out << "{\"list\": " << json_string(c.list)
+        << ", \"identical\": " << (c.identical ? "true" : "false");
     if (c.error) {
-        out += ", \"error\": " + json_string(c.error->message);
+        // The list's message can be as long as the list: written as it is escaped.
+        out << ", \"error\": ";
+        write_json_string(out, c.error->message);
     } else if (!c.sizes.empty()) {
-        out += ", \"sizes\": " + json_string(c.sizes);
+        out << ", \"sizes\": " << json_string(c.sizes);
     } else if (!c.identical) {
-        out += ", \"offset\": " + std::to_string(c.offset) + ", \"where\": " + json_string(c.where);
+        out << ", \"offset\": " << c.offset << ", \"where\": " << json_string(c.where);
     }
-    return out + "}";
+    out << "}";
 }
 
 // The members of an extraction: the programs written, the list, the failures.
@@ -150,7 +154,7 @@ std::string json_extraction(const Extraction& extraction) {
            json_items(extraction.failures) + "]";
 }
 
-// One image's object, between its braces.
+// One image's object, between its braces, up to its comparison.
 std::string json_image(const ImageListing& listing) {
     std::string out = "\"path\": " + json_string(listing.path);
     if (listing.error) {
@@ -174,13 +178,22 @@ std::string json_image(const ImageListing& listing) {
     out += programs.empty() ? "]" : "\n   ]";
     out += ",\n   \"problems\": [" + json_items(all_problems(listing)) + "]";
     out += ", \"warnings\": [" + json_items(listing.warnings) + "]";
+    return out;
+}
+
+// One image's object, between its braces, written to `out`.
+void write_json_image(std::ostream& out, const ImageListing& listing) {
+    out << json_image(listing);
+    if (listing.error) {
+        return;
+    }
     if (listing.comparison) {
-        out += ",\n   \"comparison\": " + json_comparison(*listing.comparison);
+        out << ",\n   \"comparison\": ";
+        write_json_comparison(out, *listing.comparison);
     }
     if (listing.extraction) {
-        out += ",\n   " + json_extraction(*listing.extraction);
+        out << ",\n   " << json_extraction(*listing.extraction);
     }
-    return out;
 }
 
 }  // namespace
@@ -227,8 +240,14 @@ std::string text_listing(const ImageListing& listing) {
     return text;
 }
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
+namespace {
+
+// Escapes `text` into `out` as a JSON string's contents, calling `flush`
+// whenever `out` has grown past a piece, so that a long text need not be
+// held twice.
+template <typename Flush>
+void escape_json(std::string_view text, std::string& out, Flush flush) {
+    constexpr std::size_t piece = 64 * 1024;
     for (std::size_t at = 0; at < text.size();) {
         const auto b = static_cast<unsigned char>(text[at]);
         if (b == '"' || b == '\\') {
@@ -252,16 +271,47 @@ std::string json_string(std::string_view text) {
                 ++at;
             }
         }
+        if (out.size() >= piece) {
+            flush(out);
+        }
     }
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    escape_json(text, out, [](std::string&) {});
     return out + "\"";
 }
 
+void write_json_string(std::ostream& out, std::string_view text) {
+    std::string escaped = "\"";
+    escape_json(text, escaped, [&](std::string& done) {
+        out << done;
+        done.clear();
+    });
+    out << escaped << "\"";
+}
+
+void write_json_item(std::ostream& out, const ImageListing& listing, bool first) {
+    out << (first ? "[\n  {" : ",\n  {");
+    write_json_image(out, listing);
+    out << "}";
+}
+
+void write_json_end(std::ostream& out, bool any) {
+    out << (any ? "\n]\n" : "[]\n");
+}
+
 std::string json_listing(const std::vector<ImageListing>& listings) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < listings.size(); ++i) {
-        out += (i == 0 ? "\n  {" : ",\n  {") + json_image(listings[i]) + "}";
+    std::ostringstream out;
+    out.exceptions(std::ios::badbit);  // memory running out is said, not swallowed
+    for (std::size_t k = 0; k < listings.size(); ++k) {
+        write_json_item(out, listings[k], k == 0);
     }
-    return out + (listings.empty() ? "]\n" : "\n]\n");
+    write_json_end(out, !listings.empty());
+    return out.str();
 }
 
 }  // namespace rompack::inspect

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,19 +23,28 @@ std::string header_line(const ImageReport& report);
 // operand that could not be read. Never throws but std::bad_alloc.
 std::string text_listing(const ImageListing& listing);
 
-// All operands as one JSON document: an array of objects with the fields
-// path, size (null when only more than an image is known), mode, crc32 (null
-// when not read), entries_used, entries_total, blocks_free, blocks_total,
-// programs (those shown: index, name, start_sector, offset, num_cluster,
-// num_remainder, length, flags), problems, warnings; comparison when there
-// was one (list, identical, then sizes, or offset and where, or the list's
-// error); with --extract,
-// extracted (entry, path, length), list (its path or null) and failures. An
-// operand that could not be read is an object of its path and its error.
+// All operands as one JSON document, written one operand at a time as each
+// is done: write_json_item for each (`first` for the first, which opens the
+// array), then write_json_end. The document is an array of objects with the
+// fields path, size (null when only more than an image is known), mode,
+// crc32 (null when not read), entries_used, entries_total, blocks_free,
+// blocks_total, programs (those shown: index, name, start_sector, offset,
+// num_cluster, num_remainder, length, flags), problems, warnings; comparison
+// when there was one (list, identical, then sizes, or offset and where, or
+// the list's error); with --extract, extracted (entry, path, length), list
+// (its path or null) and failures. An operand that could not be read is an
+// object of its path and its error. Never throws but std::bad_alloc.
+void write_json_item(std::ostream& out, const ImageListing& listing, bool first);
+void write_json_end(std::ostream& out, bool any);
+
+// The whole document as one string, as those two write it.
 std::string json_listing(const std::vector<ImageListing>& listings);
 
 // Text as a JSON string literal, quotes included; bytes that are not UTF-8
 // become U+FFFD.
 std::string json_string(std::string_view text);
+
+// The same, written to `out` a piece at a time, for a text as long as a list.
+void write_json_string(std::ostream& out, std::string_view text);
 
 }  // namespace rompack::inspect
