@@ -785,11 +785,10 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
     // The image is looked at (the first stat), then standard output; the
     // image is opened, looked at and closed (the first close). The folder is
     // made and forced into its parent (the first fsync, the second close);
-    // then for each program the target is looked at (the fifth stat), written, forced (fsync 2, 4), closed (the
-    // third close), renamed into place and its folder forced (fsync 3, 5);
-    // then the list. What is said is what is true: a file that stands whole
-    // under its name but whose folder is not on the disk is neither "wrote"
-    // nor "could not be written".
+    // then for each program the target is looked at (the fifth stat), written, forced (fsync 2, 4),
+    // closed (the third close), renamed into place and its folder forced (fsync 3, 5); then the
+    // list. What is said is what is true: a file that stands whole under its name but whose folder
+    // is not on the disk is neither "wrote" nor "could not be written".
     pack("M048GAMES", {300, 20000});
     struct Case {
         const char* label;
@@ -941,11 +940,7 @@ TEST_F(Romdir, NeverWritesIntoAFileItReads) {
         {"the listing", {"OLD.ROM", "M048GAMES.ROM"}, "M048GAMES.ROM", "", "M048GAMES.ROM"},
         {"--json", {"--json", "M048GAMES.ROM"}, "M048GAMES.ROM", "", "M048GAMES.ROM"},
         {"--diff", {"--diff", "OLD.ROM", "M048GAMES.ROM"}, "OLD.ROM", "", "OLD.ROM"},
-        {"the --compare list",
-         {"--compare", list, "M048GAMES.ROM"},
-         list,
-         "",
-         testing::native(list)},
+        {"the --compare list", {"--compare", list, "M048GAMES.ROM"}, list, "", list},
         {"a program the list names",
          {"--compare", list, "--print", "P0.BIN", "M048GAMES.ROM"},
          "src/P0.BIN",

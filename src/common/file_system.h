@@ -114,7 +114,7 @@ FileAt file_at(const std::string& path);
 
 // The file that standard output writes to: it exists when it is a file on
 // the disk, not a terminal, a pipe or a device (or when the system cannot
-// tell which), and not when standard output is closed. Never throws.
+// tell which), and not when standard output is closed. Raises std::bad_alloc.
 FileAt standard_output_file();
 
 // True when the two paths name the same place as this platform compares names:

@@ -171,9 +171,6 @@ inspect::Safeguard guard_inputs(const RomdirOptions& options, const CompareList&
     inputs.insert(inputs.end(), list.read.begin(), list.read.end());
     inspect::Safeguard safeguard(inputs);
     if (Outcome refusal = safeguard.standard_output_refusal()) {
-        if (refusal->error != 0) {
-            throw SystemError(refusal->message, refusal->error);
-        }
         throw SystemError(std::move(refusal->message));
     }
     return safeguard;

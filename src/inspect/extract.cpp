@@ -52,26 +52,23 @@ Outcome Safeguard::refusal(const std::string& target) const {
 }
 
 Outcome Safeguard::standard_output_refusal() const {
+    // Only a file known to be one of the inputs is refused: standard output
+    // whose identity the system cannot tell (a terminal of the host's under
+    // wine) is written, as every ordinary run would be stopped otherwise.
     const file_system::FileAt output = file_system::standard_output_file();
-    if (!output.exists) {
+    if (!output.identity) {
         return std::nullopt;
     }
-    int unknown = output.identity ? 0 : output.error;
     for (const Known& known : known_) {
         if (!known.what.empty()) {
             continue;
         }
         const file_system::FileAt& kept = file_of(known);
-        if (kept.exists && !kept.identity) {
-            unknown = unknown != 0 ? unknown : kept.error;
-        } else if (output.identity && kept.identity && *kept.identity == *output.identity) {
+        if (kept.identity && *kept.identity == *output.identity) {
             return Failure{"standard output is " +
                            (known.path == "-" ? "the file on standard input" : known.path) +
                            ", one of this run's inputs"};
         }
-    }
-    if (unknown != 0) {
-        return Failure{"cannot tell whether standard output is one of this run's inputs", unknown};
     }
     return std::nullopt;
 }

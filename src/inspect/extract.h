@@ -40,9 +40,8 @@ class Safeguard {
     // Why standard output must not be written: it is a file on the disk that
     // is one of this run's inputs, as `cat` refuses to write into what it
     // reads (`1<> IMAGE`, `>> IMAGE`): "standard output is <path>, one of
-    // this run's inputs", or "cannot tell whether standard output is one of
-    // this run's inputs" (with the system's error) where the system cannot
-    // tell. Raises std::bad_alloc.
+    // this run's inputs". Where the system cannot tell an identity, nothing
+    // is refused. Raises std::bad_alloc.
     Outcome standard_output_refusal() const;
 
   private:

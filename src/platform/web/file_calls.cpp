@@ -467,11 +467,13 @@ int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size
 }
 
 int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular) {
+    // Standard input and output are no open files here: there is no call to
+    // count or fail.
+    if (open_file(file) == nullptr) {
+        return EBADF;
+    }
     return platform_call(virtual_files::Call::identity, [&] {
         const Tree::Open* open = open_file(file);
-        if (open == nullptr) {
-            return EBADF;
-        }
         volume = 1;
         number = open->number;
         regular = true;
