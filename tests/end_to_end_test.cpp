@@ -63,7 +63,12 @@ TEST_F(EndToEnd, CommandLinesThatAreNotOneListFile) {
             const std::string start = row.out_starts.substr(0, row.out_starts.size() - 3);
             EXPECT_TRUE(result.out.starts_with(start)) << label << ": " << result.out;
             EXPECT_NE(result.out.find("./--help"), std::string::npos) << label;
+#ifdef _WIN32
+            // The zip holds the README beside the programs, and no man page.
+            EXPECT_NE(result.out.find("README.md beside rompack.exe"), std::string::npos) << label;
+#else
             EXPECT_NE(result.out.find("man rompack"), std::string::npos) << label;
+#endif
         } else {
             EXPECT_EQ(result.out, row.out_starts) << label;
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "common/system_error.h"
 #include "support/end_to_end.h"
 
 namespace rompack {
@@ -84,12 +85,98 @@ TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
     for (const std::string entry :
          {"CON", "NUL", "nul.txt", "COM1", "AUX.COM", "LPT9", "CONIN$", "sub\\PRN.BIN", "A<B.COM",
           "A|B", "A\"B", "A?B", "A*B", R"(\\.\pipe\X.COM)", R"(\\.\GLOBALROOT\Device\Null)",
-          R"(\\?\GLOBALROOT\Device\Null)", R"(\\.\COM1)"}) {
+          R"(\\?\GLOBALROOT\Device\Null)", R"(\\.\COM1)",
+          // Judged once ".." is applied, as Windows applies it: past the drive.
+          R"(\\.\C:\..\pipe\X.COM)", R"(\\.\C:\..\GLOBALROOT\Device\Null)",
+          R"(\\.\C:\sub\..\..\COM1)",
+          // Raw volumes: the drive itself, not a folder on it.
+          R"(\\.\C:)", R"(\\?\C:)"}) {
         dir.write("list.txt", "M048\nA.COM\n" + entry + "\n");
         expect_input_error(rompack({"list.txt"}), entry + " does not exist or is not a file",
                            entry);
     }
     EXPECT_FALSE(dir.exists("M048.ROM"));
+}
+
+TEST_F(EndToEnd, OperandsThatNameADeviceAreNotOpened) {
+    // A serial port or the console would be waited on without end.
+    const std::string reason = ": it names a device, not a file\n";
+    for (const std::string operand :
+         {"COM1.COM", "aux.com", "CON", R"(\\.\COM1)", R"(\\.\C:\..\GLOBALROOT\Device\Null)"}) {
+        SCOPED_TRACE(operand);
+        const RunResult packed = rompack({operand});
+        EXPECT_EQ(packed.exit_status, 2);
+        EXPECT_EQ(packed.err, "rompack: cannot read list file " + operand + reason);
+        const RunResult listed = romdir_in(dir.path(), {operand});
+        EXPECT_EQ(listed.exit_status, 2);
+        EXPECT_EQ(listed.err, "romdir: " + operand + reason);
+    }
+}
+
+TEST_F(EndToEnd, NulAndABrokenPipeAreNoConsole) {
+    // NUL is a character device, not a console: a program's bytes go there.
+    write_worked_example();
+    ASSERT_EQ(rompack({"games/list.txt"}).exit_status, 0);
+    testing::RunOptions to_nul;
+    to_nul.stdout_path = "NUL";
+    const RunResult printed = testing::run_in(dir.path(), ROMDIR_BINARY,
+                                              {"--print", "HELLO.COM", "M048GAMES.ROM"}, to_nul);
+    EXPECT_EQ(printed.exit_status, 0) << printed.err;
+    EXPECT_EQ(printed.err, "");
+    // A pipe whose reader has gone is a broken pipe, as on Linux.
+    testing::RunOptions to_a_closed_pipe;
+    to_a_closed_pipe.stdout_closed_pipe = true;
+    const RunResult broken =
+        testing::run_in(dir.path(), ROMDIR_BINARY, {"M048GAMES.ROM"}, to_a_closed_pipe);
+    EXPECT_EQ(broken.exit_status, 2);
+    EXPECT_EQ(broken.err, "romdir: cannot write to standard output: Broken pipe\n");
+}
+
+TEST_F(EndToEnd, AnExtractFolderWindowsCannotHoldIsRefusedBeforeAnythingIsMade) {
+    // "OUT:evil" would be a stream of OUT; nothing is made, with --force too.
+    write_worked_example();
+    ASSERT_EQ(rompack({"games/list.txt"}).exit_status, 0);
+    const auto before = dir.snapshot();
+    for (const bool force : {false, true}) {
+        std::vector<std::string> args{"--extract", "OUT:evil", "M048GAMES.ROM"};
+        if (force) {
+            args.push_back("--force");
+        }
+        const RunResult result = romdir_in(dir.path(), args);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.err,
+                  "romdir: cannot create OUT:evil: Windows cannot hold such a name (a device name "
+                  "such as CON, a control character, or one of < > : \" | ? * after the drive)\n");
+        EXPECT_NE(result.out.find("nothing extracted: the folder OUT:evil could not be made"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(dir.changes_since(before), "");
+    }
+}
+
+TEST_F(EndToEnd, NamesBelowAVerbatimFolderAreTheNamesWindowsOpens) {
+    // Below "\\?\" the system drops no trailing dot or space: the file gets
+    // the name it gets below a plain folder, which ordinary paths open.
+    Bytes image = testing::build_image_of_names({"A.COM", "B.COM", "C.COM"});
+    // A stem of "A." and one of "B ." with no extension: the names "A." and "B .".
+    testing::rename_entry(image, 0, "A.", "");
+    testing::rename_entry(image, 1, "B .", "");
+    dir.write("M048TRAIL.ROM", std::string(image.begin(), image.end()));
+    const std::string verbatim = "\\\\?\\" + (dir.path() / "OUT").string();
+    const RunResult result = romdir_in(dir.path(), {"--extract", verbatim, "M048TRAIL.ROM"});
+    EXPECT_NE(result.out.find("wrote " + verbatim + "\\A, "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("wrote " + verbatim + "\\B, "), std::string::npos) << result.out;
+    EXPECT_TRUE(dir.exists("OUT/A"));
+    EXPECT_TRUE(dir.exists("OUT/B"));
+    EXPECT_TRUE(dir.exists("OUT/C.COM"));
+}
+
+TEST(WindowsErrors, AnErrorWithoutAnErrnoValueKeepsTheSystemsOwnWords) {
+    // No errno value stands for a semaphore's timeout: the system's words and code.
+    const std::string reason = reason_of(-static_cast<int>(ERROR_SEM_TIMEOUT));
+    EXPECT_TRUE(reason.ends_with(" (Windows error 121)")) << reason;
+    EXPECT_EQ(reason.find("Input/output error"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
 }
 
 TEST_F(EndToEnd, OutputNamesWindowsCannotHoldAreRefusedBeforeAnythingIsWritten) {
@@ -214,6 +301,16 @@ TEST_F(EndToEnd, ListsOnAShareFindTheirEntriesThere) {
     // An entry that is not there is named with the share's root.
     share.write("roms/list.txt", "M048X\n\\NONE.COM\n");
     expect_input_error(rompack({list}), share.unc() + "\\NONE.COM does not exist or is not a file");
+
+    // The same share as a device path, "\\.\UNC\server\share", is read as a share.
+    share.write("roms/list.txt", share.unc() +
+                                     "\\out\\M048SHARE\n\\A.COM\nB.COM\nsub/C.COM\n"
+                                     "..\\D.COM\n");
+    const std::string device_form = "\\\\.\\UNC" + share.unc().substr(1);
+    const RunResult again = rompack({device_form + "\\roms\\list.txt"});
+    EXPECT_EQ(again.exit_status, 0) << again.out << again.err;
+    const RunResult read_back = romdir_in(dir.path(), {device_form + "\\out\\M048SHARE.ROM"});
+    EXPECT_EQ(read_back.exit_status, 0) << read_back.out << read_back.err;
 
     // romdir reads the image on the share and extracts into new folders there.
     const std::string out = share.unc() + "\\new\\deeper";

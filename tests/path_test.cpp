@@ -95,6 +95,7 @@ TEST(DriveLetterPath, TellsItsRoot) {
                     {R"(\\?\C:\x)", R"(\\?\C:\)"},
                     {R"(\\?\UNC\srv\share\x)", R"(\\?\UNC\srv\share\)"},
                     {R"(\\.\C:\x)", R"(\\.\C:\)"},
+                    {R"(\\.\UNC\srv\share\x)", R"(\\.\UNC\srv\share\)"},
                 },
                 root, "root");
     EXPECT_EQ(root("/x", Syntax::posix), "/");

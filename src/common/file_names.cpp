@@ -30,4 +30,8 @@ bool may_write_file_named(std::string_view name) {
            opened != "." && opened != ".." && file_system::platform::can_name(text);
 }
 
+std::string file_name_as_opened(std::string_view name) {
+    return file_system::platform::name_as_opened(std::string(name));
+}
+
 }  // namespace rompack

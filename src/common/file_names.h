@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Which names and paths may stand for a file, side by side, from the
@@ -25,5 +26,9 @@ bool stays_in_its_folder(std::string_view name);
 // platform opens it (Windows drops trailing dots and spaces, so "...", ". ."
 // and ".. " are), and the platform can name it. Raises std::bad_alloc.
 bool may_write_file_named(std::string_view name);
+
+// The name as the platform opens it: on Windows without its trailing dots
+// and spaces ("A." is "A"), elsewhere as it is. Raises std::bad_alloc.
+std::string file_name_as_opened(std::string_view name);
 
 }  // namespace rompack

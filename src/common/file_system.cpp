@@ -21,6 +21,19 @@ namespace rompack::file_system {
 
 namespace {
 
+// Why an operand that leads to a device (on Windows CON, COM1.COM,
+// \\.\pipe\X) is not opened: reading one could wait without end.
+constexpr std::string_view device_reason = "it names a device, not a file";
+
+// A name that the platform cannot hold (only on Windows), refused before
+// anything is made.
+Failure cannot_hold(const std::string& path) {
+    return {joined({"cannot create ", path,
+                    ": Windows cannot hold such a name (a device name such as CON, a control "
+                    "character, or one of < > : \" | ? * after the drive)"}),
+            EINVAL};
+}
+
 bool holds_nul(const std::string& path) {
     return path.find('\0') != std::string::npos;
 }
@@ -241,6 +254,9 @@ std::optional<Bytes> read_file(const std::string& path, std::string_view what,
     if (holds_nul(path)) {
         throw SystemError({what, " ", path}, EINVAL);
     }
+    if (platform::names_a_device(path)) {
+        throw SystemError(joined({what, " ", path, ": ", device_reason}));
+    }
     OpenFile file;
     if (const int error = file.open(path, false); error != 0) {
         throw SystemError({what, " ", path}, error);
@@ -310,9 +326,7 @@ Outcome why_not_replaceable(const std::string& path) {
         return failed({"cannot delete ", path}, EINVAL);
     }
     if (!platform::can_name(path)) {
-        return Failure{"cannot create " + path +
-                       ": Windows cannot hold such a name (a device name such as CON, a control "
-                       "character, or one of < > : \" | ? * after the drive)"};
+        return cannot_hold(path);
     }
     platform::Kind kind = platform::Kind::other;
     bool read_only = false;
@@ -449,6 +463,10 @@ WriteOutcome create_folders(const std::string& path) {
         outcome.failure = failed({"cannot create ", path}, EINVAL);
         return outcome;
     }
+    if (!platform::can_name(path)) {
+        outcome.failure = cannot_hold(path);
+        return outcome;
+    }
     platform::Kind kind = platform::Kind::other;
     bool read_only = false;
     const int look = platform::kind_at(path, true, kind, read_only);
@@ -494,6 +512,10 @@ WriteOutcome create_folders(const std::string& path) {
 BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     BoundedContent content;
     const bool standard_input = path == "-";
+    if (!standard_input && platform::names_a_device(path)) {
+        content.failure = Failure{std::string(device_reason), ENODEV};
+        return content;
+    }
     OpenFile opened;
     int error = holds_nul(path) ? EINVAL : 0;
     if (error == 0 && !standard_input) {

@@ -25,7 +25,9 @@ using rompack::ByteView;
 // read at all, and anything else (a pipe, a device) is read to at most
 // bound + 1 bytes, so that an endless stream ends at once. Raises SystemError
 // "<what> <path>: <reason>", with the reason "Cannot allocate memory" when
-// the bytes do not fit in memory.
+// the bytes do not fit in memory, and "it names a device, not a file" for a
+// path that platform::names_a_device finds (on Windows CON, COM1.COM), which
+// is not opened.
 std::optional<Bytes> read_file(const std::string& path, std::string_view what, std::uint64_t bound);
 
 // A regular file, as read_regular_file found it.
@@ -67,7 +69,9 @@ struct WriteOutcome {
 
 // Creates the folder `path` and any missing folders above it, each forced to
 // the disk in its parent; one that is there already, or a link to one, is no
-// error. Gives the failure "cannot create <path>: <reason>", or, with
+// error. A path that the platform cannot hold (on Windows "OUT:evil", a
+// stream of OUT) is refused before anything is made, as an output name is.
+// Gives the failure "cannot create <path>: <reason>", or, with
 // `in_place`, "cannot force the folder of <path> to the disk: <reason>" for
 // `path` itself. Raises std::bad_alloc.
 [[nodiscard]] WriteOutcome create_folders(const std::string& path);
@@ -85,7 +89,8 @@ struct BoundedContent {
 // Reads the file at `path` (links followed), or standard input for "-", as
 // long as it is at most `bound` bytes: a regular file that the file system
 // says is larger is not read at all, and anything else (a pipe, a device) is
-// read to at most bound + 1 bytes. Raises std::bad_alloc.
+// read to at most bound + 1 bytes; a path that leads to a Windows device is
+// not opened ("it names a device, not a file"). Raises std::bad_alloc.
 BoundedContent read_at_most(const std::string& path, std::uint64_t bound);
 
 // Writes all of `bytes` to standard output; gives the failure "cannot write

@@ -83,13 +83,13 @@ struct RootReader {
     }
 
     // A verbatim ("\\?\") or device ("\\.\") root with what it names: the
-    // component after it, or for "\\?\UNC" the server and the share too.
+    // component after it, or for "UNC" the server and the share too.
     std::size_t prefixed_root() {
         prefix = text.substr(0, 4);
         prefix[0] = prefix[1] = prefix[3] = '\\';
         std::size_t at = past_separators(4);
         const std::size_t first_end = take_component(at, false);
-        if (text[2] == '?' && equals_ignoring_case(text.substr(at, first_end - at), "UNC")) {
+        if (equals_ignoring_case(text.substr(at, first_end - at), "UNC")) {
             at = take_component(past_separators(first_end), true);
             at = take_component(past_separators(at), true);
         } else {

@@ -23,7 +23,7 @@ inline constexpr Syntax native = Syntax::posix;
 // left empty. The roots: "/" and a leading pair "//" on posix; on
 // drive_letter a drive ("C:" or "C:\"), the current drive's root "\", a
 // share "\\server\share", and a verbatim or device prefix with what it names
-// ("\\?\C:\", "\\?\UNC\server\share\", "\\.\C:\"), kept as written but
+// ("\\?\C:\", "\\?\UNC\server\share\", "\\.\C:\", "\\.\UNC\server\share\"), kept as written but
 // for its separators. Nothing is looked up on disk. Never throws but
 // std::bad_alloc.
 std::string normalize(std::string_view path, Syntax syntax = native);

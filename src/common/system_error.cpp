@@ -2,9 +2,14 @@
 
 #include <system_error>
 
+#include "platform/file_calls.h"
+
 namespace rompack {
 
 std::string reason_of(int error_number) {
+    if (std::string own = file_system::platform::own_reason(error_number); !own.empty()) {
+        return own;
+    }
     return std::generic_category().message(error_number);
 }
 

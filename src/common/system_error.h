@@ -8,7 +8,9 @@
 
 namespace rompack {
 
-// The system's own words for error_number, as "No such file or directory".
+// The system's own words for error_number, as "No such file or directory",
+// or on Windows for a code that no errno value stands for (given negative),
+// as "The network name cannot be found (Windows error 64)".
 std::string reason_of(int error_number);
 
 // "<context>: <the system's reason for error_number>", the text of a failure,

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "input/config.h"
+#include "platform/process.h"
 
 namespace rompack {
 
@@ -49,7 +50,8 @@ std::string rompack_help() {
            "output), 2 when the system failed (on standard error).\n"
            "A run that fails leaves the output path as it was.\n"
            "\n"
-           "The manual: man rompack; it lists every message.\n";
+           "The manual: " +
+           process::manual("rompack") + "; it lists every message.\n";
 }
 
 std::string romdir_usage() {

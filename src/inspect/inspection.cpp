@@ -31,7 +31,10 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
         ProgramFile file;
         file.entry = program.index;
         if (may_write_file_named(program.name)) {
-            file.path = path::join(folder, program.name);
+            // The name as the platform opens it (on Windows without trailing
+            // dots and spaces), so that below a verbatim folder, where the
+            // system drops nothing, the file gets the name it gets anywhere.
+            file.path = path::join(folder, file_name_as_opened(program.name));
         } else {
             file.refusal =
                 Failure{"the name '" + printable(program.name) + "' is not safe to write"};

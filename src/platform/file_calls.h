@@ -9,7 +9,8 @@
 // The platform's side of the calls that file_system.cpp builds its rules on,
 // one file for each platform. Every call gives 0 or the errno value of its
 // failure (Windows errors turned into the errno values whose wording both
-// platforms print) and never throws but std::bad_alloc. Paths never hold a
+// platforms print, or, where none fits, the negative of the Windows code)
+// and never throws but std::bad_alloc. Paths never hold a
 // NUL: the callers check.
 namespace rompack::file_system::platform {
 
@@ -24,6 +25,20 @@ FileHandle standard_output();
 // True when the platform lets `path` name a file on the disk at all, as
 // platform_can_name in common/file_names.h says.
 bool can_name(const std::string& path);
+
+// True when `path` leads to a device rather than to a file, a folder or a
+// pipe, judged as the platform will open it: on Windows a device name such
+// as CON or COM1.COM, a device or verbatim root other than a drive's, a
+// share's or a volume's folder or a named pipe ("\\.\GLOBALROOT\...", "\\.\COM1",
+// "\\.\D:" itself), also once ".." is applied ("\\.\D:\..\GLOBALROOT\..."); a
+// named pipe (\\.\pipe\NAME) is no device, as a FIFO on POSIX is none. Elsewhere
+// never: a device there is a file to open.
+bool names_a_device(const std::string& path);
+
+// The system's own words for an error number that no errno value stands
+// for, which the calls give as the negative of the system's code (only on
+// Windows: FormatMessageW's text and the code); "" for any other number.
+std::string own_reason(int error);
 
 // The name as the platform opens it: on Windows without its trailing dots
 // and spaces, which the system drops ("A.COM." opens "A.COM", and a name of

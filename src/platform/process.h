@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a program gets from the platform it starts on: its command line, its
@@ -20,6 +21,11 @@ std::vector<std::string> arguments(int argc, char** argv);
 // with EFBIG ("File too large"), which is said like any failure to write,
 // rather than ending the process by SIGXFSZ. Never throws.
 void prepare_output();
+
+// Where a user of this platform reads the program's manual: "man rompack",
+// or on Windows, where no man pages come in the zip, "README.md beside
+// rompack.exe". Raises std::bad_alloc.
+std::string manual(std::string_view program);
 
 // True when standard output is a terminal (on Windows a console), where a
 // program's bytes would be shown rather than kept. Never throws.

@@ -25,7 +25,7 @@ struct RunOptions {
     std::optional<unsigned long long> file_size_limit;
     // Signals that the binary starts with ignored, as under nohup (POSIX).
     std::vector<int> ignored_signals;
-    // Standard output is a pipe whose reading end is already closed (POSIX).
+    // Standard output is a pipe whose reading end is already closed.
     bool stdout_closed_pipe = false;
     // Standard output is a terminal, a pseudo-terminal of the test's own;
     // what is written to it is lost (POSIX).

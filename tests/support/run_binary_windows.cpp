@@ -61,9 +61,19 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     const HANDLE in =
         inheritable(options.stdin_path ? std::filesystem::path(*options.stdin_path) : "NUL",
                     GENERIC_READ, OPEN_EXISTING);
-    const HANDLE out = options.stdout_path
-                           ? inheritable(*options.stdout_path, FILE_APPEND_DATA, OPEN_ALWAYS)
-                           : inheritable(out_file, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (options.stdout_closed_pipe) {
+        // A pipe whose reading end is closed before the program starts.
+        SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
+        HANDLE reading = INVALID_HANDLE_VALUE;
+        if (!CreatePipe(&reading, &out, &security, 0)) {
+            throw std::runtime_error("pipe failed");
+        }
+        CloseHandle(reading);
+    } else {
+        out = options.stdout_path ? inheritable(*options.stdout_path, FILE_APPEND_DATA, OPEN_ALWAYS)
+                                  : inheritable(out_file, GENERIC_WRITE, CREATE_ALWAYS);
+    }
     const HANDLE err = inheritable(err_file, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -106,7 +116,7 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     CloseHandle(process.hProcess);
     // An abort() ends a Windows process with status 3.
     result.exit_status = static_cast<int>(code);
-    result.out = options.stdout_path ? "" : read_whole_file(out_file);
+    result.out = options.stdout_path || options.stdout_closed_pipe ? "" : read_whole_file(out_file);
     result.err = read_whole_file(err_file);
     return result;
 }

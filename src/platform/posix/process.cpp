@@ -46,6 +46,10 @@ void prepare_output() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::string manual(std::string_view program) {
+    return "man " + std::string(program);
+}
+
 bool standard_output_is_terminal() {
     return ::isatty(STDOUT_FILENO) == 1;
 }

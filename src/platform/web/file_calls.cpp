@@ -415,6 +415,14 @@ bool can_name(const std::string&) {
     return true;
 }
 
+bool names_a_device(const std::string&) {
+    return false;
+}
+
+std::string own_reason(int) {
+    return "";
+}
+
 std::string name_as_opened(const std::string& name) {
     return name;
 }

@@ -10,6 +10,10 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void prepare_output() {}
 
+std::string manual(std::string_view program) {
+    return "man " + std::string(program);
+}
+
 bool standard_output_is_terminal() {
     return false;  // the page's runs write to the streams they are given
 }

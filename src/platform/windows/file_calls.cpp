@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cwctype>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,9 +56,12 @@ int errno_of(DWORD error) {
             return EFBIG;
         case ERROR_BROKEN_PIPE:
         case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
             return EPIPE;
         default:
-            return EIO;
+            // No errno value says it: the system's own code, whose words
+            // own_reason gives.
+            return -static_cast<int>(error);
     }
 }
 
@@ -82,10 +86,12 @@ bool is_device_name(std::wstring_view component) {
 }
 
 // True for the root of a device path or a verbatim one that leads to
-// something other than a drive, a share or a volume: "\\.\pipe\",
-// "\\.\GLOBALROOT\", "\\.\COM1", "\\?\GLOBALROOT\". Such a path opens a
-// device, a pipe or an object of the system's own; "\\.\C:\",
-// "\\?\C:\", "\\?\UNC\server\share\" and "\\?\Volume{...}\" name files.
+// something other than a folder on a drive, a share or a volume:
+// "\\.\pipe\", "\\.\GLOBALROOT\", "\\.\COM1", "\\?\GLOBALROOT\", and a raw
+// volume itself, a drive or volume with no separator after it ("\\.\D:",
+// "\\?\D:", "\\?\Volume{...}"). Such a path opens a device, a pipe or an
+// object of the system's own; "\\.\C:\", "\\?\C:\", "\\?\UNC\server\share\",
+// "\\.\UNC\server\share\" and "\\?\Volume{...}\" name files.
 bool is_device_root(std::string_view root) {
     if (root.size() < 4 || root[0] != '\\' || root[1] != '\\' ||
         (root[2] != '.' && root[2] != '?') || root[3] != '\\') {
@@ -95,8 +101,49 @@ bool is_device_root(std::string_view root) {
     std::transform(first.begin(), first.end(), first.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     const bool drive = first.size() == 2 && first[1] == ':' && first[0] >= 'A' && first[0] <= 'Z';
-    const bool verbatim = root[2] == '?';
-    return !(drive || (verbatim && (first == "UNC" || first.starts_with("VOLUME{"))));
+    const bool volume = first.starts_with("VOLUME{");
+    const bool folder = root.back() == '\\';
+    return !(first == "UNC" || ((drive || volume) && folder));
+}
+
+// The path as Windows makes it whole before it opens it: from the working
+// folder, with "." and ".." applied, which in a device path ("\\.\D:\..\pipe")
+// may climb past what its root named. A verbatim path stays as it is.
+std::string made_whole(const std::string& utf8) {
+    const std::wstring wide = windows_text::to_wide(utf8);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return utf8;  // the call that opens it says what is wrong
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            return windows_text::to_utf8(full);
+        }
+        full.resize(length);
+    }
+}
+
+// Calls `visit` with each component of the wide path after its root.
+template <typename Visit>
+bool each_component_after_root(const std::string& utf8, Visit visit) {
+    const std::string root = path::root(utf8);
+    const std::wstring wide = windows_text::to_wide(std::string_view(utf8).substr(root.size()));
+    const std::wstring_view rest = wide;
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        std::size_t end = at;
+        while (end < rest.size() && !is_separator(rest[end])) {
+            ++end;
+        }
+        if (!visit(rest.substr(at, end - at))) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
 }
 
 HANDLE open(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
@@ -169,36 +216,75 @@ FileHandle standard_output() {
     return reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-// False when the path leads to a device by its root, or a component after
-// the root is a device name or holds a character that Windows file names
-// cannot hold; the root ("C:", "\\server\share", "\\?\C:\") is otherwise the
-// system's to judge.
-bool can_name(const std::string& utf8) {
+namespace {
+
+// What a path leads to, judged as Windows will open it: a device path with
+// its ".." applied first.
+enum class Leads { somewhere, to_a_pipe, to_a_device };
+
+Leads where_it_leads(const std::string& utf8) {
     const std::string root = path::root(utf8);
-    if (is_device_root(root)) {
+    const bool verbatim = root.starts_with("\\\\?\\");
+    const std::string whole =
+        !verbatim && (root.starts_with("\\\\.\\") || utf8.find("..") != std::string::npos)
+            ? made_whole(utf8)
+            : utf8;
+    const std::string whole_root = path::root(whole);
+    if (is_device_root(whole_root)) {
+        std::string first = whole_root.substr(4);
+        std::transform(first.begin(), first.end(), first.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+        return first == "pipe\\" ? Leads::to_a_pipe : Leads::to_a_device;
+    }
+    const bool named_device = !each_component_after_root(
+        whole, [](std::wstring_view component) { return !is_device_name(component); });
+    return named_device ? Leads::to_a_device : Leads::somewhere;
+}
+
+}  // namespace
+
+bool names_a_device(const std::string& utf8) {
+    return where_it_leads(utf8) == Leads::to_a_device;
+}
+
+// False when the path leads to a device or a pipe, or a component after the
+// root holds a character that Windows file names cannot hold; the root
+// ("C:", "\\server\share", "\\?\C:\") is otherwise the system's to judge.
+bool can_name(const std::string& utf8) {
+    if (where_it_leads(utf8) != Leads::somewhere) {
         return false;
     }
-    const std::wstring wide = windows_text::to_wide(std::string_view(utf8).substr(root.size()));
-    const std::wstring_view path = wide;
-    std::size_t at = 0;
-    while (at < path.size()) {
-        std::size_t end = at;
-        while (end < path.size() && !is_separator(path[end])) {
-            ++end;
-        }
-        const std::wstring_view component = path.substr(at, end - at);
-        if (is_device_name(component)) {
-            return false;
-        }
+    return each_component_after_root(utf8, [](std::wstring_view component) {
         for (const wchar_t c : component) {
             if (c < 0x20 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' ||
                 c == L'?' || c == L'*') {
                 return false;
             }
         }
-        at = end + 1;
+        return true;
+    });
+}
+
+std::string own_reason(int error) {
+    if (error >= 0) {
+        return "";
     }
-    return true;
+    const auto code = static_cast<DWORD>(-static_cast<long long>(error));
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string words;
+    if (length > 0 && text != nullptr) {
+        words = windows_text::to_utf8(std::wstring_view(text, length));
+        LocalFree(text);
+    }
+    // As the errno texts read: no line end and no full stop.
+    words.erase(words.find_last_not_of(" \t\r\n.") + 1);
+    if (words.empty()) {
+        words = "Windows error";
+    }
+    return words + " (Windows error " + std::to_string(code) + ")";
 }
 
 std::string name_as_opened(const std::string& name) {
@@ -277,10 +363,10 @@ int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size
     DWORD read = 0;
     if (!ReadFile(handle_of(file), buffer, want, &read, nullptr)) {
         const DWORD error = GetLastError();
-        if (error != ERROR_BROKEN_PIPE) {
+        if (error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED) {
             return errno_of(error);
         }
-        read = 0;  // the end of a pipe
+        read = 0;  // the end of a pipe whose writer has gone
     }
     got = read;
     return 0;

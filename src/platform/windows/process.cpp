@@ -82,8 +82,14 @@ void prepare_output() {
     }
 }
 
+std::string manual(std::string_view program) {
+    return "README.md beside " + std::string(program) + ".exe";
+}
+
 bool standard_output_is_terminal() {
-    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+    // A console, not any character device: NUL is one too, and keeps nothing.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 void remove_at_signal(const std::string& path) {
