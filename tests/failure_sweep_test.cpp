@@ -178,7 +178,8 @@ void expect_failed_soundly(const Ran& ran, const Tree& before, const Tree& clean
     // A file said to be written is there, whole.
     for (std::size_t at = ran.out.find("wrote "); at != std::string::npos;
          at = ran.out.find("wrote ", at + 1)) {
-        const std::string path = ran.out.substr(at + 6, ran.out.find(',', at) - at - 6);
+        std::string path = ran.out.substr(at + 6, ran.out.find(',', at) - at - 6);
+        std::replace(path.begin(), path.end(), '\\', '/');  // as Windows writes it
         const auto written = after.find(path);
         const auto made = clean.find(path);
         EXPECT_TRUE(written != after.end() && made != clean.end() &&

@@ -42,6 +42,14 @@ struct Tree {
     std::vector<std::string> removed;
 };
 
+// What separates the components of a path that the programs give: '/', and
+// on Windows '\\' too, where the core writes it (the tree's own keys use '/').
+#ifdef _WIN32
+constexpr std::string_view separators = "/\\";
+#else
+constexpr std::string_view separators = "/";
+#endif
+
 Tree& tree() {
     static Tree the_tree;
     return the_tree;
@@ -65,7 +73,7 @@ bool key_of(std::string_view path, std::string& key) {
     std::vector<std::string_view> parts;
     std::size_t at = 0;
     while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
+        std::size_t end = path.find_first_of(separators, at);
         if (end == std::string_view::npos) {
             end = path.size();
         }
@@ -115,7 +123,7 @@ int walk(std::string_view path, std::string& key, bool& missing) {
     missing = false;
     std::size_t at = 0;
     while (at <= path.size()) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::size_t end = std::min(path.find_first_of(separators, at), path.size());
         const std::string_view part = path.substr(at, end - at);
         at = end + 1;
         if (part.empty() || part == ".") {
@@ -349,12 +357,13 @@ int make_node(std::string_view path, bool folder, file_system::platform::FileHan
 // True when `path` is its own key: components that are neither empty nor
 // "." or "..", so that it can be looked up without a copy.
 bool is_key(std::string_view path) {
-    if (path.empty()) {
+    // A key's separator is '/' alone.
+    if (path.empty() || path.find_first_of(separators.substr(1)) != std::string_view::npos) {
         return false;
     }
     std::size_t at = 0;
     while (at <= path.size()) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::size_t end = std::min(path.find_first_of(separators, at), path.size());
         const std::string_view part = path.substr(at, end - at);
         if (part.empty() || part == "." || part == "..") {
             return false;
