@@ -735,11 +735,16 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
         const char* label;
         std::string failing;  // ROMPACK_TEST_FAIL
         const char* takes;    // the call that takes each name
+        const char* forces;   // the call that forces each name to the disk
     };
     const Case cases[] = {
-        {"in one step", "", "renameat2"},
-        {"without renameat2: a hard link", "renameat2:*:EINVAL", "link"},
-        {"with neither: a look, then a rename", "renameat2:*:EINVAL,link:*:EPERM", "rename"},
+        {"in one step", "", "renameat2", "fsync folder"},
+        {"without renameat2: a hard link", "renameat2:*:EINVAL", "link", "fsync folder"},
+        {"with neither: a look, then a rename", "renameat2:*:EINVAL,link:*:EPERM", "rename",
+         "fsync folder"},
+        // A folder that may be written but not read (whose open is refused
+        // here, as root reads any): its whole file system is forced.
+        {"in a drop box", "openfolder:*:EACCES", "renameat2", "syncfs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -750,9 +755,9 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
         RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY,
                                            {"--extract", "out", "M048GAMES.ROM"}, options);
         EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
-        std::string steps = "fsync folder\n";  // the new folder, in its own
+        std::string steps = std::string(c.forces) + "\n";  // the new folder, in its own
         for (int file = 0; file < 3; ++file) {
-            steps += "writev\nfsync file\n" + std::string(c.takes) + "\nfsync folder\n";
+            steps += "writev\nfsync file\n" + std::string(c.takes) + "\n" + c.forces + "\n";
         }
         EXPECT_EQ(dir.read("trace.txt"), steps + "stdout\n");
         EXPECT_EQ(dir.read("out/P0.BIN"), pattern_bytes(300, 3));
@@ -851,6 +856,43 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
         EXPECT_EQ(result.out.find("rebuilds this image"), std::string::npos) << result.out;
         EXPECT_EQ(dir.changes_since(before), c.changes);
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool address_sanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+TEST_F(Romdir, AListsMessageIsHeldOnceWhateverTheNumberOfImages) {
+    // A list of one deep path of 2 MiB, compared with sixteen images: the
+    // list's message is held once and the document written one image at a
+    // time, so that it fits in a space that sixteen copies would not.
+    if (address_sanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    }
+    pack("M048GAMES", {300, 20000});
+    std::string deep = "M048DEEP\n";
+    while (deep.size() < (2u << 20)) {
+        deep += "a/";
+    }
+    dir.write("deep.txt", deep + "X.COM\n");
+    std::vector<std::string> args{"--json", "--compare", "deep.txt"};
+    args.insert(args.end(), 16, "M048GAMES.ROM");
+    testing::RunOptions options;
+    options.address_space_limit = 96ull << 20;
+    const RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY, args, options);
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.substr(result.out.size() - 4), "}\n]\n");
+    std::size_t images = 0;
+    for (std::size_t at = result.out.find("does not exist or is not a file");
+         at != std::string::npos; at = result.out.find("does not exist or is not a file", at + 1)) {
+        ++images;
+    }
+    EXPECT_EQ(images, 16u);
 }
 
 TEST_F(Romdir, ReadsAPipe) {
