@@ -275,14 +275,6 @@ TEST_F(EndToEnd, TheImageGetsThePermissionsOfANewFile) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-constexpr bool address_sanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 TEST_F(EndToEnd, MemoryIsBoundedByTheImageAndTheListWhateverTheInput) {
     // Program files larger than an image are judged by their size and never
     // read, and the entries after them are still checked in order; a list
@@ -362,7 +354,7 @@ TEST_F(EndToEnd, MemoryIsBoundedByTheImageAndTheListWhateverTheInput) {
         }
         RunOptions options;
         options.stdin_repeated = c.endless_input;
-        if (!address_sanitizer) {
+        if (!testing::under_address_sanitizer) {
             // AddressSanitizer reserves more address space than this allows.
             options.address_space_limit = 256ull << 20;
         }

@@ -858,19 +858,11 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-constexpr bool address_sanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 TEST_F(Romdir, AListsMessageIsHeldOnceWhateverTheNumberOfImages) {
     // A list of one deep path of 2 MiB, compared with sixteen images: the
     // list's message is held once and the document written one image at a
     // time, so that it fits in a space that sixteen copies would not.
-    if (address_sanitizer) {
+    if (testing::under_address_sanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
     pack("M048GAMES", {300, 20000});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,7 @@ namespace rompack {
 // The pieces as one string, allocated once at its final size: a message can
 // quote a path or a name as long as a list's line, and growing it piece by
 // piece would hold it twice over on the way. Raises std::bad_alloc.
-inline std::string joined(std::initializer_list<std::string_view> pieces) {
+inline std::string joined(std::span<const std::string_view> pieces) {
     std::size_t size = 0;
     for (const std::string_view piece : pieces) {
         size += piece.size();
@@ -20,6 +21,10 @@ inline std::string joined(std::initializer_list<std::string_view> pieces) {
         text += piece;
     }
     return text;
+}
+
+inline std::string joined(std::initializer_list<std::string_view> pieces) {
+    return joined(std::span<const std::string_view>(pieces.begin(), pieces.size()));
 }
 
 }  // namespace rompack

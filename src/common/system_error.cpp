@@ -1,7 +1,9 @@
 #include "common/system_error.h"
 
 #include <system_error>
+#include <vector>
 
+#include "common/joined.h"
 #include "platform/file_calls.h"
 
 namespace rompack {
@@ -15,18 +17,9 @@ std::string reason_of(int error_number) {
 
 std::string with_reason(std::initializer_list<std::string_view> context, int error_number) {
     const std::string reason = reason_of(error_number);
-    std::size_t size = 2 + reason.size();
-    for (const std::string_view piece : context) {
-        size += piece.size();
-    }
-    std::string message;
-    message.reserve(size);
-    for (const std::string_view piece : context) {
-        message += piece;
-    }
-    message += ": ";
-    message += reason;
-    return message;
+    std::vector<std::string_view> pieces(context);
+    pieces.insert(pieces.end(), {": ", reason});
+    return joined(pieces);
 }
 
 std::string with_reason(std::string_view context, int error_number) {

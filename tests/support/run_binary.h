@@ -18,6 +18,16 @@ struct RunResult {
     std::string err;
 };
 
+// True in a build with AddressSanitizer, which reserves more address space
+// than a test's small limit on it allows.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool under_address_sanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool under_address_sanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool under_address_sanitizer = false;
+#endif
+
 struct RunOptions {
     std::filesystem::path cwd;
     // A limit on the size of any file the binary writes (POSIX). A write past

@@ -106,24 +106,11 @@ bool is_device_root(std::string_view root) {
     return !(first == "UNC" || ((drive || volume) && folder));
 }
 
-// The path as Windows makes it whole before it opens it: from the working
-// folder, with "." and ".." applied, which in a device path ("\\.\D:\..\pipe")
-// may climb past what its root named. A verbatim path stays as it is.
+// The path as Windows makes it whole before it opens it, in which the ".."
+// of a device path ("\\.\D:\..\pipe") may climb past what its root named.
 std::string made_whole(const std::string& utf8) {
-    const std::wstring wide = windows_text::to_wide(utf8);
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0) {
-            return utf8;  // the call that opens it says what is wrong
-        }
-        if (length < full.size()) {
-            full.resize(length);
-            return windows_text::to_utf8(full);
-        }
-        full.resize(length);
-    }
+    const std::optional<std::wstring> full = windows_text::full_path(windows_text::to_wide(utf8));
+    return full ? windows_text::to_utf8(*full) : utf8;  // the call that opens it says why not
 }
 
 // Calls `visit` with each component of the wide path after its root.

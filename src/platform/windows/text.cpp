@@ -29,6 +29,22 @@ std::string to_utf8(std::wstring_view wide) {
     return utf8;
 }
 
+std::optional<std::wstring> full_path(const std::wstring& wide) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
 std::wstring system_path(std::string_view utf8) {
     // MAX_PATH less the 12 characters that CreateDirectoryW keeps for an 8.3 name.
     constexpr std::size_t legacy_limit = 248;
@@ -36,23 +52,12 @@ std::wstring system_path(std::string_view utf8) {
     if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
         return wide;
     }
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0) {
-            return wide;  // the call that uses it says what is wrong
-        }
-        if (length < full.size()) {
-            full.resize(length);
-            break;
-        }
-        full.resize(length);
-    }
-    if (full.size() < legacy_limit) {
+    const std::optional<std::wstring> full = full_path(wide);
+    // Where the system cannot make it whole, the call that uses it says what is wrong.
+    if (!full || full->size() < legacy_limit) {
         return wide;
     }
-    return to_wide(path::verbatim(to_utf8(full)));
+    return to_wide(path::verbatim(to_utf8(*full)));
 }
 
 }  // namespace rompack::windows_text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ std::wstring to_wide(std::string_view utf8);
 
 // The UTF-8 form of UTF-16 text; unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view wide);
+
+// The path as Windows makes it whole before it opens it (GetFullPathNameW):
+// from the working folder, with "." and ".." applied and trailing dots and
+// spaces dropped; nothing when the system cannot. Raises std::bad_alloc.
+std::optional<std::wstring> full_path(const std::wstring& wide);
 
 // The UTF-16 form of a path for the system's file calls. A path whose full
 // form reaches the old limit of those calls (260 characters, 248 for a
