@@ -161,14 +161,17 @@ class PendingFile {
   public:
     // The new file holds the pieces one after another. Raises SystemError
     // "cannot create <path>: <reason>" when it cannot be made in that folder,
-    // "cannot write <path>: <reason>" when it cannot be written or forced to
-    // the disk, or when another program changed its size meanwhile; no new
-    // file stays behind then.
+    // "cannot write <path>: <reason>" when it cannot be written, forced to
+    // the disk or closed, or when another program changed its size
+    // meanwhile; no new file stays behind then (should it not be removed,
+    // the message ends "; cannot remove <name>: <reason>").
     PendingFile(const std::string& path, std::span<const ByteView> pieces);
 
-    // Renames the new file over `path`. Raises SystemError
-    // "cannot delete <path>: <reason>" when what is at `path` cannot be
-    // replaced, and "cannot create <path>: <reason>" when nothing was there.
+    // Renames the new file over `path`, then forces its folder to the disk.
+    // Raises SystemError "cannot delete <path>: <reason>" when what is at
+    // `path` cannot be replaced, "cannot create <path>: <reason>" when
+    // nothing was there, and, with the new file in place, "cannot force the
+    // folder of <path> to the disk: <reason>".
     void put_in_place();
 
   private:
@@ -179,9 +182,12 @@ class PendingFile {
 // Writes the pieces as the file `path`, whole or not at all, as PendingFile
 // does and in one call, then forces its folder to the disk: over a file or
 // link at `path` when `replace` and why_not_replaceable finds nothing, else
-// only where nothing is (`existed` then, and nothing is written). A failure
-// leaves no new file (but one `in_place` whose folder could not be forced)
-// and is given back, not raised. Raises std::bad_alloc.
+// only where nothing is (`existed` when something is, found before anything
+// is written, or by the rename when another program made it meanwhile). A
+// failure leaves no new file (but one `in_place` whose folder could not be
+// forced) and is given back, not raised; a hidden file that cannot be
+// removed is said ("cannot remove <name>: <reason>"), with `existed` too.
+// Raises std::bad_alloc.
 [[nodiscard]] WriteOutcome write_file_whole(const std::string& path,
                                             std::span<const ByteView> pieces, bool replace);
 
