@@ -176,7 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_ASSERT(compared.status == (damaged ? 1 : 0), compared.out + compared.err);
     const std::string rebuild_list = folder + "/READ.list";
     if (rompack::virtual_files::get(rebuild_list)) {
-        FUZZ_ASSERT(folder == "out", "a list written where the programs could not be");
+        // A list only once every program was written, which none of the
+        // job's files can have been: a name that ends in a dot ("PROG.") is
+        // stored without it, and its program is written beside the file.
+        for (const auto& [path, bytes] : inputs) {
+            FUZZ_ASSERT(
+                extracted.out.find("\"path\": \"" + path + "\", \"length\"") == std::string::npos,
+                "a list written, and a program written over " + path + "\n" + extracted.out);
+        }
         const Ran rebuilt = run({"rompack", rebuild_list});
         FUZZ_ASSERT(rebuilt.status == 0, rebuilt.out + rebuilt.err + "\n" + file(rebuild_list));
         FUZZ_ASSERT(file(modus + "READ.ROM") == read_back,
