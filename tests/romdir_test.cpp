@@ -320,6 +320,12 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"-p", "A.COM", "-o", "A*", "a.rom"},
          "--print goes with no other option but --compare and --force"},
         {{"-o", "A*"}, "no image given"},
+        {{"--diff=a.rom", "b.rom"}, "option --diff takes no value"},
+        {{"--json=1", "a.rom"}, "option --json takes no value"},
+        {{"--force=yes", "-x", "out", "a.rom"}, "option --force takes no value"},
+        {{"--help=1"}, "option --help takes no value"},
+        {{"-d", "-", "-"}, "- (standard input) given twice: it can be read once"},
+        {{"a.rom", "-", "b.rom", "-"}, "- (standard input) given twice: it can be read once"},
     };
     for (const Case& c : cases) {
         const RunResult result = romdir(c.args);
@@ -360,7 +366,14 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
         {{"?.?"}, {"A.B"}, ""},
         {{"H*", "*.BAS"}, {"HELLO.COM", "BIG.BAS"}, ""},
         {{"*"}, {"HELLO.COM", "BIG.BAS", "BIG.COM", "A.B"}, ""},
-        {{"hello.com"}, {}, "the pattern 'hello.com' matches no entry"},
+        {{"hello.com"},
+         {},
+         "the pattern 'hello.com' matches no entry; names are compared with letter case: 1 entry "
+         "matches 'HELLO.COM'"},
+        {{"*.com"},
+         {},
+         "the pattern '*.com' matches no entry; names are compared with letter case: 2 entries "
+         "match '*.COM'"},
         {{"*.COM", "*.TXT"}, {"HELLO.COM", "BIG.COM"}, "the pattern '*.TXT' matches no entry"},
     };
     for (const Case& c : cases) {
@@ -395,6 +408,71 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
     EXPECT_EQ(dir.changes_since(before), "added out\nadded out/BIG.COM\nadded out/HELLO.COM\n");
 }
 
+TEST_F(Romdir, APatternsWildcardsAreItsOwnAndEachIsReportedOnce) {
+    // A '*' in a name is a character like any other; only the pattern's
+    // '*' and '?' are wildcards. Warnings are of the entries shown.
+    Bytes image = testing::build_image_of_names({"A*B.COM", "**.**", "C.COM", "C.COM"});
+    dir.write("M048ODD.ROM", std::string(image.begin(), image.end()));
+    struct Case {
+        std::vector<std::string> patterns;
+        std::vector<std::string> said;      // lines of the listing
+        std::vector<std::string> not_said;  // nor these
+    };
+    const std::string warning =
+        "M048ODD.ROM: warning: entries 3 and 4 are both named C.COM: the machine finds only the "
+        "first\n";
+    const Case cases[] = {
+        {{"A*"}, {"  A*B.COM "}, {"matches no entry", "  **.** ", warning}},
+        {{"*"}, {"  A*B.COM ", "  **.** ", warning}, {"matches no entry"}},
+        {{"A?B.COM"}, {"  A*B.COM "}, {"  **.** ", "matches no entry"}},
+        {{"X*", "X*"}, {"M048ODD.ROM: the pattern 'X*' matches no entry\n"}, {warning}},
+        {{"C.COM"}, {warning}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& pattern : c.patterns) {
+            args.insert(args.end(), {"-o", pattern});
+        }
+        args.push_back("M048ODD.ROM");
+        SCOPED_TRACE(c.patterns.front());
+        const RunResult result = romdir(args);
+        for (const std::string& line : c.said) {
+            EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+        }
+        for (const std::string& line : c.not_said) {
+            EXPECT_EQ(result.out.find(line), std::string::npos) << line << result.out;
+        }
+        // A pattern given twice is reported once.
+        const std::size_t first = result.out.find("matches no entry");
+        EXPECT_TRUE(first == std::string::npos ||
+                    result.out.find("matches no entry", first + 1) == std::string::npos)
+            << result.out;
+    }
+}
+
+TEST_F(Romdir, AnEntryWhoseBytesLieBeyondTheImageIsNotExtracted) {
+    // Its start sector is past the image's end, not in the directory, and
+    // no file, not even an empty one, stands for it.
+    Bytes image = testing::build_image_of_names({"A.COM", "B.COM"});
+    const std::size_t entry = 262144 - 512 + 16;  // the second entry
+    image[entry + 13] = 0x84;                     // start sector 32132: offset 4112896
+    image[entry + 14] = 0x7D;
+    dir.write("M048FAR.ROM", std::string(image.begin(), image.end()));
+    const RunResult result = romdir({"--extract", "out", "M048FAR.ROM"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.out.find("M048FAR.ROM: entry 2: start sector 32132 lies beyond the end of "
+                              "the image\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("directory region"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("M048FAR.ROM: entry 2: its bytes lie beyond the end of the image; "
+                              "not extracted\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(dir.exists("out/A.COM"));
+    EXPECT_FALSE(dir.exists("out/B.COM"));
+}
+
 TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
     const std::string list = pack_files(
         "M048GAMES", {{"HELLO.COM", pattern_bytes(300, 1)}, {"BIG.BAS", pattern_bytes(20000, 2)}});
@@ -423,7 +501,8 @@ TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
         {{"-p", "hello.com", "M048GAMES.ROM"},
          1,
          "",
-         "romdir: M048GAMES.ROM: no entry is named hello.com\n"},
+         "romdir: M048GAMES.ROM: no entry is named hello.com; names are compared with letter "
+         "case: entry 2 is named HELLO.COM\n"},
         {{"-p", "A.COM", "TWINS.ROM"},
          1,
          "",

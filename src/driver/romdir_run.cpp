@@ -12,6 +12,7 @@
 #include "image/build_image.h"
 #include "input/list_file.h"
 #include "inspect/diff.h"
+#include "inspect/entry_names.h"
 #include "inspect/extract.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
@@ -51,6 +52,13 @@ std::string option_name(int code) {
         }
     }
     return std::string("-") + static_cast<char>(code);
+}
+
+// True for an option that takes no value, such as --json.
+bool takes_no_value(int code) {
+    return std::any_of(known_options.begin(), known_options.end(), [&](const Option& entry) {
+        return entry.code == code && entry.has_value == no_argument;
+    });
 }
 
 // Takes the option of `code` into `options`, or says why the command line is wrong.
@@ -118,6 +126,14 @@ Outcome check_options(const RomdirOptions& options) {
     }
     if (options.images.empty()) {
         return Failure{"no image given"};
+    }
+    return std::nullopt;
+}
+
+// Why the images cannot all be read: standard input can be read once.
+Outcome check_images(const RomdirOptions& options) {
+    if (std::count(options.images.begin(), options.images.end(), "-") > 1) {
+        return Failure{"- (standard input) given twice: it can be read once"};
     }
     return std::nullopt;
 }
@@ -257,10 +273,12 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     const auto entry = [&](std::size_t k) { return inspection->report.programs[k].index; };
     if (named.size() != 1) {
         err << "romdir: " << path << ": "
-            << (named.empty() ? "no entry is named " + inspect::printable(name)
-                              : "entries " + std::to_string(entry(named[0])) + " and " +
-                                    std::to_string(entry(named[1])) + " are both named " +
-                                    inspect::printable(name))
+            << (named.empty()
+                    ? "no entry is named " + inspect::printable(name) +
+                          inspect::letter_case_hint(inspection->report.programs, name, false)
+                    : "entries " + std::to_string(entry(named[0])) + " and " +
+                          std::to_string(entry(named[1])) + " are both named " +
+                          inspect::printable(name))
             << "\n";
         return 1;
     }
@@ -320,11 +338,19 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
     std::vector<int> seen;
     for (int code;
          (code = getopt_long(argc, argv.data(), short_options, table.data(), nullptr)) != -1;) {
+        // "--json=1": getopt_long says "unknown" (glibc) or "needs a value"
+        // (MinGW) for a value given to an option that takes none.
+        const std::string_view word =
+            optind > 0 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
+        if ((code == '?' || code == ':') && optopt != 0 && word.starts_with("--") &&
+            word.find('=') != std::string_view::npos && takes_no_value(optopt)) {
+            parsed.error = Failure{"option " + option_name(optopt) + " takes no value"};
+            return parsed;
+        }
         if (code == '?') {
-            parsed.error =
-                Failure{"unknown option " +
-                        (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                     : std::string(argv[static_cast<std::size_t>(optind - 1)]))};
+            parsed.error = Failure{
+                "unknown option " +
+                (optopt != 0 ? std::string("-") + static_cast<char>(optopt) : std::string(word))};
             return parsed;
         }
         if (code == ':') {
@@ -339,6 +365,9 @@ ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
     options.images.assign(argv.begin() + optind, argv.begin() + argc);
     if (!options.help && !options.version) {
         parsed.error = check_options(options);
+        if (!parsed.error) {
+            parsed.error = check_images(options);
+        }
     }
     return parsed;
 }

@@ -27,12 +27,14 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
     std::size_t star = std::string_view::npos;
     std::size_t star_name = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        // The pattern's '*' is a wildcard before it could match a '*' of the
+        // name, which is an ordinary character there.
+        if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
         } else if (star != std::string_view::npos) {
             p = star + 1;
             n = ++star_name;
@@ -46,11 +48,47 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs) {
+bool matches_pattern_ignoring_case(std::string_view name, std::string_view pattern) {
+    std::string upper_name(name);
+    std::string upper_pattern(pattern);
+    std::transform(upper_name.begin(), upper_name.end(), upper_name.begin(), upper);
+    std::transform(upper_pattern.begin(), upper_pattern.end(), upper_pattern.begin(), upper);
+    return matches_pattern(upper_name, upper_pattern);
+}
+
+std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
+                             bool is_pattern) {
+    const std::string lead = "; names are compared with letter case: ";
+    if (!is_pattern) {
+        for (const ProgramEntry& program : programs) {
+            if (equal_ignoring_case(program.name, pattern)) {
+                return lead + "entry " + std::to_string(program.index) + " is named " +
+                       printable(program.name);
+            }
+        }
+        return "";
+    }
+    const auto count = std::count_if(programs.begin(), programs.end(), [&](const ProgramEntry& p) {
+        return matches_pattern_ignoring_case(p.name, pattern);
+    });
+    if (count == 0) {
+        return "";
+    }
+    std::string capitals(pattern);
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(), upper);
+    return lead + std::to_string(count) + (count == 1 ? " entry matches '" : " entries match '") +
+           printable(capitals) + "'";
+}
+
+std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs,
+                                     const std::vector<bool>& chosen) {
     std::vector<std::string> warnings;
     // Each entry with the first one before it of the same name, else with
     // the first one whose name differs only in letter case.
     for (std::size_t j = 1; j < programs.size(); ++j) {
+        if (!chosen.empty() && !chosen[j]) {
+            continue;  // not shown: nothing to warn of
+        }
         const ProgramEntry& second = programs[j];
         const auto earlier = [&](auto alike) -> const ProgramEntry* {
             for (std::size_t k = 0; k < j; ++k) {

@@ -15,10 +15,25 @@ namespace rompack::inspect {
 // other character for itself, letter case counting. Never throws.
 bool matches_pattern(std::string_view name, std::string_view pattern);
 
+// The same, whatever the letter case, as a user who typed the name in the
+// other case means it. Never throws.
+bool matches_pattern_ignoring_case(std::string_view name, std::string_view pattern);
+
+// What to add to "... matches no entry" (or, for a `name` that is no
+// pattern, "no entry is named ...") where letter case is why: "; names are
+// compared with letter case: 3 entries match '*.COM'" (the pattern in
+// capitals, as such names mostly are; for a name, "...: entry 2 is named
+// HELLO.COM"), or "" when no entry matches whatever the case. Raises
+// std::bad_alloc.
+std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
+                             bool is_pattern = true);
+
 // A warning for each entry whose name the machine cannot tell from an
 // earlier entry's: the same name, or one that differs only in letter case;
 // it names both entries, the earlier one the first such, which is the one
-// the machine finds. Raises std::bad_alloc.
-std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs);
+// the machine finds. Only for an entry that `chosen` shows (every one when
+// it is empty). Raises std::bad_alloc.
+std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs,
+                                     const std::vector<bool>& chosen = {});
 
 }  // namespace rompack::inspect

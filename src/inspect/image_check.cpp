@@ -94,7 +94,9 @@ void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t di
             problems.push_back(label + ": " + sector + " is not a multiple of " +
                                std::to_string(sectors_per_block));
         }
-        if (program.offset >= directory_start) {
+        if (program.offset >= image.size()) {
+            problems.push_back(label + ": " + sector + " lies beyond the end of the image");
+        } else if (program.offset >= directory_start) {
             problems.push_back(label + ": " + sector + " lies in the directory region");
         }
         for (const ProgramEntry& other : programs) {

@@ -30,7 +30,10 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
         const ProgramEntry& program = report.programs[k];
         ProgramFile file;
         file.entry = program.index;
-        if (may_write_file_named(program.name)) {
+        if (program.offset >= image.size()) {
+            // Nothing of it is in the image: no file, not even an empty one.
+            file.refusal = Failure{"its bytes lie beyond the end of the image"};
+        } else if (may_write_file_named(program.name)) {
             // The name as the platform opens it (on Windows without trailing
             // dots and spaces), so that below a verbatim folder, where the
             // system drops nothing, the file gets the name it gets anywhere.
@@ -53,7 +56,13 @@ std::vector<std::string> choose(Inspection& inspection, const std::vector<std::s
     const std::vector<ProgramEntry>& programs = inspection.report.programs;
     inspection.chosen.assign(programs.size(), patterns.empty());
     std::vector<std::string> unmatched;
-    for (const std::string& pattern : patterns) {
+    for (std::size_t at = 0; at < patterns.size(); ++at) {
+        const std::string& pattern = patterns[at];
+        // A pattern given again chooses nothing more, and is reported once.
+        if (std::find(patterns.begin(), patterns.begin() + static_cast<std::ptrdiff_t>(at),
+                      pattern) != patterns.begin() + static_cast<std::ptrdiff_t>(at)) {
+            continue;
+        }
         bool matched = false;
         for (std::size_t k = 0; k < programs.size(); ++k) {
             if (matches_pattern(programs[k].name, pattern)) {
@@ -62,7 +71,8 @@ std::vector<std::string> choose(Inspection& inspection, const std::vector<std::s
             }
         }
         if (!matched) {
-            unmatched.push_back("the pattern '" + printable(pattern) + "' matches no entry");
+            unmatched.push_back("the pattern '" + printable(pattern) + "' matches no entry" +
+                                letter_case_hint(programs, pattern));
         }
     }
     return unmatched;
@@ -91,8 +101,9 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
         }
     }
     inspection.blocks = block_map(inspection.report);
-    inspection.warnings = alike_names(inspection.report.programs);
     std::vector<std::string> unmatched = choose(inspection, request.only);
+    inspection.warnings = alike_names(
+        inspection.report.programs, request.only.empty() ? std::vector<bool>{} : inspection.chosen);
     if (request.folder) {
         inspection.plan =
             plan_files(inspection.report, image.bytes, path, *request.folder,
