@@ -473,6 +473,94 @@ TEST_F(Romdir, AnEntryWhoseBytesLieBeyondTheImageIsNotExtracted) {
     EXPECT_FALSE(dir.exists("out/B.COM"));
 }
 
+TEST_F(Romdir, PrintWritesWhatExtractWritesOrSaysWhyNot) {
+    // What --extract refuses, --print refuses; what makes the bytes doubtful
+    // is said on standard error, exit status 1, and the bytes come only with
+    // --force, as --extract --force writes them.
+    Bytes far = testing::build_image_of_names({"A.COM", "B.COM"});
+    const std::size_t second = 262144 - 512 + 16;
+    far[second + 13] = 0x84;  // start sector 32132, past the image's end
+    far[second + 14] = 0x7D;
+    dir.write("FAR.ROM", std::string(far.begin(), far.end()));
+    Bytes long_entry = testing::build_image_of_names({"A.COM", "B.COM"});
+    long_entry[second + 12] = 31;  // 31 clusters: past the directory, to the image's end
+    dir.write("LONG.ROM", std::string(long_entry.begin(), long_entry.end()));
+    const std::string list = pack_files(
+        "M048GAMES", {{"HELLO.COM", pattern_bytes(39, 1)}, {"BIG.BAS", pattern_bytes(20000, 2)}});
+    std::string damaged = dir.read("M048GAMES.ROM");
+    damaged[30000] = '\x01';  // in the zeros before the directory
+    dir.write("DAMAGED.ROM", damaged);
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        int exit_status;
+        std::size_t printed;  // bytes on standard output
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"bytes past the image's end",
+         {"-p", "B.COM", "FAR.ROM"},
+         1,
+         0,
+         {"romdir: FAR.ROM: entry 2: its bytes lie beyond the end of the image; not extracted\n",
+          "romdir: FAR.ROM: entry 2: start sector 32132 lies beyond the end of the image\n"}},
+        {"... with --force too", {"-f", "-p", "B.COM", "FAR.ROM"}, 1, 0, {"not extracted\n"}},
+        {"data into the directory",
+         {"-p", "B.COM", "LONG.ROM"},
+         1,
+         0,
+         {"romdir: LONG.ROM: entry 2: its data reaches into the directory region\n"}},
+        {"... with --force: what --extract --force writes",
+         {"-f", "-p", "B.COM", "LONG.ROM"},
+         1,
+         262144 - 4096,
+         {"its data reaches into the directory region\n"}},
+        {"an image that cannot be rebuilt: only the recorded length",
+         {"-p", "HELLO.COM", "DAMAGED.ROM"},
+         1,
+         0,
+         {"romdir: DAMAGED.ROM: cannot be rebuilt: rompack cannot have written an image with these "
+          "problems, so its lengths are those the directory records\n"}},
+        {"... with --force", {"-f", "-p", "HELLO.COM", "DAMAGED.ROM"}, 1, 128, {}},
+        {"an image that differs from the list",
+         {"-c", list, "-p", "HELLO.COM", "DAMAGED.ROM"},
+         1,
+         0,
+         {"romdir: DAMAGED.ROM: differs from the image of " + list +
+          " at offset 0x07530, in the zero bytes before the directory, so its lengths are not "
+          "the list's\n"}},
+        {"a sound image", {"-p", "HELLO.COM", "M048GAMES.ROM"}, 0, 39, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RunResult result = romdir(c.args);
+        EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
+        EXPECT_EQ(result.out.size(), c.printed);
+        for (const std::string& line : c.said) {
+            EXPECT_NE(result.err.find(line), std::string::npos) << line << result.err;
+        }
+    }
+    // With --force the bytes are those that --extract --force writes.
+    ASSERT_EQ(romdir({"-x", "out", "-f", "LONG.ROM"}).exit_status, 1);
+    EXPECT_TRUE(romdir({"-f", "-p", "B.COM", "LONG.ROM"}).out == dir.read("out/B.COM"));
+}
+
+TEST_F(Romdir, AnImageIdenticalToItsListHasTheListsLengthsRebuiltOrNot) {
+    // Two programs of one name: the image cannot be rebuilt, but with its
+    // list the true lengths are known, and --print and --extract use them.
+    dir.write("src/a/A.COM", "a");
+    dir.write("src/b/A.COM", "bb");
+    dir.write("src/H.COM", "h");
+    dir.write("src/list.txt", "M048R\na/A.COM\nb/A.COM\nH.COM\n");
+    ASSERT_EQ(run(ROMPACK_BINARY, {"src/list.txt"}).exit_status, 0);
+    const RunResult printed = romdir({"-c", "src/list.txt", "-p", "H.COM", "M048R.ROM"});
+    EXPECT_EQ(printed.exit_status, 0) << printed.err;
+    EXPECT_EQ(printed.out, "h");
+    const RunResult extracted = romdir({"-c", "src/list.txt", "-x", "out", "M048R.ROM"});
+    EXPECT_NE(extracted.out.find("cannot be rebuilt"), std::string::npos) << extracted.out;
+    EXPECT_EQ(dir.read("out/H.COM"), "h");
+}
+
 TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
     const std::string list = pack_files(
         "M048GAMES", {{"HELLO.COM", pattern_bytes(300, 1)}, {"BIG.BAS", pattern_bytes(20000, 2)}});

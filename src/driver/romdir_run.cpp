@@ -282,6 +282,20 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
             << "\n";
         return 1;
     }
+    // What --extract would refuse, --print refuses; what makes the bytes
+    // doubtful is said, and they are written only with --force, as --extract
+    // replaces nothing without it.
+    const inspect::ProgramDoubts doubts = inspect::doubts_about(*inspection, named[0]);
+    if (doubts.refusal) {
+        err << "romdir: " << path << ": " << doubts.refusal->message << "\n";
+    }
+    for (const std::string& problem : doubts.problems) {
+        err << "romdir: " << path << ": " << problem << "\n";
+    }
+    const bool doubtful = doubts.refusal || !doubts.problems.empty();
+    if (doubts.refusal || (doubtful && !options.force)) {
+        return 1;
+    }
     // As tools that write bytes do: a terminal would show them, not keep them.
     if (!options.force && process::standard_output_is_terminal()) {
         err << "romdir: standard output is a terminal; a program's bytes are written there only "
@@ -291,7 +305,7 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     const inspect::ProgramFile& file = inspection->plan->programs[named[0]];
     out.write(reinterpret_cast<const char*>(content.bytes.data() + file.offset),
               static_cast<std::streamsize>(file.length));
-    return 0;
+    return doubtful ? 1 : 0;
 }
 
 // --diff: what changed from the first image to the second.

@@ -5,6 +5,7 @@
 #include "common/invariant.h"
 #include "image/layout.h"
 #include "input/config.h"
+#include "inspect/printable.h"
 
 namespace rompack::inspect {
 
@@ -71,6 +72,17 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
     comparison.offset = offset;
     comparison.where = where_in(expected, offset);
     return comparison;
+}
+
+std::string comparison_line(const Comparison& comparison) {
+    if (comparison.identical) {
+        return "identical to the image of " + comparison.list;
+    }
+    if (!comparison.sizes.empty()) {
+        return "differs from the image of " + comparison.list + ": " + comparison.sizes;
+    }
+    return "differs from the image of " + comparison.list + " at offset " +
+           hex(comparison.offset, 5) + ", in " + comparison.where;
 }
 
 }  // namespace rompack::inspect

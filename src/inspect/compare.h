@@ -17,4 +17,8 @@ namespace rompack::inspect {
 Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
                           const ImageReport& actual_report, const std::string& list);
 
+// The comparison as the listing says it, after "IMAGE: ": "identical to the
+// image of LIST", or how and where it differs. Never throws but std::bad_alloc.
+std::string comparison_line(const Comparison& comparison);
+
 }  // namespace rompack::inspect

@@ -115,6 +115,33 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
     return inspection;
 }
 
+ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k) {
+    ProgramDoubts doubts;
+    const ProgramEntry& program = inspection.report.programs[k];
+    const ProgramFile& file = inspection.plan->programs[k];
+    if (file.refusal) {
+        doubts.refusal = Failure{"entry " + std::to_string(program.index) + ": " +
+                                 file.refusal->message + "; not extracted"};
+    }
+    const std::string label = "entry " + std::to_string(program.index);
+    for (const std::string& problem : inspection.report.problems) {
+        if (problem.starts_with(label + ":") ||
+            problem.find("after " + label + " ") != std::string::npos) {
+            doubts.problems.push_back(problem);
+        }
+    }
+    const bool identical = inspection.comparison && inspection.comparison->identical;
+    if (inspection.comparison && !identical) {
+        doubts.problems.push_back(comparison_line(*inspection.comparison) +
+                                  ", so its lengths are not the list's");
+    }
+    if (!identical && inspection.plan->rebuild.problem) {
+        doubts.problems.push_back(inspection.plan->rebuild.problem->message +
+                                  ", so its lengths are those the directory records");
+    }
+    return doubts;
+}
+
 bool is_sound(const ImageListing& listing) {
     return !listing.error && listing.report.problems.empty() &&
            (!listing.extraction || listing.extraction->problems.empty()) &&

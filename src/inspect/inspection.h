@@ -89,6 +89,22 @@ struct Inspection {
 Inspection inspect_image(const ImageBytes& image, std::string_view path,
                          const InspectRequest& request);
 
+// What stands between one program and its bytes as --extract writes them:
+// why --extract refuses it (then no bytes are written, --force or not), and
+// the problems that make its bytes doubtful.
+struct ProgramDoubts {
+    Outcome refusal;                    // as --extract says it, "...; not extracted"
+    std::vector<std::string> problems;  // as the listing says them
+};
+
+// The doubts of the `k`-th program of `inspection`, whose plan was made: its
+// refusal; the image's problems with its entry (those of "entry N:", and the
+// zero fill after it); how the image differs from the list it was compared
+// with, whose lengths then do not apply; and, without a list's true
+// lengths, why the image cannot be rebuilt, as its lengths are then only
+// those recorded. Raises std::bad_alloc.
+ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k);
+
 // A file that an extraction wrote.
 struct WrittenFile {
     int entry = 0;  // the program's entry, 0 for the list file

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/utf8.h"
+#include "inspect/compare.h"
 
 namespace rompack::inspect {
 
@@ -29,17 +30,6 @@ std::vector<std::string> all_problems(const ImageListing& listing) {
                         listing.extraction->problems.end());
     }
     return problems;
-}
-
-std::string comparison_sentence(const Comparison& comparison) {
-    if (comparison.identical) {
-        return "identical to the image of " + comparison.list;
-    }
-    if (!comparison.sizes.empty()) {
-        return "differs from the image of " + comparison.list + ": " + comparison.sizes;
-    }
-    return "differs from the image of " + comparison.list + " at offset " +
-           hex(comparison.offset, 5) + ", in " + comparison.where;
 }
 
 std::string written_sentence(const WrittenFile& file) {
@@ -235,7 +225,7 @@ std::string text_listing(const ImageListing& listing) {
         }
     }
     if (listing.comparison) {
-        text += listing.path + ": " + comparison_sentence(*listing.comparison) + "\n";
+        text += listing.path + ": " + comparison_line(*listing.comparison) + "\n";
     }
     return text;
 }

@@ -213,6 +213,11 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
             std::min<std::uint64_t>(program.offset + program.recorded_length, image.size());
         rebuild.lengths.push_back(end - start);
     }
+    // The image is the list's: its true lengths are the programs', whether
+    // or not a list can be written again.
+    if (true_lengths != nullptr) {
+        rebuild.lengths = *true_lengths;
+    }
     const std::string file_name = path::final_component(image_path);
     rebuild.list_name = list_name_of(file_name);
     const auto refuse = [&](const std::string& why) {

@@ -18,9 +18,9 @@ namespace rompack::inspect {
 // How to rebuild one image.
 struct Rebuild {
     // For each program of the report, in directory order, the bytes to
-    // extract from its start: the length that gives rompack's image back
-    // when the image can be rebuilt, else its recorded length (cut at the
-    // image's end).
+    // extract from its start: the list's true lengths where a list gave the
+    // same image, else the length that gives rompack's image back when the
+    // image can be rebuilt, else its recorded length (cut at the image's end).
     std::vector<std::uint64_t> lengths;
     // "<image's file name without .ROM>.list": its extension is too long for
     // a program's name, so it never meets one.
