@@ -48,9 +48,11 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
         const std::size_t cleared = zeros == 255 ? content.size() : std::min(zeros, content.size());
         std::fill(content.end() - static_cast<std::ptrdiff_t>(cleared), content.end(), 0);
         // Each name its own, in the shapes the rules allow: an extension of
-        // three, of none, an empty one, a dot inside the stem.
+        // three, of none, an empty one, a dot inside the stem, with an
+        // extension or with an empty one.
         const std::string number = std::to_string(k);
-        static constexpr const char* shapes[] = {"P%.BIN", "R%", "P%.", ".P%", "P.%.C", "%"};
+        static constexpr const char* shapes[] = {"P%.BIN", "R%",   "P%.", ".P%",
+                                                 "P.%.C",  "P.%.", "%"};
         std::string name = shapes[reader.next() % std::size(shapes)];
         name.replace(name.find('%'), 1, number);
         programs.push_back({std::move(name), std::move(content), -1});

@@ -180,6 +180,29 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
     }
 }
 
+TEST(PlanRebuild, KeepsTheDotOfAStemWithoutAnExtension) {
+    // The list lines "A.B." and "V.7MYF." store the stems "A.B" and "V.7MYF"
+    // with no extension: the names read back keep their last dot, so that
+    // rompack, given them again, stores the same.
+    const testing::TempDir dir;
+    std::vector<FileContent> programs = programs_of_lengths({300, 5000, 9000});
+    programs[0].filename = "A.B.";
+    programs[1].filename = "V.7MYF.";
+    programs[2].filename = "PROG.";
+    const BuiltImage built = build_image("M048", std::move(programs));
+    const Planned planned = plan(built.bytes());
+    std::vector<std::string> names;
+    for (const ProgramEntry& program : planned.report.programs) {
+        names.push_back(program.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"PROG", "V.7MYF.", "A.B."}));
+    ASSERT_EQ(testing::text_of(planned.rebuild.problem), "");
+    EXPECT_EQ(
+        testing::check_rebuild(planned.report, planned.image, planned.rebuild,
+                               testing::free_blocks_as_read(built, "M048"), dir.path().string()),
+        "");
+}
+
 TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
     const testing::TempDir dir;  // where the extracted files go for rompack
     // Random jobs near every 128- and 4096-byte boundary, empty and whole-block

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/name_split.h"
 #include "inspect/crc32.h"
 #include "inspect/printable.h"
 
@@ -237,7 +238,11 @@ ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16>
     program.index = index;
     const std::string stem = decode_field(raw.subspan<1, 8>());
     const std::string extension = decode_field(raw.subspan<9, 3>());
-    program.name = extension.empty() ? stem : stem + "." + extension;
+    // A stem that holds a dot, with no extension, keeps a dot at its end, as
+    // the list line that stores it has one ("A.B." is the stem "A.B"; "A.B"
+    // would be the stem "A" and the extension "B").
+    const bool dot_in_stem = !split_name(stem).extension.empty();
+    program.name = !extension.empty() ? stem + "." + extension : dot_in_stem ? stem + "." : stem;
     program.num_cluster = raw[12];
     program.start_sector = static_cast<std::uint32_t>(raw[13] | (raw[14] << 8));
     program.num_remainder = raw[15];

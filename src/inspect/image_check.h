@@ -14,7 +14,8 @@ namespace rompack::inspect {
 // One used directory entry, decoded.
 struct ProgramEntry {
     int index = 0;                      // the entry's slot, from 1
-    std::string name;                   // STEM.EXT, bit 7 cleared, filling spaces dropped
+    std::string name;                   // STEM.EXT, bit 7 cleared, filling spaces dropped;
+                                        // STEM. for a stem with a dot and no extension
     std::uint32_t start_sector = 0;     // bytes 13 and 14, low byte first
     std::uint64_t offset = 0;           // start_sector * 128
     int num_cluster = 0;                // byte 12
