@@ -631,6 +631,19 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
     std::string damaged = dir.read("M048OLD.ROM");
     damaged[200000] = 1;
     dir.write("damaged.rom", damaged);
+    pack_files(
+        "M048GROW1",
+        {{"A.COM", pattern_bytes(3000, 1)}, {"B.COM", pattern_bytes(4000, 2)}, {"C.COM", "c"}},
+        "grow1");
+    pack_files(
+        "M048GROW2",
+        {{"A.COM", pattern_bytes(6000, 1)}, {"B.COM", pattern_bytes(4000, 2)}, {"C.COM", "c"}},
+        "grow2");
+    dir.write("ONES.BIN", std::string(600000, '\x01'));
+    dir.write("ONES2.BIN", std::string(600000, '\x01'));
+    dir.write("TWOS.BIN", std::string(600000, '\x02'));
+    dir.write("SHORT.BIN", dir.read("M048OLD.ROM").substr(0, 262000));
+    dir.write("SHORT2.BIN", dir.read("SHORT.BIN"));
     struct Case {
         std::vector<std::string> args;
         int exit_status;
@@ -643,7 +656,8 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
          1,
          {"moved B.COM: from entry 2 of M048OLD.ROM (sector 32) to entry 1 of M048NEW.ROM "
           "(sector 0)\n"
-          "changed A.COM: first at byte 3 of the program, entry 3 of M048OLD.ROM (sector 96), "
+          "changed A.COM: first at offset 0x00003 of the program, entry 3 of M048OLD.ROM "
+          "(sector 96), "
           "entry 2 of M048NEW.ROM (sector 64)\n"
           "added D.COM: entry 3 of M048NEW.ROM (sector 96)\n"
           "removed C.COM: entry 1 of M048OLD.ROM (sector 0)\n"
@@ -654,10 +668,34 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
          {"M049BIG.ROM: mode M049, 524288 bytes",
           "M048OLD.ROM and M049BIG.ROM hold the same programs, but differ at offset 0x3FE01, "
           "outside them"}},
+        // A damaged image is said as its listing says it, and compared by its bytes.
         {{"-d", "M048OLD.ROM", "damaged.rom"},
          1,
-         {"M048OLD.ROM and damaged.rom hold the same programs, but differ at offset 0x30D40, "
-          "outside them"}},
+         {"damaged.rom: 1 byte after entry 3 that must be zero is not, the first at offset "
+          "0x30D40\n",
+          "M048OLD.ROM and damaged.rom differ at offset 0x30D40\n"}},
+        // The common change: a program grows and pushes the later ones on.
+        {{"-d", "M048GROW1.ROM", "M048GROW2.ROM"},
+         1,
+         {"changed A.COM: first at offset 0x00BB8 of the program",
+          "moved B.COM: from entry 2 of M048GROW1.ROM (sector 32) to entry 2 of M048GROW2.ROM "
+          "(sector 64)",
+          "M048GROW1.ROM and M048GROW2.ROM differ: 1 changed, 2 moved\n"}},
+        // Files that are no images: their bytes' own verdict, as cmp gives it.
+        {{"-d", "ONES.BIN", "TWOS.BIN"},
+         1,
+         {"ONES.BIN: size is 600000 bytes, not 262144 (M048) or 524288 (M049)\n",
+          "ONES.BIN and TWOS.BIN differ at offset 0x00000\n"}},
+        {{"-d", "ONES.BIN", "ONES2.BIN"},
+         1,
+         {"ONES.BIN and ONES2.BIN are the same in their first 524289 bytes, and romdir reads "
+          "no further\n"}},
+        {{"-d", "M048OLD.ROM", "SHORT.BIN"},
+         1,
+         {"SHORT.BIN: size is 262000 bytes, not 262144 (M048) or 524288 (M049)\n",
+          "M048OLD.ROM and SHORT.BIN differ at offset 0x3FF70, where SHORT.BIN ends (262000 "
+          "bytes; M048OLD.ROM 262144)\n"}},
+        {{"-d", "SHORT.BIN", "SHORT2.BIN"}, 1, {"SHORT.BIN and SHORT2.BIN are the same\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[2]);
@@ -667,17 +705,36 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
             EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
         }
     }
+    // Every key of a change, null where it does not apply.
     const RunResult json = romdir({"-jd", "M048OLD.ROM", "M048NEW.ROM"});
     EXPECT_EQ(json.exit_status, 1);
     for (const char* field :
          {"\"same\": false",
-          "{\"change\": \"added\", \"name\": \"D.COM\", \"new_entry\": 3, \"new_sector\": 96}",
+          "{\"change\": \"added\", \"name\": \"D.COM\", \"old_entry\": null, \"old_sector\": "
+          "null, \"new_entry\": 3, \"new_sector\": 96, \"offset\": null}",
           "{\"change\": \"changed\", \"name\": \"A.COM\", \"old_entry\": 3, \"old_sector\": 96, "
           "\"new_entry\": 2, \"new_sector\": 64, \"offset\": 3}",
+          "{\"change\": \"moved\", \"name\": \"B.COM\", \"old_entry\": 2, \"old_sector\": 32, "
+          "\"new_entry\": 1, \"new_sector\": 0, \"offset\": null}",
           "\"elsewhere\": null"}) {
         EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
     }
+    // A file that cannot be read: said on standard error, and a whole
+    // document all the same.
     EXPECT_EQ(romdir({"-d", "M048OLD.ROM", "none.rom"}).exit_status, 2);
+    const RunResult unread = romdir({"-jd", "M048OLD.ROM", "none.rom"});
+    EXPECT_EQ(unread.exit_status, 2);
+    EXPECT_EQ(unread.err, "romdir: none.rom: No such file or directory\n");
+    EXPECT_NE(unread.out.find("\"new\": {\"path\": \"none.rom\", \"size\": null"),
+              std::string::npos)
+        << unread.out;
+    EXPECT_NE(unread.out.find("\"error\": \"No such file or directory\"}"), std::string::npos)
+        << unread.out;
+    EXPECT_EQ(unread.out.substr(unread.out.size() - 2), "}\n");
+    // Files too large to be images are compared by their bytes.
+    const RunResult large = romdir({"-jd", "ONES.BIN", "TWOS.BIN"});
+    EXPECT_NE(large.out.find("\"same\": false"), std::string::npos) << large.out;
+    EXPECT_NE(large.out.find("\"offset\": 0,"), std::string::npos) << large.out;
 }
 
 TEST_F(Romdir, WarnsOfNamesTheMachineCannotTellApart) {

@@ -186,7 +186,7 @@ class OpenFile {
 struct BoundedRead {
     int error = 0;            // 0, or the errno value of the failure
     std::uint64_t count = 0;  // the bytes read: at most bound + 1
-    Bytes bytes;              // all of them, but none when there were more than the bound
+    Bytes bytes;  // all of them; none when there were more than the bound, unless kept
 };
 
 // Reads the open file to its end, but never past bound + 1 bytes.
@@ -195,8 +195,10 @@ struct BoundedRead {
 // it was not (a pipe, a file that grows), the bytes come in pieces that are
 // put together once at the end: a read never holds more than twice what it
 // gives, and nothing is put together past the bound. ENOMEM when the bytes
-// do not fit in memory.
-BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std::uint64_t bound) {
+// do not fit in memory. With `keep_first`, the bound + 1 bytes read of a
+// longer file are kept too.
+BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std::uint64_t bound,
+                         bool keep_first = false) {
     constexpr std::uint64_t smallest_piece = 64 * 1024;
     const std::uint64_t most = bound == UINT64_MAX ? bound : bound + 1;
     BoundedRead read;
@@ -209,10 +211,14 @@ BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std
             if (filled == piece.size()) {
                 read.count += filled;
                 filled = 0;
-                if (read.count >= most) {
+                if (read.count >= most && !keep_first) {
                     return read;  // past the bound: nothing to keep
                 }
                 pieces.push_back(std::move(piece));
+                if (read.count >= most) {
+                    piece.clear();
+                    break;
+                }
                 piece = Bytes(static_cast<std::size_t>(
                     std::min(most - read.count, std::max(smallest_piece, read.count / 2))));
             }
@@ -509,7 +515,7 @@ WriteOutcome create_folders(const std::string& path) {
     return outcome;
 }
 
-BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
+BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool keep_first) {
     BoundedContent content;
     const bool standard_input = path == "-";
     if (!standard_input && platform::names_a_device(path)) {
@@ -528,22 +534,25 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound) {
     const platform::FileHandle file = standard_input ? platform::standard_input() : opened.get();
     const bool regular = !standard_input && opened.regular();
     const std::uint64_t size = standard_input ? 0 : opened.size();
-    if (regular && size > bound) {
+    if (regular && size > bound && !keep_first) {
         content.whole = false;
         content.size = size;
         return content;
     }
-    BoundedRead read = read_bounded(file, regular ? size : 0, bound);
+    BoundedRead read =
+        read_bounded(file, regular ? std::min(size, bound) : 0, bound, keep_first);
     if (read.error == 0 && !standard_input) {
         read.error = opened.close();
     }
     if (read.error != 0) {
         content.failure = Failure{reason_of(read.error), read.error};
     } else if (read.count > bound) {
-        // A file that grows, a pipe or a device stops a byte past the bound.
+        // A file that grows, a pipe or a device stops a byte past the bound;
+        // a regular file is as large as the file system says.
         content.whole = false;
-        content.size = read.count;
-        content.size_exact = false;
+        content.size = regular ? std::max(size, read.count) : read.count;
+        content.size_exact = regular;
+        content.bytes = std::move(read.bytes);  // the first bytes, if kept
     } else {
         content.size = read.count;
         content.bytes = std::move(read.bytes);

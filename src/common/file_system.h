@@ -79,7 +79,8 @@ struct WriteOutcome {
 // What an operand holds, read with a bound.
 struct BoundedContent {
     Bytes bytes;             // all of it, when `whole`
-    bool whole = true;       // false when it is larger than the bound; `bytes` is empty then
+    bool whole = true;       // false when it is larger than the bound; `bytes` is empty
+                             // then, or its first bound + 1 bytes when they were kept
     std::uint64_t size = 0;  // its size; when not `whole`, the file system's for a
                              // regular file (which is not read), else bound + 1
     bool size_exact = true;  // false for a pipe or device that goes on past the bound
@@ -90,8 +91,11 @@ struct BoundedContent {
 // long as it is at most `bound` bytes: a regular file that the file system
 // says is larger is not read at all, and anything else (a pipe, a device) is
 // read to at most bound + 1 bytes; a path that leads to a Windows device is
-// not opened ("it names a device, not a file"). Raises std::bad_alloc.
-BoundedContent read_at_most(const std::string& path, std::uint64_t bound);
+// not opened ("it names a device, not a file"). With `keep_first`, a larger
+// file is read too, to bound + 1 bytes, which are kept (to compare files
+// byte for byte as far as they are read). Raises std::bad_alloc.
+BoundedContent read_at_most(const std::string& path, std::uint64_t bound,
+                            bool keep_first = false);
 
 // Writes all of `bytes` to standard output; gives the failure "cannot write
 // to standard output: <reason>", with the system's reason ("No space left on

@@ -308,23 +308,39 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     return doubtful ? 1 : 0;
 }
 
-// --diff: what changed from the first image to the second.
+// --diff: what changed from the first image to the second, or, for files
+// that are not both sound images, how their bytes differ.
 int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
     guard_inputs(options, {});
     std::array<file_system::BoundedContent, 2> contents;
-    std::array<std::optional<inspect::Inspection>, 2> inspections;
+    std::array<inspect::DiffSide, 2> sides;
     for (std::size_t k = 0; k < 2; ++k) {
-        inspections[k] = inspect_one(options.images[k], {}, contents[k], err);
+        inspect::DiffSide& side = sides[k];
+        side.path = options.images[k];
+        // Both read as far as an image reaches and a byte more, whatever their size.
+        contents[k] = file_system::read_at_most(side.path, inspect::largest_image, true);
+        const file_system::BoundedContent& content = contents[k];
+        if (content.failure) {
+            err << "romdir: " << side.path << ": " << content.failure->message << "\n";
+            side.error = content.failure;
+            continue;
+        }
+        side.report =
+            inspect::inspect_image({content.whole ? std::span<const std::uint8_t>(content.bytes)
+                                                  : std::span<const std::uint8_t>(),
+                                    content.whole, content.size, content.size_exact},
+                                   side.path, {})
+                .report;
+        side.bytes = content.bytes;
+        side.whole = content.whole;
     }
-    if (!inspections[0] || !inspections[1]) {
+    const inspect::DiffVerdict verdict = inspect::diff_files(sides[0], sides[1]);
+    out << (options.json ? inspect::json_diff(sides[0], sides[1], verdict)
+                         : inspect::text_diff(sides[0], sides[1], verdict));
+    if (sides[0].error || sides[1].error) {
         return 2;
     }
-    const inspect::DiffSide old_image{options.images[0], inspections[0]->report, contents[0].bytes};
-    const inspect::DiffSide new_image{options.images[1], inspections[1]->report, contents[1].bytes};
-    const inspect::ImageDiff diff = inspect::diff_images(old_image, new_image);
-    out << (options.json ? inspect::json_diff(old_image, new_image, diff)
-                         : inspect::text_diff(old_image, new_image, diff));
-    return diff.same() ? 0 : 1;
+    return verdict.same_and_sound ? 0 : 1;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::string change_line(const DiffSide& old_image, const DiffSide& new_image,
         case EntryChange::Kind::removed:
             return line + entry_at(old_image.path, change.old_entry, change.old_sector);
         case EntryChange::Kind::changed:
-            return line + "first at byte " + std::to_string(change.offset) + " of the program, " +
+            return line + "first at offset " + hex(change.offset, 5) + " of the program, " +
                    entry_at(old_image.path, change.old_entry, change.old_sector) + ", " +
                    entry_at(new_image.path, change.new_entry, change.new_sector);
         case EntryChange::Kind::moved:
@@ -96,6 +96,12 @@ std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
 
 std::string json_side(const DiffSide& side) {
     const ImageReport& report = side.report;
+    if (side.error) {
+        return "{\"path\": " + json_string(side.path) +
+               ", \"size\": null, \"mode\": null, \"crc32\": null, \"entries_used\": null, "
+               "\"blocks_free\": null, \"blocks_total\": null, \"problems\": [], \"error\": " +
+               json_string(side.error->message) + "}";
+    }
     return "{\"path\": " + json_string(side.path) +
            ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null") +
            ", \"mode\": " +
@@ -104,24 +110,63 @@ std::string json_side(const DiffSide& side) {
            (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null")) +
            ", \"entries_used\": " + std::to_string(report.programs.size()) +
            ", \"blocks_free\": " + std::to_string(report.blocks_free) +
-           ", \"blocks_total\": " + std::to_string(report.blocks_total) + "}";
+           ", \"blocks_total\": " + std::to_string(report.blocks_total) + ", \"problems\": [" +
+           json_items(report.problems) + "], \"error\": null}";
+}
+
+std::string json_number_or_null(bool present, std::uint64_t value) {
+    return present ? std::to_string(value) : "null";
 }
 
 std::string json_change(const EntryChange& change) {
-    std::string out =
-        "{\"change\": \"" + kind_name(change.kind) + "\", \"name\": " + json_string(change.name);
-    if (change.kind != EntryChange::Kind::added) {
-        out += ", \"old_entry\": " + std::to_string(change.old_entry) +
-               ", \"old_sector\": " + std::to_string(change.old_sector);
+    const bool old_side = change.kind != EntryChange::Kind::added;
+    const bool new_side = change.kind != EntryChange::Kind::removed;
+    return "{\"change\": \"" + kind_name(change.kind) +
+           "\", \"name\": " + json_string(change.name) + ", \"old_entry\": " +
+           json_number_or_null(old_side, static_cast<std::uint64_t>(change.old_entry)) +
+           ", \"old_sector\": " + json_number_or_null(old_side, change.old_sector) +
+           ", \"new_entry\": " +
+           json_number_or_null(new_side, static_cast<std::uint64_t>(change.new_entry)) +
+           ", \"new_sector\": " + json_number_or_null(new_side, change.new_sector) +
+           ", \"offset\": " +
+           json_number_or_null(change.kind == EntryChange::Kind::changed, change.offset) + "}";
+}
+
+// A file's size as a message says it.
+std::string size_of(const DiffSide& side) {
+    return side.report.size_exact ? std::to_string(side.report.size)
+                                  : "more than " + std::to_string(side.report.size);
+}
+
+// The last line of a comparison by bytes.
+std::string byte_line(const DiffSide& old_image, const DiffSide& new_image,
+                      const ByteComparison& bytes) {
+    const std::string both = old_image.path + " and " + new_image.path;
+    if (bytes.same) {
+        return both + " are the same";
     }
-    if (change.kind != EntryChange::Kind::removed) {
-        out += ", \"new_entry\": " + std::to_string(change.new_entry) +
-               ", \"new_sector\": " + std::to_string(change.new_sector);
+    if (bytes.unread_rest) {
+        std::string line = both + " are the same in their first " +
+                           std::to_string(old_image.bytes.size()) +
+                           " bytes, and romdir reads no further";
+        if (old_image.report.size_exact && new_image.report.size_exact &&
+            old_image.report.size != new_image.report.size) {
+            line += "; " + old_image.path + " is " + size_of(old_image) + " bytes, " +
+                    new_image.path + " " + size_of(new_image);
+        }
+        return line;
     }
-    if (change.kind == EntryChange::Kind::changed) {
-        out += ", \"offset\": " + std::to_string(change.offset);
+    const std::uint64_t offset = *bytes.offset;
+    std::string line = both + " differ at offset " + hex(offset, 5);
+    for (const auto* side : {&old_image, &new_image}) {
+        if (side->whole && side->bytes.size() == offset) {
+            const DiffSide& other = side == &old_image ? new_image : old_image;
+            line += ", where " + side->path + " ends (" + size_of(*side) + " bytes; " + other.path +
+                    " " + size_of(other) + ")";
+            break;
+        }
     }
-    return out + "}";
+    return line;
 }
 
 }  // namespace
@@ -164,33 +209,78 @@ ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image) {
     }
     if (diff.changes.empty()) {
         diff.elsewhere = first_difference(old_image.bytes, new_image.bytes);
-        // Images too large to read are told apart by their sizes alone.
-        if (!diff.elsewhere && old_image.report.size != new_image.report.size) {
-            diff.elsewhere = std::min(old_image.report.size, new_image.report.size);
-        }
     }
     return diff;
 }
 
-std::string text_diff(const DiffSide& old_image, const DiffSide& new_image, const ImageDiff& diff) {
-    std::string text = old_image.path + ": " + header_line(old_image.report) + "\n" +
-                       new_image.path + ": " + header_line(new_image.report) + "\n";
-    for (const EntryChange& change : diff.changes) {
-        text += change_line(old_image, new_image, change) + "\n";
+ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b) {
+    ByteComparison comparison;
+    if (a.error || b.error) {
+        return comparison;
     }
-    return text + summary_line(old_image, new_image, diff) + "\n";
+    const std::size_t common = std::min(a.bytes.size(), b.bytes.size());
+    const auto at = std::mismatch(
+        a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(common), b.bytes.begin());
+    const auto offset = static_cast<std::uint64_t>(at.first - a.bytes.begin());
+    if (offset < common || a.bytes.size() != b.bytes.size()) {
+        // A byte that differs, or where the shorter one ended.
+        comparison.offset = offset;
+    } else if (a.whole && b.whole) {
+        comparison.same = true;
+    } else {
+        comparison.unread_rest = true;  // both read as far as romdir reads
+    }
+    return comparison;
 }
 
-std::string json_diff(const DiffSide& old_image, const DiffSide& new_image, const ImageDiff& diff) {
+DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image) {
+    DiffVerdict verdict;
+    verdict.bytes = compare_bytes(old_image, new_image);
+    if (old_image.sound() && new_image.sound()) {
+        verdict.by_entries = true;
+        verdict.entries = diff_images(old_image, new_image);
+        verdict.same_and_sound = verdict.entries.same();
+    }
+    return verdict;
+}
+
+std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
+                      const DiffVerdict& verdict) {
+    std::string text;
+    for (const DiffSide* side : {&old_image, &new_image}) {
+        if (side->error) {
+            continue;  // said on standard error
+        }
+        text += side->path + ": " + header_line(side->report) + "\n";
+        for (const std::string& problem : side->report.problems) {
+            text += side->path + ": " + problem + "\n";
+        }
+    }
+    if (old_image.error || new_image.error) {
+        return text;
+    }
+    if (!verdict.by_entries) {
+        return text + byte_line(old_image, new_image, verdict.bytes) + "\n";
+    }
+    for (const EntryChange& change : verdict.entries.changes) {
+        text += change_line(old_image, new_image, change) + "\n";
+    }
+    return text + summary_line(old_image, new_image, verdict.entries) + "\n";
+}
+
+std::string json_diff(const DiffSide& old_image, const DiffSide& new_image,
+                      const DiffVerdict& verdict) {
     std::string changes;
-    for (const EntryChange& change : diff.changes) {
+    for (const EntryChange& change : verdict.entries.changes) {
         changes += (changes.empty() ? "\n   " : ",\n   ") + json_change(change);
     }
+    const ImageDiff& entries = verdict.entries;
     return "{\"old\": " + json_side(old_image) + ",\n \"new\": " + json_side(new_image) +
-           ",\n \"same\": " + (diff.same() ? "true" : "false") + ",\n \"changes\": [" + changes +
-           (changes.empty() ? "]" : "\n ]") +
-           ",\n \"elsewhere\": " + (diff.elsewhere ? std::to_string(*diff.elsewhere) : "null") +
-           "}\n";
+           ",\n \"same\": " + (verdict.bytes.same ? "true" : "false") + ",\n \"changes\": [" +
+           changes + (changes.empty() ? "]" : "\n ]") + ",\n \"elsewhere\": " +
+           (entries.elsewhere ? std::to_string(*entries.elsewhere) : "null") + ",\n \"offset\": " +
+           (verdict.bytes.offset ? std::to_string(*verdict.bytes.offset) : "null") +
+           ",\n \"unread_rest\": " + (verdict.bytes.unread_rest ? "true" : "false") + "}\n";
 }
 
 }  // namespace rompack::inspect

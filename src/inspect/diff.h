@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "inspect/image_check.h"
 
 // What changed from one image to another, entry by entry, as a user who
@@ -13,12 +14,33 @@
 // removed, changed or moved. Nothing here reads a file.
 namespace rompack::inspect {
 
-// One image of the two, as it was read.
+// One file of the two, as it was read.
 struct DiffSide {
     std::string path;
-    ImageReport report;
-    std::span<const std::uint8_t> bytes;
+    ImageReport report;                   // its listing's report: its size and its problems
+    std::span<const std::uint8_t> bytes;  // all of it, or its first bytes when not `whole`
+    bool whole = true;                    // false when it is larger than an image
+    Outcome error;                        // why it could not be read: then nothing else
+    // A sound image: one of a mode, whole, without problems. Only two such
+    // are compared entry by entry; any other pair by their bytes alone.
+    bool sound() const {
+        return !error && whole && !report.modus.empty() && report.problems.empty();
+    }
 };
+
+// How the bytes of two files compare, as far as they were read.
+struct ByteComparison {
+    bool same = false;  // every byte is the same, and so is the size
+    // The first offset at which they differ: a byte, or where the shorter ends.
+    std::optional<std::uint64_t> offset;
+    // Neither was read to its end, and what was read is the same: whether
+    // they differ further on is not known.
+    bool unread_rest = false;
+};
+
+// Compares the two files byte for byte, as cmp does, as far as they were read.
+// Never throws.
+ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b);
 
 // One program that is not the same in both.
 struct EntryChange {
@@ -48,15 +70,35 @@ struct ImageDiff {
 // throws but std::bad_alloc.
 ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image);
 
-// The diff as text: a line for each image as romdir lists it, a line for
-// each change, and a last line that says whether they are the same. Never
-// throws but std::bad_alloc.
-std::string text_diff(const DiffSide& old_image, const DiffSide& new_image, const ImageDiff& diff);
+// What --diff says of two files: for two sound images the changes entry by
+// entry, for any other pair their bytes' own verdict; "the same" only when
+// every byte is.
+struct DiffVerdict {
+    ImageDiff entries;     // for two sound images
+    ByteComparison bytes;  // always, where both were read
+    bool by_entries = false;
+    // True when the two are the same and sound: the exit status is 0 then
+    // alone.
+    bool same_and_sound = false;
+};
 
-// The diff as one JSON object: old and new (path, size, mode, crc32,
-// entries_used, blocks_free, blocks_total), same, changes (change, name,
-// old_entry, new_entry, old_sector, new_sector, offset as they apply) and
-// elsewhere (an offset or null). Never throws but std::bad_alloc.
-std::string json_diff(const DiffSide& old_image, const DiffSide& new_image, const ImageDiff& diff);
+// Compares the two files: entry by entry when both are sound images, else by
+// their bytes. Never throws but std::bad_alloc.
+DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image);
+
+// The verdict as text: a line for each file as romdir lists it, its problems,
+// a line for each change, and a last line that says whether they are the
+// same, or where their bytes differ. Never throws but std::bad_alloc.
+std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
+                      const DiffVerdict& verdict);
+
+// The verdict as one JSON object: old and new (path, size, mode, crc32,
+// entries_used, blocks_free, blocks_total, problems, error), same, changes
+// (change, name, old_entry, old_sector, new_entry, new_sector, offset, each
+// null where it does not apply), elsewhere (an offset outside the programs,
+// or null), offset (the first offset at which the bytes differ, or null) and
+// unread_rest. Never throws but std::bad_alloc.
+std::string json_diff(const DiffSide& old_image, const DiffSide& new_image,
+                      const DiffVerdict& verdict);
 
 }  // namespace rompack::inspect

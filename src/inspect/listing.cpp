@@ -91,15 +91,6 @@ std::string program_table(const std::vector<ProgramEntry>& programs) {
     return table;
 }
 
-// Texts as the items of a JSON array, between its brackets.
-std::string json_items(const std::vector<std::string>& texts) {
-    std::string items;
-    for (const std::string& text : texts) {
-        items += (items.empty() ? "" : ", ") + json_string(text);
-    }
-    return items;
-}
-
 std::string json_program(const ProgramEntry& p) {
     return "{\"index\": " + std::to_string(p.index) + ", \"name\": " + json_string(p.name) +
            ", \"start_sector\": " + std::to_string(p.start_sector) +
@@ -268,6 +259,14 @@ void escape_json(std::string_view text, std::string& out, Flush flush) {
 }
 
 }  // namespace
+
+std::string json_items(const std::vector<std::string>& texts) {
+    std::string items;
+    for (const std::string& text : texts) {
+        items += (items.empty() ? "" : ", ") + json_string(text);
+    }
+    return items;
+}
 
 std::string json_string(std::string_view text) {
     std::string out = "\"";

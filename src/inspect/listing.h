@@ -47,4 +47,7 @@ std::string json_string(std::string_view text);
 // The same, written to `out` a piece at a time, for a text as long as a list.
 void write_json_string(std::ostream& out, std::string_view text);
 
+// Texts as the items of a JSON array, between its brackets.
+std::string json_items(const std::vector<std::string>& texts);
+
 }  // namespace rompack::inspect
