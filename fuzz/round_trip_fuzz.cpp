@@ -171,6 +171,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!damaged) {
         FUZZ_ASSERT(extracted.out.find("\"identical\": true") != std::string::npos, extracted.out);
     }
+    // --print --force writes what --extract wrote, entry for entry (but for
+    // two of one name, which --print refuses).
+    const std::string written = "{\"entry\": ";
+    for (std::size_t at = extracted.out.find(written); at != std::string::npos;
+         at = extracted.out.find(written, at + 1)) {
+        const std::size_t path_at = extracted.out.find("\"path\": \"", at) + 9;
+        const std::string path =
+            extracted.out.substr(path_at, extracted.out.find('"', path_at) - path_at);
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (path.find('\\') != std::string::npos || !rompack::virtual_files::get(path)) {
+            continue;  // escaped in the document, or not written after all
+        }
+        const Ran printed =
+            run({"romdir", "--compare", "job/list.txt", "--force", "--print", name, "READ.ROM"});
+        if (printed.err.find("are both named") == std::string::npos) {
+            FUZZ_ASSERT(printed.out == file(path),
+                        "--print " + name + " differs from what --extract wrote\n" + printed.err);
+        }
+    }
+
     // The image and its read-back are the same exactly when no byte changed.
     const Ran compared = run({"romdir", "--diff", modus + "JOB.ROM", "READ.ROM"});
     FUZZ_ASSERT(compared.status == (damaged ? 1 : 0), compared.out + compared.err);

@@ -160,7 +160,7 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
         {"one name twice", named({{"A", "COM"}, {"A", "COM"}}),
          "cannot be rebuilt: two programs are named A.COM, and one folder cannot hold both"},
         {"no stem", named({{"", "COM"}}),
-         "cannot be rebuilt: rompack would write another image, differing at offset 261633"},
+         "cannot be rebuilt: rompack would write another image, differing at offset 0x3FE01"},
         {"a path for a name", named({{"A/B", ""}}),
          "cannot be rebuilt: the name of entry 1 (A/B) cannot stand in a list file"},
         // Bytes that would act on a terminal, or split the message, are shown escaped.

@@ -258,7 +258,8 @@ ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16>
 namespace {
 
 std::string size_problem(const std::string& size) {
-    return "size is " + size + " bytes, not 262144 (M048) or 524288 (M049)";
+    return "size is " + size + (size == "1" ? " byte" : " bytes") +
+           ", not 262144 (M048) or 524288 (M049)";
 }
 
 }  // namespace

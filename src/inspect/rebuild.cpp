@@ -193,7 +193,7 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
     const auto difference = std::mismatch(bytes.begin(), bytes.end(), image.begin(), image.end());
     if (difference.first != bytes.end() || difference.second != image.end()) {
         return Failure{"rompack would write another image, differing at offset " +
-                       std::to_string(difference.first - bytes.begin())};
+                       hex(static_cast<std::uint64_t>(difference.first - bytes.begin()), 5)};
     }
     if (built.image->free_blocks != report.blocks_free) {
         return Failure{"rompack would report " + std::to_string(built.image->free_blocks) +
