@@ -211,9 +211,11 @@ TEST_F(EndToEnd, RomdirJudgesNamesAsWindowsOpensThemAndNeverForcesAReadOnlyFile)
     const auto before = dir.snapshot();
     const RunResult result = romdir_in(dir.path(), {"--extract", "out", "--force", "M048DOTS.ROM"});
     EXPECT_EQ(result.exit_status, 2) << result.out;
+    // A stem that holds a dot before another character keeps its last dot.
+    const char* named[] = {"...", "....", ". ..", ".. .."};
     for (std::size_t k = 0; k < 4; ++k) {
         const std::string line = "M048DOTS.ROM: entry " + std::to_string(k + 1) + ": the name '" +
-                                 dotted[k] + "' is not safe to write; not extracted\n";
+                                 named[k] + "' is not safe to write; not extracted\n";
         EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
     }
     // As rompack refuses a read-only image, --force does not replace a read-only file.

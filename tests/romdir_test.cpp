@@ -558,7 +558,8 @@ TEST_F(Romdir, AnImageIdenticalToItsListHasTheListsLengthsRebuiltOrNot) {
     EXPECT_EQ(printed.out, "h");
     const RunResult extracted = romdir({"-c", "src/list.txt", "-x", "out", "M048R.ROM"});
     EXPECT_NE(extracted.out.find("cannot be rebuilt"), std::string::npos) << extracted.out;
-    EXPECT_NE(extracted.out.find("M048R.ROM: wrote out/H.COM, 1 byte\n"), std::string::npos)
+    EXPECT_NE(extracted.out.find("M048R.ROM: wrote " + testing::native("out/H.COM") + ", 1 byte\n"),
+              std::string::npos)
         << extracted.out;
     EXPECT_EQ(dir.read("out/H.COM"), "h");
 }
