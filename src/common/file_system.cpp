@@ -186,7 +186,7 @@ class OpenFile {
 struct BoundedRead {
     int error = 0;            // 0, or the errno value of the failure
     std::uint64_t count = 0;  // the bytes read: at most bound + 1
-    Bytes bytes;  // all of them; none when there were more than the bound, unless kept
+    Bytes bytes;              // all of them; none when there were more than the bound, unless kept
 };
 
 // Reads the open file to its end, but never past bound + 1 bytes.
@@ -539,8 +539,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool k
         content.size = size;
         return content;
     }
-    BoundedRead read =
-        read_bounded(file, regular ? std::min(size, bound) : 0, bound, keep_first);
+    BoundedRead read = read_bounded(file, regular ? std::min(size, bound) : 0, bound, keep_first);
     if (read.error == 0 && !standard_input) {
         read.error = opened.close();
     }

@@ -94,8 +94,7 @@ struct BoundedContent {
 // not opened ("it names a device, not a file"). With `keep_first`, a larger
 // file is read too, to bound + 1 bytes, which are kept (to compare files
 // byte for byte as far as they are read). Raises std::bad_alloc.
-BoundedContent read_at_most(const std::string& path, std::uint64_t bound,
-                            bool keep_first = false);
+BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool keep_first = false);
 
 // Writes all of `bytes` to standard output; gives the failure "cannot write
 // to standard output: <reason>", with the system's reason ("No space left on
