@@ -474,13 +474,17 @@
     const extracted = inspectImage(image, 'extracted');
     showOutput('inspect', 'romdir', extracted);
     byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), extracted);
-    // Each program, two of one name too, as the core gives its bytes.
-    const twice = (name) => extracted.programs.filter((program) => program.name === name).length > 1;
-    const offered = extracted.programs.map((program) => ({
-      label: twice(program.name) ? `${program.name} (entry ${program.entry})` : program.name,
-      name: program.name,
-      bytes: bytes.slice(program.offset, program.offset + program.length),
-    }));
+    // Exactly the files romdir writes, under the names it writes them: a
+    // program it refuses (its bytes past the image's end, a name not safe to
+    // write, the second of two of one name) is said in the text and offered
+    // nowhere.
+    const offered = extracted.programs
+      .filter((program) => program.path !== null)
+      .map((program) => ({
+        label: lastComponent(program.path),
+        name: lastComponent(program.path),
+        bytes: bytes.slice(program.offset, program.offset + program.length),
+      }));
     if (extracted.list !== null) {
       offered.push({ label: extracted.list.name, name: extracted.list.name, bytes: getFile(extracted.list.path) });
     }

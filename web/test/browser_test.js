@@ -641,7 +641,7 @@ async function runEngine() {
         }
       )
     );
-    await check('inspect: two entries of one name, each offered', () =>
+    await check('inspect: two entries of one name, the first offered as romdir writes it', () =>
       inspectCase(
         'twins',
         (folder) => {
@@ -651,17 +651,13 @@ async function runEngine() {
         },
         async (listed, cli, image) => {
           const labels = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.textContent));
-          assert.deepEqual(labels, ['Download HELLO.COM (entry 1)', 'Download HELLO.COM (entry 2)']);
+          assert.deepEqual(labels, ['Download HELLO.COM']);
           const bytes = fs.readFileSync(path.join(cli, image));
-          for (let k = 0; k < 2; k++) {
-            const file = await downloadFrom(`#inspect-downloads li:nth-child(${k + 1}) a`);
-            const entry = listed.programs[k];
-            assert.ok(
-              file.bytes.equals(bytes.subarray(entry.offset, entry.offset + entry.length)),
-              `entry ${k + 1}: the program's bytes`
-            );
-          }
+          const file = await downloadFrom('#inspect-downloads li:nth-child(1) a');
+          const entry = listed.programs[0];
+          assert.ok(file.bytes.equals(bytes.subarray(entry.offset, entry.offset + entry.length)), "entry 1: the program's bytes");
           assert.match(await text('#inspect-output'), /warning: entries 1 and 2 are both named HELLO.COM/);
+          assert.match(await text('#inspect-output'), /entry 2: extracted\/HELLO.COM was written in this run already/);
         }
       )
     );
