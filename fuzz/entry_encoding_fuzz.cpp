@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string stem = without_trailing_spaces(parts.stem);
     const std::string extension =
         without_trailing_spaces(parts.extension.empty() ? "" : parts.extension.substr(1));
-    const std::string expected = extension.empty() ? stem : stem + "." + extension;
+    // A stem that holds a dot, with no extension, is read with its last dot.
+    const bool dot_in_stem = !rompack::split_name(stem).extension.empty();
+    const std::string expected = !extension.empty() ? stem + "." + extension
+                                 : dot_in_stem      ? stem + "."
+                                                    : stem;
     FUZZ_ASSERT(decoded.name == expected, decoded.name + " for " + filename);
     FUZZ_ASSERT(decoded.start_sector == sector, filename);
     FUZZ_ASSERT(decoded.recorded_length == (length + 127) / 128 * 128, filename);
