@@ -48,7 +48,8 @@ std::string rompack_help() {
            "Exit status: 0 when the image was written (or this help, the version or the\n"
            "usage line printed), 1 when the input is wrong (the message on standard\n"
            "output), 2 when the system failed (on standard error).\n"
-           "A run that fails leaves the output path as it was.\n"
+           "A run that fails before the new image is in place leaves the output path as\n"
+           "it was.\n"
            "\n"
            "The manual: " +
            process::manual("rompack") + "; it lists every message.\n";
@@ -86,8 +87,8 @@ std::string romdir_help() {
            "\n"
            "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"
            "(with --diff, when the images differ; with --print, when no entry or two have\n"
-           "the name), 2 when an image cannot be read, a file cannot be written, or the\n"
-           "command line is wrong.\n";
+           "the name), 2 when an image cannot be read, a file cannot be written,\n"
+           "standard output is one of the files read, or the command line is wrong.\n";
 }
 
 }  // namespace rompack

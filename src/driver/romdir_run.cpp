@@ -193,18 +193,23 @@ inspect::Safeguard guard_inputs(const RomdirOptions& options, const CompareList&
 }
 
 // Reads the image at `path` into `content` and inspects it as `request`
-// asks; nothing when it cannot be read (the reason said on `err`).
+// asks; nothing when it cannot be read (the reason said on `err`). With
+// `keep_first`, a file larger than an image is read to a byte past one, and
+// those bytes are kept in `content`, to be compared.
 std::optional<inspect::Inspection> inspect_one(const std::string& path,
                                                const inspect::InspectRequest& request,
                                                file_system::BoundedContent& content,
-                                               std::ostream& err) {
-    content = file_system::read_at_most(path, inspect::largest_image);
+                                               std::ostream& err, bool keep_first = false) {
+    content = file_system::read_at_most(path, inspect::largest_image, keep_first);
     if (content.failure) {
         err << "romdir: " << path << ": " << content.failure->message << "\n";
         return std::nullopt;
     }
-    return inspect::inspect_image({content.bytes, content.whole, content.size, content.size_exact},
-                                  path, request);
+    const std::span<const std::uint8_t> bytes = content.whole
+                                                    ? std::span<const std::uint8_t>(content.bytes)
+                                                    : std::span<const std::uint8_t>();
+    return inspect::inspect_image({bytes, content.whole, content.size, content.size_exact}, path,
+                                  request);
 }
 
 // Reads one operand, inspects it and writes what the inspection planned.
@@ -318,21 +323,15 @@ int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err)
         inspect::DiffSide& side = sides[k];
         side.path = options.images[k];
         // Both read as far as an image reaches and a byte more, whatever their size.
-        contents[k] = file_system::read_at_most(side.path, inspect::largest_image, true);
-        const file_system::BoundedContent& content = contents[k];
-        if (content.failure) {
-            err << "romdir: " << side.path << ": " << content.failure->message << "\n";
-            side.error = content.failure;
+        const std::optional<inspect::Inspection> inspection =
+            inspect_one(side.path, {}, contents[k], err, true);
+        if (!inspection) {
+            side.error = contents[k].failure;
             continue;
         }
-        side.report =
-            inspect::inspect_image({content.whole ? std::span<const std::uint8_t>(content.bytes)
-                                                  : std::span<const std::uint8_t>(),
-                                    content.whole, content.size, content.size_exact},
-                                   side.path, {})
-                .report;
-        side.bytes = content.bytes;
-        side.whole = content.whole;
+        side.report = inspection->report;
+        side.bytes = contents[k].bytes;
+        side.whole = contents[k].whole;
     }
     const inspect::DiffVerdict verdict = inspect::diff_files(sides[0], sides[1]);
     out << (options.json ? inspect::json_diff(sides[0], sides[1], verdict)
@@ -340,7 +339,7 @@ int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err)
     if (sides[0].error || sides[1].error) {
         return 2;
     }
-    return verdict.same_and_sound ? 0 : 1;
+    return verdict.same_and_sound() ? 0 : 1;
 }
 
 }  // namespace

@@ -218,14 +218,12 @@ ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b) {
     if (a.error || b.error) {
         return comparison;
     }
-    const std::size_t common = std::min(a.bytes.size(), b.bytes.size());
-    const auto at = std::mismatch(
-        a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(common), b.bytes.begin());
-    const auto offset = static_cast<std::uint64_t>(at.first - a.bytes.begin());
-    if (offset < common || a.bytes.size() != b.bytes.size()) {
-        // A byte that differs, or where the shorter one ended.
-        comparison.offset = offset;
-    } else if (a.whole && b.whole) {
+    // A byte that differs, or where the shorter one ended.
+    comparison.offset = first_difference(a.bytes, b.bytes);
+    if (comparison.offset) {
+        return comparison;
+    }
+    if (a.whole && b.whole) {
         comparison.same = true;
     } else {
         comparison.unread_rest = true;  // both read as far as romdir reads
@@ -239,7 +237,6 @@ DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image) {
     if (old_image.sound() && new_image.sound()) {
         verdict.by_entries = true;
         verdict.entries = diff_images(old_image, new_image);
-        verdict.same_and_sound = verdict.entries.same();
     }
     return verdict;
 }

@@ -77,9 +77,9 @@ struct DiffVerdict {
     ImageDiff entries;     // for two sound images
     ByteComparison bytes;  // always, where both were read
     bool by_entries = false;
-    // True when the two are the same and sound: the exit status is 0 then
-    // alone.
-    bool same_and_sound = false;
+    // True when the two are sound images and the same: the exit status is 0
+    // then alone.
+    bool same_and_sound() const { return by_entries && entries.same(); }
 };
 
 // Compares the two files: entry by entry when both are sound images, else by

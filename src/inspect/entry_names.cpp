@@ -48,14 +48,6 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-bool matches_pattern_ignoring_case(std::string_view name, std::string_view pattern) {
-    std::string upper_name(name);
-    std::string upper_pattern(pattern);
-    std::transform(upper_name.begin(), upper_name.end(), upper_name.begin(), upper);
-    std::transform(upper_pattern.begin(), upper_pattern.end(), upper_pattern.begin(), upper);
-    return matches_pattern(upper_name, upper_pattern);
-}
-
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
                              bool is_pattern) {
     const std::string lead = "; names are compared with letter case: ";
@@ -68,14 +60,17 @@ std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::str
         }
         return "";
     }
+    // Whatever the letter case: both in capitals.
+    std::string capitals(pattern);
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(), upper);
     const auto count = std::count_if(programs.begin(), programs.end(), [&](const ProgramEntry& p) {
-        return matches_pattern_ignoring_case(p.name, pattern);
+        std::string name = p.name;
+        std::transform(name.begin(), name.end(), name.begin(), upper);
+        return matches_pattern(name, capitals);
     });
     if (count == 0) {
         return "";
     }
-    std::string capitals(pattern);
-    std::transform(capitals.begin(), capitals.end(), capitals.begin(), upper);
     return lead + std::to_string(count) + (count == 1 ? " entry matches '" : " entries match '") +
            printable(capitals) + "'";
 }

@@ -15,10 +15,6 @@ namespace rompack::inspect {
 // other character for itself, letter case counting. Never throws.
 bool matches_pattern(std::string_view name, std::string_view pattern);
 
-// The same, whatever the letter case, as a user who typed the name in the
-// other case means it. Never throws.
-bool matches_pattern_ignoring_case(std::string_view name, std::string_view pattern);
-
 // What to add to "... matches no entry" (or, for a `name` that is no
 // pattern, "no entry is named ...") where letter case is why: "; names are
 // compared with letter case: 3 entries match '*.COM'" (the pattern in

@@ -257,9 +257,9 @@ ProgramEntry decode_directory_entry(int index, std::span<const std::uint8_t, 16>
 
 namespace {
 
+// `size` in words, as byte_count gives it.
 std::string size_problem(const std::string& size) {
-    return "size is " + size + (size == "1" ? " byte" : " bytes") +
-           ", not 262144 (M048) or 524288 (M049)";
+    return "size is " + size + ", not 262144 (M048) or 524288 (M049)";
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ ImageReport report_too_large(std::uint64_t size, bool exact) {
     report.whole = false;
     report.size_exact = exact;
     report.problems.push_back(
-        size_problem(exact ? std::to_string(size) : "more than " + std::to_string(large_image)));
+        size_problem(exact ? byte_count(size) : "more than " + byte_count(large_image)));
     return report;
 }
 
@@ -279,7 +279,7 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
     report.size = image.size();
     report.crc32 = crc32(image);
     if (image.size() != small_image && image.size() != large_image) {
-        report.problems.push_back(size_problem(std::to_string(image.size())));
+        report.problems.push_back(size_problem(byte_count(image.size())));
         return report;
     }
     const bool large = image.size() == large_image;

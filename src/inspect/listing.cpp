@@ -36,8 +36,7 @@ std::string written_sentence(const WrittenFile& file) {
     if (file.entry == 0) {
         return "wrote " + file.path + ", the list that rebuilds this image";
     }
-    return "wrote " + file.path + ", " + std::to_string(file.length) +
-           (file.length == 1 ? " byte" : " bytes");
+    return "wrote " + file.path + ", " + byte_count(file.length);
 }
 
 // True when the listing shows the program at `k`: a pattern chose it, or
@@ -182,12 +181,10 @@ void write_json_image(std::ostream& out, const ImageListing& listing) {
 
 std::string header_line(const ImageReport& report) {
     if (!report.whole) {
-        return (report.size_exact ? "" : "more than ") + std::to_string(report.size) +
-               (report.size == 1 ? " byte" : " bytes") + ", no mode";
+        return (report.size_exact ? "" : "more than ") + byte_count(report.size) + ", no mode";
     }
     if (report.modus.empty()) {
-        return std::to_string(report.size) + (report.size == 1 ? " byte" : " bytes") +
-               ", no mode, CRC-32 " + hex(report.crc32, 8, false);
+        return byte_count(report.size) + ", no mode, CRC-32 " + hex(report.crc32, 8, false);
     }
     return "mode " + report.modus + ", " + std::to_string(report.size) + " bytes, CRC-32 " +
            hex(report.crc32, 8, false) + ", " + std::to_string(report.programs.size()) + "/" +

@@ -28,4 +28,8 @@ std::string hex(std::uint64_t value, int digits, bool prefix) {
     return text;
 }
 
+std::string byte_count(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 }  // namespace rompack::inspect

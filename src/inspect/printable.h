@@ -20,4 +20,7 @@ std::string printable(std::string_view bytes);
 // without it (lower-case, as a CRC-32 is shown). Raises std::bad_alloc.
 std::string hex(std::uint64_t value, int digits, bool prefix = true);
 
+// A count of bytes in words: "1 byte", "300 bytes". Raises std::bad_alloc.
+std::string byte_count(std::uint64_t count);
+
 }  // namespace rompack::inspect

@@ -92,14 +92,24 @@ bool is_device_name(std::wstring_view component) {
 // "\\?\D:", "\\?\Volume{...}"). Such a path opens a device, a pipe or an
 // object of the system's own; "\\.\C:\", "\\?\C:\", "\\?\UNC\server\share\",
 // "\\.\UNC\server\share\" and "\\?\Volume{...}\" name files.
-bool is_device_root(std::string_view root) {
+// What a device or verbatim root names, in capitals ("PIPE" of "\\.\pipe\",
+// "C:" of "\\?\C:\"); "" for any other root.
+std::string named_by_prefix(std::string_view root) {
     if (root.size() < 4 || root[0] != '\\' || root[1] != '\\' ||
         (root[2] != '.' && root[2] != '?') || root[3] != '\\') {
-        return false;
+        return "";
     }
     std::string first(root.substr(4, root.find('\\', 4) - 4));
     std::transform(first.begin(), first.end(), first.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    return first;
+}
+
+bool is_device_root(std::string_view root) {
+    const std::string first = named_by_prefix(root);
+    if (first.empty()) {
+        return false;
+    }
     const bool drive = first.size() == 2 && first[1] == ':' && first[0] >= 'A' && first[0] <= 'Z';
     const bool volume = first.starts_with("VOLUME{");
     const bool folder = root.back() == '\\';
@@ -218,10 +228,8 @@ Leads where_it_leads(const std::string& utf8) {
             : utf8;
     const std::string whole_root = path::root(whole);
     if (is_device_root(whole_root)) {
-        std::string first = whole_root.substr(4);
-        std::transform(first.begin(), first.end(), first.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-        return first == "pipe\\" ? Leads::to_a_pipe : Leads::to_a_device;
+        const bool pipe = named_by_prefix(whole_root) == "PIPE" && whole_root.back() == '\\';
+        return pipe ? Leads::to_a_pipe : Leads::to_a_device;
     }
     const bool named_device = !each_component_after_root(
         whole, [](std::wstring_view component) { return !is_device_name(component); });
