@@ -1,0 +1,74 @@
+// Times what the web page asks of the core for the full M049 job, on the
+// page's files in memory: a Pack (rompack on the list of 64 programs) and an
+// Inspect of the image it wrote, alone and with an extraction. Prints the
+// minimum, median and maximum of each, in milliseconds.
+//
+//   page_inspect_bench [RUNS]      21 runs by default
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/page.h"
+#include "platform/web/virtual_files.h"
+
+namespace {
+
+using namespace rompack;
+
+// 64 programs of 7168 bytes: each takes two blocks, 128 in all, and the last
+// one's zero fill of 1024 bytes holds the directory.
+void put_full_job() {
+    virtual_files::clear();
+    std::string list = "M049FULL\n";
+    for (int k = 1; k <= 64; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%02d.BIN", k);
+        Bytes bytes(7168);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>((i * 131 + static_cast<std::size_t>(k) * 7) >> 3);
+        }
+        virtual_files::put(std::string("job/") + name, std::move(bytes));
+        list += std::string(name) + "\n";
+    }
+    virtual_files::put("job/list.txt", Bytes(list.begin(), list.end()));
+}
+
+void report(const char* what, int runs, const std::function<void()>& prepare,
+            const std::function<void()>& step) {
+    std::vector<double> times;
+    for (int k = 0; k < runs; ++k) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-28s min %.3f  median %.3f  max %.3f ms\n", what, times.front(),
+                times[times.size() / 2], times.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
+    std::string image;
+    const auto packed = [&] {
+        put_full_job();
+        const std::string json = page::pack("job/list.txt");
+        const std::size_t at = json.find("\"image\": \"");
+        image = json.substr(at + 10, json.find('"', at + 10) - at - 10);
+        if (json.find("\"status\": 0") == std::string::npos) {
+            std::fprintf(stderr, "the pack failed: %s\n", json.c_str());
+            std::exit(1);
+        }
+    };
+    report("pack", runs, put_full_job, [] { (void)page::pack("job/list.txt"); });
+    packed();
+    report("inspect", runs, packed, [&] { (void)page::inspect(image, ""); });
+    report("inspect --extract", runs, packed, [&] { (void)page::inspect(image, "extracted"); });
+}
