@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "common/name_split.h"
 #include "fuzz_support.h"
 #include "image/directory_entry.h"

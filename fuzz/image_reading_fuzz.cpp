@@ -18,14 +18,10 @@
 namespace {
 
 void read_and_list(std::span<const std::uint8_t> image) {
-    rompack::inspect::ImageListing listing{"image.rom",
-                                           rompack::inspect::read_image(image),
-                                           std::nullopt,
-                                           std::nullopt,
-                                           std::nullopt,
-                                           {},
-                                           {}};
-    const rompack::inspect::ImageReport& report = listing.report;
+    rompack::inspect::ImageListing listing;
+    listing.path = "image.rom";
+    listing.inspection.report = rompack::inspect::read_image(image);
+    const rompack::inspect::ImageReport& report = listing.inspection.report;
     for (const std::string& problem : report.problems) {
         FUZZ_ASSERT(!problem.empty() && problem.find('\n') == std::string::npos, problem);
     }

@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/input_error.h"
-#include "common/system_error.h"
+#include "common/error.h"
 #include "fuzz_support.h"
 #include "input/list_file.h"
 #include "input/list_text.h"

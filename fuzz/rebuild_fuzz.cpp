@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <random>
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "fuzz_support.h"
 #include "image/build_image.h"
 #include "inspect/image_check.h"
@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* modus = large ? "M049" : "M048";
     rompack::BuiltImage built;
     try {
-        built = rompack::build_image(modus, programs_of(reader, large ? 64 : 32));
+        built = rompack::build_image(modus, programs_of(reader, large ? 64 : 32))
+                    .value_or_throw<InputError>();
     } catch (const rompack::InputError&) {
         return 0;  // too large for the mode
     }

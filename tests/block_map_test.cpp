@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -13,7 +15,8 @@ namespace rompack::inspect {
 namespace {
 
 std::string map_of(const char* modus, const std::vector<std::size_t>& lengths) {
-    const BuiltImage image = build_image(modus, testing::programs_of_lengths(lengths));
+    const BuiltImage image =
+        build_image(modus, testing::programs_of_lengths(lengths)).value_or_throw<InputError>();
     return block_map(read_image(image.bytes()));
 }
 
@@ -76,7 +79,8 @@ TEST(BlockMap, CountsAsManyFreeBlocksAsTheReportForRandomJobs) {
         if (total > (job.modus == "M048" ? 262144u : 524288u) - 4096) {
             continue;  // too large, or a full image, which the rows above cover
         }
-        const ImageReport report = read_image(build_image(job.modus, job.programs).bytes());
+        const ImageReport report =
+            read_image(build_image(job.modus, job.programs).value_or_throw<InputError>().bytes());
         const std::string map = block_map(report);
         ASSERT_EQ(map.size(), static_cast<std::size_t>(report.blocks_total));
         EXPECT_EQ(std::count(map.begin(), map.end(), '.'), report.blocks_free) << map;

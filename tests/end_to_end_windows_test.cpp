@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "common/system_error.h"
+#include "files/reason.h"
 #include "support/end_to_end.h"
 
 namespace rompack {

@@ -39,7 +39,7 @@ TEST(ExtractPrograms, WritesEachProgramWithTheRebuildsLengthAndTheList) {
     const Bytes image = testing::worked_example().bytes();
     const ImageReport report = read_image(image);
     const Rebuild rebuild = plan_rebuild(report, image, "M048GAMES.ROM");
-    ASSERT_EQ(testing::text_of(rebuild.problem), "");
+    ASSERT_EQ(testing::text_of(rebuild.failure), "");
     const std::string out = (dir.path() / "out/sub").string();
     const Extraction extraction = extract(image, out, false, "M048GAMES.ROM");
     EXPECT_TRUE(extraction.problems.empty()) << extraction.problems.front();

@@ -1,5 +1,5 @@
 // The file calls that replace a file whole, on a real folder.
-#include "common/file_system.h"
+#include "files/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <regex>
 
-#include "common/system_error.h"
+#include "common/error.h"
 #include "support/error_message.h"
 #include "support/temp_dir.h"
 
@@ -113,12 +113,13 @@ TEST_F(FileSystem, TellsWhatCannotBeReplaced) {
     dir.write("file", "f");
     fs::create_directory(dir.path() / "folder");
     for (const char* fine : {"file", "nothing", "file/below", "nothing/below"}) {
-        EXPECT_EQ(failure_of([&] { file_system::check_replaceable(at(fine)); }), "no error")
+        EXPECT_EQ(failure_of([&] { file_system::why_not_replaceable(at(fine)).or_throw(); }),
+                  "no error")
             << fine;
     }
-    EXPECT_EQ(failure_of([&] { file_system::check_replaceable(at("folder")); }),
+    EXPECT_EQ(failure_of([&] { file_system::why_not_replaceable(at("folder")).or_throw(); }),
               "cannot delete " + at("folder") + ": Is a directory");
-    EXPECT_EQ(failure_of([&] { file_system::check_replaceable("M048\0X.ROM"s); }),
+    EXPECT_EQ(failure_of([&] { file_system::why_not_replaceable("M048\0X.ROM"s).or_throw(); }),
               "cannot delete M048\0X.ROM: Invalid argument"s);
 }
 

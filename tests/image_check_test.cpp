@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
+
 #include <functional>
 
 #include "support/images.h"
@@ -21,7 +23,8 @@ std::string problems_of(const ImageReport& report) {
 
 TEST(ReadImage, ImagesTheWriterMakesListAndCheckClean) {
     for (const testing::Job& job : testing::valid_jobs()) {
-        const BuiltImage built = build_image(job.modus, programs_of_lengths(job.lengths));
+        const BuiltImage built =
+            build_image(job.modus, programs_of_lengths(job.lengths)).value_or_throw<InputError>();
         const ImageReport report = read_image(built.bytes());
         EXPECT_EQ(problems_of(report), "") << job.label;
         EXPECT_EQ(report.modus, job.modus) << job.label;
@@ -45,7 +48,8 @@ TEST(ReadImage, DecodesNamesWithoutFillingOrFlags) {
                                    {"A.B.C", Bytes(10), unplaced_sector},
                                    {"README", Bytes(10), unplaced_sector},
                                    {"x y.c d", Bytes(10), unplaced_sector}};
-    const ImageReport report = read_image(build_image("M048", std::move(files)).bytes());
+    const ImageReport report =
+        read_image(build_image("M048", std::move(files)).value_or_throw<InputError>().bytes());
     ASSERT_EQ(report.programs.size(), 4u);
     // Placement swapped the first (smallest remainder, first of equals) with the last.
     EXPECT_EQ(report.programs[0].name, "x y.c d");
@@ -62,14 +66,16 @@ TEST(ReadImage, TellsTheTwoPossibleGapsAfterALengthOnABlockBoundary) {
     for (const std::size_t length : {4000u, 4096u}) {
         std::vector<FileContent> files = programs_of_lengths({8192, length, 100});
         files[1].content.back() = 0;
-        const BuiltImage built = build_image("M048", std::move(files));
+        const BuiltImage built = build_image("M048", std::move(files)).value_or_throw<InputError>();
         ASSERT_EQ(built.placed[1].content.size(), length);
         const ImageReport report = read_image(built.bytes());
         EXPECT_EQ(problems_of(report), "") << length;
         EXPECT_EQ(report.blocks_free, built.free_blocks) << length;
     }
     // With a non-zero last byte only the longer length fits the data.
-    Bytes image = build_image("M048", programs_of_lengths({8192, 4096, 100})).bytes();
+    Bytes image = build_image("M048", programs_of_lengths({8192, 4096, 100}))
+                      .value_or_throw<InputError>()
+                      .bytes();
     const std::size_t third = 262144 - 512 + 32;
     image[third + 13] = 64;  // one block after the second program, not two
     EXPECT_NE(

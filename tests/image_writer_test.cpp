@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "image/build_image.h"
-#include "image/directory.h"
-#include "image/file_area.h"
-#include "image/placement.h"
 #include "support/error_message.h"
 #include "support/temp_dir.h"
 
@@ -47,7 +44,7 @@ TEST(ImageWriter, WritesTheWorkedExampleStepByStep) {
     move_smallest_file_to_back("M048", files);
     ImagePieces image;
     const std::vector<FileContent> placed =
-        write_files_with_padding("M048", std::move(files), image);
+        write_files_with_padding("M048", std::move(files), image).value_or_throw<InputError>();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0].filename, "BIG.BAS");
     EXPECT_EQ(placed[0].starting_sector, 0);
@@ -58,13 +55,15 @@ TEST(ImageWriter, WritesTheWorkedExampleStepByStep) {
 
     // The same file area again, for the state after the fill and the cut.
     ImagePieces padded;
-    const std::vector<FileContent> placed_again = write_files_with_padding("M048", placed, padded);
-    EXPECT_EQ(pad_file_until_directory("M048", placed_again, padded), 57);
+    const std::vector<FileContent> placed_again =
+        write_files_with_padding("M048", placed, padded).value_or_throw<InputError>();
+    EXPECT_EQ(pad_file_until_directory("M048", placed_again, padded).value_or_throw<InputError>(),
+              57);
     ASSERT_EQ(padded.size(), 262144u - 512);
     EXPECT_TRUE(text(padded.flatten(), 0, area.size()) == area);
     EXPECT_TRUE(all_zero_from(padded.flatten(), area.size()));
 
-    EXPECT_EQ(write_directory("M048", placed, image), 57);
+    EXPECT_EQ(write_directory("M048", placed, image).value_or_throw<InputError>(), 57);
     std::string expected = area;
     expected.resize(262144 - 512, '\0');
     expected +=
@@ -79,7 +78,8 @@ TEST(ImageWriter, RefusesAnOverSizeFileAreaBeforeWritingAnyOfIt) {
     // 64 blocks of data and a whole block of zeros: 260 KiB.
     ImagePieces image;
     EXPECT_EQ(message_of([&] {
-                  write_files_with_padding("M048", {file("BIG.BIN", 64 * 4096, 3)}, image);
+                  write_files_with_padding("M048", {file("BIG.BIN", 64 * 4096, 3)}, image)
+                      .value_or_throw<InputError>();
               }),
               "fitting all files results in 260.0 kb, which is more than the 256.0 kb allowed");
     EXPECT_EQ(image.size(), 0u);
@@ -88,10 +88,13 @@ TEST(ImageWriter, RefusesAnOverSizeFileAreaBeforeWritingAnyOfIt) {
     const auto two = [] {
         return std::vector{file("A.BIN", 63 * 4096 + 1, 4), file("B.BIN", 4097, 5)};
     };
-    EXPECT_EQ(message_of([&] { write_files_with_padding("M048", two(), image); }),
+    EXPECT_EQ(message_of([&] {
+                  write_files_with_padding("M048", two(), image).value_or_throw<InputError>();
+              }),
               "fitting all files results in 264.0 kb, which is more than the 256.0 kb allowed");
     EXPECT_EQ(image.size(), 0u);
-    const std::vector<FileContent> placed = write_files_with_padding("M049", two(), image);
+    const std::vector<FileContent> placed =
+        write_files_with_padding("M049", two(), image).value_or_throw<InputError>();
     EXPECT_EQ(placed.size(), 2u);
     EXPECT_EQ(image.size(), 66u * 4096);
 }
@@ -105,14 +108,16 @@ TEST(ImageWriter, FullImageKeepsTheDirectoryInTheLastFillOrIsRefused) {
                                        file("B.BIN", 4096 - fill, 5)};
         ImagePieces image;
         const std::vector<FileContent> placed =
-            write_files_with_padding("M048", std::move(files), image);
+            write_files_with_padding("M048", std::move(files), image).value_or_throw<InputError>();
         ASSERT_EQ(image.size(), 262144u);
         if (fill == 511) {
-            EXPECT_EQ(message_of([&] { write_directory("M048", placed, image); }),
+            EXPECT_EQ(message_of([&] {
+                          write_directory("M048", placed, image).value_or_throw<InputError>();
+                      }),
                       "cannot fit directory :/");
             continue;
         }
-        EXPECT_EQ(write_directory("M048", placed, image), 0);
+        EXPECT_EQ(write_directory("M048", placed, image).value_or_throw<InputError>(), 0);
         const Bytes bytes = image.flatten();
         ASSERT_EQ(bytes.size(), 262144u);
         EXPECT_EQ(text(bytes, 63 * 4096, 3584), text(placed[1].content));
@@ -125,9 +130,10 @@ TEST(ImageWriter, FullImageKeepsTheDirectoryInTheLastFillOrIsRefused) {
 TEST(ImageWriter, FillAndCutLeaveTheImageLessItsDirectory) {
     ImagePieces image;
     const std::vector<FileContent> placed =
-        write_files_with_padding("M049", {file("A.BIN", 4096, 6)}, image);
+        write_files_with_padding("M049", {file("A.BIN", 4096, 6)}, image)
+            .value_or_throw<InputError>();
     EXPECT_EQ(image.size(), 8192u);
-    EXPECT_EQ(pad_file_until_directory("M049", placed, image), 125);
+    EXPECT_EQ(pad_file_until_directory("M049", placed, image).value_or_throw<InputError>(), 125);
     const Bytes bytes = image.flatten();
     ASSERT_EQ(bytes.size(), 524288u - 1024);
     EXPECT_EQ(text(bytes, 0, 4096), text(placed[0].content));
@@ -136,7 +142,8 @@ TEST(ImageWriter, FillAndCutLeaveTheImageLessItsDirectory) {
 
 TEST(BuildImage, RunsTheStepsInTheirOrder) {
     // The placement comes first: HELLO.COM goes last, after BIG.BAS.
-    BuiltImage built = build_image("M048", {file("HELLO.COM", 300, 1), file("BIG.BAS", 20000, 2)});
+    BuiltImage built = build_image("M048", {file("HELLO.COM", 300, 1), file("BIG.BAS", 20000, 2)})
+                           .value_or_throw<InputError>();
     ASSERT_EQ(built.placed.size(), 2u);
     EXPECT_EQ(built.placed[1].filename, "HELLO.COM");
     EXPECT_EQ(built.placed[1].starting_sector, 160);
@@ -147,10 +154,13 @@ TEST(BuildImage, RunsTheStepsInTheirOrder) {
     EXPECT_EQ(text(bytes, 262144 - 512 + 16, 16),
               "\x00\x48\xC5\x4C\x4C\x4F\x20\x20\xA0\xC3\x4F\x4D\x00\xA0\x00\x03"s);
 
-    EXPECT_EQ(message_of([] { build_image("M048", {file("BIG.BIN", 64 * 4096, 3)}); }),
+    EXPECT_EQ(message_of([] {
+                  build_image("M048", {file("BIG.BIN", 64 * 4096, 3)}).value_or_throw<InputError>();
+              }),
               "fitting all files results in 260.0 kb, which is more than the 256.0 kb allowed");
     EXPECT_EQ(message_of([] {
-                  build_image("M048", {file("A.BIN", 63 * 4096 - 1, 4), file("B.BIN", 3585, 5)});
+                  build_image("M048", {file("A.BIN", 63 * 4096 - 1, 4), file("B.BIN", 3585, 5)})
+                      .value_or_throw<InputError>();
               }),
               "cannot fit directory :/");
 }

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "input/config.h"
 #include "support/error_message.h"
 #include "support/temp_dir.h"

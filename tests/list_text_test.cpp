@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/system_error.h"
+#include "common/error.h"
 
 namespace rompack {
 namespace {

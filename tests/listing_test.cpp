@@ -7,16 +7,19 @@
 namespace rompack::inspect {
 namespace {
 
+// The listing of an image at `path` that `report` found, and nothing more.
+ImageListing listing_of(std::string path, ImageReport report) {
+    ImageListing listing;
+    listing.path = std::move(path);
+    listing.inspection.report = std::move(report);
+    return listing;
+}
+
 TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
-    ImageListing listing{"M048GAMES.ROM",
-                         read_image(testing::worked_example().bytes()),
-                         std::nullopt,
-                         std::nullopt,
-                         std::nullopt,
-                         {},
-                         {}};
-    listing.report.problems.push_back("entry 9: a problem");
-    listing.comparison =
+    ImageListing listing =
+        listing_of("M048GAMES.ROM", read_image(testing::worked_example().bytes()));
+    listing.inspection.report.problems.push_back("entry 9: a problem");
+    listing.inspection.comparison =
         Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)", nullptr};
     listing.extraction = Extraction{
         {{1, "out/BIG.BAS", 20096}, {2, "out/HELLO.COM", 300}, {0, "out/M048GAMES.list", 32}},
@@ -27,7 +30,7 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
         "M048GAMES.ROM: mode M048, 262144 bytes, CRC-32 " +
             [&] {
                 char crc[9];
-                std::snprintf(crc, sizeof crc, "%08x", listing.report.crc32);
+                std::snprintf(crc, sizeof crc, "%08x", listing.inspection.report.crc32);
                 return std::string(crc);
             }() +
             ", 2/32 entries used, 57/64 blocks free\n"
@@ -44,19 +47,15 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
 }
 
 TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
-    const ImageListing bad{
-        "short.rom", read_image(Bytes(10, 0)), std::nullopt, std::nullopt, std::nullopt, {}, {}};
+    const ImageListing bad = listing_of("short.rom", read_image(Bytes(10, 0)));
     EXPECT_EQ(text_listing(bad),
               "short.rom: 10 bytes, no mode, CRC-32 e38a6876\n"
               "short.rom: size is 10 bytes, not 262144 (M048) or 524288 (M049)\n");
-    const ImageListing large{
-        "big.rom", report_too_large(1u << 31, true), std::nullopt, std::nullopt, std::nullopt, {},
-        {}};
+    const ImageListing large = listing_of("big.rom", report_too_large(1u << 31, true));
     EXPECT_EQ(text_listing(large),
               "big.rom: 2147483648 bytes, no mode\n"
               "big.rom: size is 2147483648 bytes, not 262144 (M048) or 524288 (M049)\n");
-    const ImageListing endless{
-        "/dev/zero", report_too_large(0, false), std::nullopt, std::nullopt, std::nullopt, {}, {}};
+    const ImageListing endless = listing_of("/dev/zero", report_too_large(0, false));
     EXPECT_EQ(text_listing(endless),
               "/dev/zero: more than 524288 bytes, no mode\n"
               "/dev/zero: size is more than 524288 bytes, not 262144 (M048) or 524288 (M049)\n");
@@ -66,14 +65,8 @@ TEST(TextListing, ShowsAnImageWithoutAModeAndUnprintableNames) {
 }
 
 TEST(JsonListing, WritesOneDocumentWithStableFields) {
-    ImageListing listing{"a\"b.rom",
-                         read_image(testing::worked_example().bytes()),
-                         std::nullopt,
-                         std::nullopt,
-                         std::nullopt,
-                         {},
-                         {}};
-    listing.comparison = Comparison{"l.txt", true, "", 0, "", nullptr};
+    ImageListing listing = listing_of("a\"b.rom", read_image(testing::worked_example().bytes()));
+    listing.inspection.comparison = Comparison{"l.txt", true, "", 0, "", nullptr};
     listing.extraction =
         Extraction{{{1, "o/BIG.BAS", 20096}, {0, "o/a.list", 30}}, {}, {"cannot write o/X: E"}};
     const std::string json = json_listing({listing});
@@ -91,15 +84,13 @@ TEST(JsonListing, WritesOneDocumentWithStableFields) {
     }
     EXPECT_EQ(json.front(), '[');
     EXPECT_EQ(json_listing({}), "[]\n");
-    const ImageListing bad{
-        "x", read_image(Bytes(3, 0)), std::nullopt, std::nullopt, std::nullopt, {}, {}};
+    const ImageListing bad = listing_of("x", read_image(Bytes(3, 0)));
     EXPECT_NE(json_listing({bad}).find("\"mode\": null"), std::string::npos);
-    const ImageListing endless{
-        "p", report_too_large(0, false), std::nullopt, std::nullopt, std::nullopt, {}, {}};
+    const ImageListing endless = listing_of("p", report_too_large(0, false));
     EXPECT_NE(json_listing({endless}).find("\"size\": null, \"mode\": null, \"crc32\": null"),
               std::string::npos);
-    const ImageListing unreadable{
-        "gone.rom", {}, std::nullopt, std::nullopt, Failure{"No such file or directory"}, {}, {}};
+    ImageListing unreadable = listing_of("gone.rom", {});
+    unreadable.failure = Failure{"No such file or directory"};
     EXPECT_EQ(json_listing({unreadable}),
               "[\n  {\"path\": \"gone.rom\", \"error\": \"No such file or directory\"}\n]\n");
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/input_error.h"
+#include "common/error.h"
 
 namespace rompack {
 namespace {

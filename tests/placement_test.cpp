@@ -1,4 +1,4 @@
-#include "image/placement.h"
+#include "image/build_image.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "common/input_error.h"
-#include "common/system_error.h"
+#include "common/error.h"
+#include "files/reason.h"
 
 namespace rompack {
 namespace {
@@ -50,7 +51,7 @@ TEST(RunProgram, EndsEveryRunWithOneMessageAndItsStatus) {
          [](std::ostream&) -> int { throw InputError("output file missing in l"); },
          {1, "output file missing in l\n", ""}},
         {"system error",
-         [](std::ostream&) -> int { throw SystemError("cannot read list file l", 2); },
+         [](std::ostream&) -> int { throw system_error({"cannot read list file l"}, ENOENT); },
          {2, "", "rompack: cannot read list file l: No such file or directory\n"}},
         {"memory",
          [](std::ostream&) -> int { throw std::bad_alloc(); },

@@ -4,9 +4,7 @@
 
 #include <random>
 
-#include "common/input_error.h"
-#include "image/directory.h"
-#include "image/file_area.h"
+#include "common/error.h"
 #include "support/error_message.h"
 #include "support/images.h"
 #include "support/rebuilt.h"
@@ -52,9 +50,10 @@ TEST(PlanRebuild, ListsThePlacedOrderAndSwapsBackATie) {
         {"one program", {1}, "F0.C\n"},
     };
     for (const Case& c : cases) {
-        const BuiltImage built = build_image("M048", programs_of_lengths(c.lengths));
+        const BuiltImage built =
+            build_image("M048", programs_of_lengths(c.lengths)).value_or_throw<InputError>();
         const Planned planned = plan(built.bytes());
-        EXPECT_EQ(testing::text_of(planned.rebuild.problem), "") << c.label;
+        EXPECT_EQ(testing::text_of(planned.rebuild.failure), "") << c.label;
         EXPECT_EQ(names_in_list(planned.rebuild.list_text), c.entries) << c.label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild,
                                          built.free_blocks, dir.path().string()),
@@ -89,9 +88,9 @@ TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
             std::fill(file.content.end() - static_cast<std::ptrdiff_t>(c.zeros), file.content.end(),
                       0);
         }
-        const BuiltImage built = build_image("M048", std::move(files));
+        const BuiltImage built = build_image("M048", std::move(files)).value_or_throw<InputError>();
         const Planned planned = plan(built.bytes());
-        EXPECT_EQ(testing::text_of(planned.rebuild.problem), "") << c.label;
+        EXPECT_EQ(testing::text_of(planned.rebuild.failure), "") << c.label;
         EXPECT_EQ(planned.rebuild.lengths, c.extracted) << c.label;
         EXPECT_EQ(planned.report.blocks_free, c.free) << c.label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, c.free,
@@ -116,8 +115,9 @@ TEST(PlanRebuild, NamesTheImageByItsFileNameWithItsMode) {
         {"M049", "M049-TEST", "M049-TEST", "M049-TEST.list"},
     };
     for (const Case& c : cases) {
-        const Planned planned =
-            plan(build_image(c.modus, programs_of_lengths({10})).bytes(), c.path);
+        const Planned planned = plan(
+            build_image(c.modus, programs_of_lengths({10})).value_or_throw<InputError>().bytes(),
+            c.path);
         EXPECT_EQ(planned.rebuild.list_text, std::string(c.first_line) + "\nF0.C\n") << c.path;
         EXPECT_EQ(planned.rebuild.list_name, c.list_name) << c.path;
     }
@@ -128,27 +128,30 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
         // The writing steps without the placement, which rompack never skips.
         ImagePieces pieces;
         const std::vector<FileContent> placed =
-            write_files_with_padding("M048", programs_of_lengths(lengths), pieces);
-        write_directory("M048", placed, pieces);
+            write_files_with_padding("M048", programs_of_lengths(lengths), pieces)
+                .value_or_throw<InputError>();
+        write_directory("M048", placed, pieces).value_or_throw<InputError>();
         return pieces.flatten();
     };
     const auto named = [](std::vector<std::pair<std::string, std::string>> names) {
         Bytes image =
             build_image("M048", programs_of_lengths(std::vector<std::size_t>(names.size(), 100)))
+                .value_or_throw<InputError>()
                 .bytes();
         for (std::size_t k = 0; k < names.size(); ++k) {
             testing::rename_entry(image, k, names[k].first, names[k].second);
         }
         return image;
     };
-    Bytes damaged = build_image("M048", programs_of_lengths({300})).bytes();
+    Bytes damaged =
+        build_image("M048", programs_of_lengths({300})).value_or_throw<InputError>().bytes();
     damaged[1000] = 1;
     Bytes empty(262144, 0);
     std::fill(empty.end() - 512, empty.end(), 0xE5);
     struct Case {
         const char* label;
         Bytes image;
-        std::string problem;
+        std::string failure;
     };
     const Case cases[] = {
         {"damaged", damaged,
@@ -171,7 +174,7 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
     };
     for (const Case& c : cases) {
         const Planned planned = plan(c.image);
-        EXPECT_EQ(testing::text_of(planned.rebuild.problem), c.problem) << c.label;
+        EXPECT_EQ(testing::text_of(planned.rebuild.failure), c.failure) << c.label;
         EXPECT_EQ(planned.rebuild.list_text, "") << c.label;
         for (std::size_t k = 0; k < planned.report.programs.size(); ++k) {
             EXPECT_EQ(planned.rebuild.lengths[k], planned.report.programs[k].recorded_length)
@@ -189,14 +192,14 @@ TEST(PlanRebuild, KeepsTheDotOfAStemWithoutAnExtension) {
     programs[0].filename = "A.B.";
     programs[1].filename = "V.7MYF.";
     programs[2].filename = "PROG.";
-    const BuiltImage built = build_image("M048", std::move(programs));
+    const BuiltImage built = build_image("M048", std::move(programs)).value_or_throw<InputError>();
     const Planned planned = plan(built.bytes());
     std::vector<std::string> names;
     for (const ProgramEntry& program : planned.report.programs) {
         names.push_back(program.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"PROG", "V.7MYF.", "A.B."}));
-    ASSERT_EQ(testing::text_of(planned.rebuild.problem), "");
+    ASSERT_EQ(testing::text_of(planned.rebuild.failure), "");
     EXPECT_EQ(
         testing::check_rebuild(planned.report, planned.image, planned.rebuild,
                                testing::free_blocks_as_read(built, "M048"), dir.path().string()),
@@ -213,7 +216,7 @@ TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
         testing::RandomJob job = testing::random_job(random);
         BuiltImage built;
         try {
-            built = build_image(job.modus, std::move(job.programs));
+            built = build_image(job.modus, std::move(job.programs)).value_or_throw<InputError>();
         } catch (const InputError&) {
             continue;  // too large for the mode
         }
@@ -222,7 +225,7 @@ TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
         ASSERT_EQ(planned.report.problems, std::vector<std::string>{}) << label;
         const std::int64_t free = testing::free_blocks_as_read(built, job.modus);
         EXPECT_EQ(planned.report.blocks_free, free) << label;
-        ASSERT_EQ(testing::text_of(planned.rebuild.problem), "") << label;
+        ASSERT_EQ(testing::text_of(planned.rebuild.failure), "") << label;
         EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild, free,
                                          dir.path().string()),
                   "")

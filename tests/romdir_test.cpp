@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "image/build_image.h"
 #include "support/images.h"
 #include "support/rebuilt.h"
@@ -569,6 +569,7 @@ TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
         "M048GAMES", {{"HELLO.COM", pattern_bytes(300, 1)}, {"BIG.BAS", pattern_bytes(20000, 2)}});
     const Bytes twins = build_image("M048", {{"A.COM", Bytes{'o', 'n', 'e'}, -1},
                                              {"A.COM", Bytes{'t', 'w', 'o', '!'}, -1}})
+                            .value_or_throw<InputError>()
                             .bytes();
     dir.write("TWINS.ROM", std::string(twins.begin(), twins.end()));
     struct Case {
@@ -770,6 +771,7 @@ TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {
     pack_files("M048B.ROM", {{"H.COM", "from B"}}, "b");
     const Bytes c = build_image("M048", {{"h.com", Bytes{'l', 'o', 'w', 'e', 'r', 1}, -1},
                                          {"H.COM", Bytes{'f', 'r', 'o', 'm', 'C'}, -1}})
+                        .value_or_throw<InputError>()
                         .bytes();
     dir.write("M048C.ROM", std::string(c.begin(), c.end()));
     const auto before = dir.snapshot();
@@ -889,7 +891,8 @@ TEST_F(Romdir, RebuildsWhatRompackWroteForRandomJobs) {
         testing::RandomJob job = testing::random_job(random);
         std::vector<FileContent> programs = job.programs;
         try {
-            const BuiltImage built = build_image(job.modus, std::move(programs));
+            const BuiltImage built =
+                build_image(job.modus, std::move(programs)).value_or_throw<InputError>();
             SCOPED_TRACE("round " + std::to_string(round));
             std::filesystem::remove_all(dir.path() / "src");
             std::filesystem::remove_all(dir.path() / "out");

@@ -1,7 +1,10 @@
 #include "driver/help.h"
 
 #include <functional>
+#include <string_view>
 
+#include "common/invariant.h"
+#include "driver/romdir_options.h"
 #include "input/config.h"
 #include "platform/process.h"
 
@@ -18,6 +21,21 @@ std::string each_mode(const std::string& last_joiner,
         text += words(modes[k], k == 0);
     }
     return text;
+}
+
+// romdir's option `name` as the usage writes it: "--compare LIST".
+std::string spelled(std::string_view name) {
+    for (const RomdirOption& row : romdir_options) {
+        if (row.name == name) {
+            return std::string("--") + row.name + (row.value ? std::string(" ") + row.value : "");
+        }
+    }
+    invariant_failed("the usage names an option of the table", __FILE__, __LINE__);
+}
+
+// The same in brackets, for an option that may be left out.
+std::string optional(std::string_view name) {
+    return "[" + spelled(name) + "]";
 }
 
 }  // namespace
@@ -56,33 +74,43 @@ std::string rompack_help() {
 }
 
 std::string romdir_usage() {
-    return "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] [--only PATTERN]... "
-           "IMAGE...\n"
-           "       romdir [--compare LIST] [--force] --print NAME IMAGE\n"
-           "       romdir [--json] --diff OLD NEW\n";
+    return "Usage: romdir " + optional("json") + " " + optional("compare") + " [" +
+           spelled("extract") + " " + optional("force") + "] " + optional("only") +
+           "... IMAGE...\n"
+           "       romdir " +
+           optional("compare") + " " + optional("force") + " " + spelled("print") +
+           " IMAGE\n"
+           "       romdir " +
+           optional("json") + " " + spelled("diff") + " OLD NEW\n";
 }
 
 std::string romdir_help() {
     const std::string sizes = each_mode(" and ", [](const Mode& mode, bool) {
         return std::string(mode.code) + " (" + std::to_string(mode.final_file_size) + " bytes)";
     });
-    return "Lists and checks ROM images of mode " + sizes +
-           ".\n"
-           "IMAGE may be - for standard input.\n"
-           "\n"
-           "  -j, --json             print the listing as one JSON document\n"
-           "  -c, --compare=LIST     compare each image with the image that LIST gives\n"
-           "  -x, --extract=DIR      write each program into DIR as STEM.EXT, and a list\n"
-           "                         file from which rompack writes the image again\n"
-           "  -o, --only=PATTERN     list and extract only the programs whose names match\n"
-           "                         PATTERN (* any characters, ? any one); again for more\n"
-           "  -p, --print=NAME       write the program NAME to standard output, and nothing\n"
-           "                         else (not to a terminal without --force)\n"
-           "  -d, --diff             what changed from the image OLD to the image NEW\n"
-           "  -f, --force            with --extract, replace files that are already there;\n"
-           "                         with --print, write to a terminal too\n"
-           "  -h, --help             print this help\n"
-           "  -V, --version          print the version\n"
+    std::string text = "Lists and checks ROM images of mode " + sizes +
+                       ".\n"
+                       "IMAGE may be - for standard input.\n"
+                       "\n";
+    // "  -c, --compare=LIST     compare ...", each help line from one column.
+    constexpr std::size_t help_column = 25;
+    for (const RomdirOption& row : romdir_options) {
+        std::string line = std::string("  -") + row.letter + ", --" + row.name +
+                           (row.value ? std::string("=") + row.value : "");
+        std::string_view help = row.help;
+        for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
+            line.resize(help_column, ' ');
+            text += line;
+            text += help.substr(0, end + 1);
+            help.remove_prefix(end + 1);
+            line.clear();
+        }
+        line.resize(help_column, ' ');
+        text += line;
+        text += help;
+        text += "\n";
+    }
+    return text +
            "Short options go together as tools take them: -jx out.\n"
            "\n"
            "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"

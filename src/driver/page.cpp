@@ -5,11 +5,11 @@
 #include <sstream>
 #include <vector>
 
-#include "common/file_system.h"
 #include "common/path.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
+#include "files/file_system.h"
 #include "input/config.h"
 #include "input/list_file.h"
 #include "input/list_text.h"
@@ -44,13 +44,13 @@ std::string json_or_null(const std::optional<std::string>& text) {
     return text ? json_string(*text) : "null";
 }
 
-// The programs of a listing, each with the bytes --extract writes of it
-// (as `plan` has them) and the file that was written for it.
-std::string programs_of(const inspect::ImageListing& listing,
-                        const std::optional<inspect::ExtractionPlan>& plan) {
+// The programs of a listing, each with the bytes --extract writes of it (as
+// its inspection planned them) and the file that was written for it.
+std::string programs_of(const inspect::ImageListing& listing) {
+    const inspect::Inspection& inspection = listing.inspection;
     std::string json = "[";
-    for (std::size_t k = 0; k < listing.report.programs.size(); ++k) {
-        const inspect::ProgramEntry& program = listing.report.programs[k];
+    for (std::size_t k = 0; k < inspection.report.programs.size(); ++k) {
+        const inspect::ProgramEntry& program = inspection.report.programs[k];
         std::optional<std::string> written;
         if (listing.extraction) {
             for (const inspect::WrittenFile& file : listing.extraction->written) {
@@ -59,8 +59,16 @@ std::string programs_of(const inspect::ImageListing& listing,
                 }
             }
         }
-        const std::uint64_t offset = plan ? plan->programs[k].offset : 0;
-        const std::uint64_t length = plan ? plan->programs[k].length : 0;
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+        if (inspection.plan) {
+            for (const inspect::ProgramFile& file : inspection.plan->programs) {
+                if (file.entry == program.index) {
+                    offset = file.offset;
+                    length = file.length;
+                }
+            }
+        }
         json += std::string(json.size() > 1 ? ", " : "") +
                 "{\"entry\": " + std::to_string(program.index) +
                 ", \"name\": " + json_string(program.name) +
@@ -71,19 +79,16 @@ std::string programs_of(const inspect::ImageListing& listing,
     return json + "]";
 }
 
-// The list file that an extraction wrote, with its text, or null.
+// The list file that an extraction wrote, with its text (the rebuild's), or null.
 std::string list_of(const inspect::ImageListing& listing) {
     if (!listing.extraction) {
         return "null";
     }
     for (const inspect::WrittenFile& file : listing.extraction->written) {
         if (file.entry == 0) {
-            const std::optional<Bytes> bytes =
-                file_system::read_file(file.path, "cannot read list file", largest_list_file);
-            const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : "";
             return "{\"path\": " + json_string(file.path) +
                    ", \"name\": " + json_string(path::final_component(file.path)) +
-                   ", \"text\": " + json_string(text) + "}";
+                   ", \"text\": " + json_string(listing.inspection.plan->rebuild.list_text) + "}";
         }
     }
     return "null";
@@ -134,36 +139,29 @@ std::string inspect(const std::string& image, const std::string& folder) {
             if (!folder.empty()) {
                 options.extract = folder;
             }
-            RomdirRun ran = inspect_images(options, err, [&](const inspect::ImageListing& listing) {
-                if (!listing.error) {
-                    out << inspect::text_listing(listing);
-                }
-            });
+            RomdirRun ran = inspect_images(
+                options, err,
+                [&](const inspect::ImageListing& listing) {
+                    if (!listing.failure) {
+                        out << inspect::text_listing(listing);
+                    }
+                },
+                true);
             found = std::move(ran.listings.front());
             return ran.status;
         });
-    // The bytes of each program, as the same inspection plans them.
-    const file_system::BoundedContent content =
-        file_system::read_at_most(image, inspect::largest_image);
-    inspect::InspectRequest request;
-    request.folder = "";
-    const std::optional<inspect::ExtractionPlan> plan =
-        content.failure
-            ? std::nullopt
-            : inspect::inspect_image(
-                  {content.bytes, content.whole, content.size, content.size_exact}, image, request)
-                  .plan;
-    const inspect::ImageReport report = found ? found->report : inspect::ImageReport{};
+    const inspect::Inspection none;
+    const inspect::Inspection& inspection = found ? found->inspection : none;
     std::string entries;
-    for (const int entry : inspect::block_entries(report)) {
+    for (const int entry : inspect::block_entries(inspection.report)) {
         entries += (entries.empty() ? "" : ", ") + std::to_string(entry);
     }
     return "{\"status\": " + std::to_string(printed.status) +
            ", \"text\": " + json_string(printed.text) +
-           ", \"blocks\": " + json_string(inspect::block_map(report)) + ", \"block_entries\": [" +
-           entries + "], \"blocks_free\": " + std::to_string(report.blocks_free) +
-           ", \"blocks_total\": " + std::to_string(report.blocks_total) +
-           ", \"programs\": " + (found ? programs_of(*found, plan) : "[]") +
+           ", \"blocks\": " + json_string(inspection.blocks) + ", \"block_entries\": [" + entries +
+           "], \"blocks_free\": " + std::to_string(inspection.report.blocks_free) +
+           ", \"blocks_total\": " + std::to_string(inspection.report.blocks_total) +
+           ", \"programs\": " + (found ? programs_of(*found) : "[]") +
            ", \"list\": " + (found ? list_of(*found) : "null") + "}";
 }
 

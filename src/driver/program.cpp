@@ -6,9 +6,9 @@
 #include <iostream>
 #include <new>
 
-#include "common/file_system.h"
-#include "common/input_error.h"
-#include "common/system_error.h"
+#include "common/error.h"
+#include "files/file_system.h"
+#include "files/reason.h"
 #include "platform/process.h"
 
 namespace rompack {
@@ -80,9 +80,9 @@ void flush_standard_output(std::ostream& out) {
     if (!out) {
         if (const auto* standard = dynamic_cast<const StandardOutput*>(out.rdbuf());
             standard != nullptr && standard->failure()) {
-            throw SystemError(standard->failure()->message);
+            throw SystemError(*standard->failure());
         }
-        throw SystemError("cannot write to standard output", errno != 0 ? errno : EIO);
+        throw system_error({"cannot write to standard output"}, errno != 0 ? errno : EIO);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/error.h"
 
 namespace rompack {
 

@@ -1,14 +1,11 @@
 #include "driver/romdir_run.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <array>
 
-#include "common/file_system.h"
-#include "common/input_error.h"
-#include "common/system_error.h"
+#include "common/error.h"
 #include "driver/help.h"
+#include "files/file_system.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
 #include "inspect/diff.h"
@@ -22,133 +19,18 @@ namespace rompack {
 
 namespace {
 
-// romdir's options, as getopt_long takes them, with the code each gives.
-struct Option {
-    const char* name;
-    int has_value;
-    int code;
-};
-constexpr std::array<Option, 9> known_options{{
-    {"json", no_argument, 'j'},
-    {"compare", required_argument, 'c'},
-    {"extract", required_argument, 'x'},
-    {"only", required_argument, 'o'},
-    {"print", required_argument, 'p'},
-    {"diff", no_argument, 'd'},
-    {"force", no_argument, 'f'},
-    {"help", no_argument, 'h'},
-    {"version", no_argument, 'V'},
-}};
-
-// The short forms, as getopt takes them: a colon after one that takes a value.
-constexpr const char* short_options = ":jc:x:o:p:dfhV";
-
-// The option as the user would write it: "--compare", or "-x" for one we do
-// not know.
-std::string option_name(int code) {
-    for (const Option& entry : known_options) {
-        if (entry.code == code) {
-            return std::string("--") + entry.name;
-        }
-    }
-    return std::string("-") + static_cast<char>(code);
-}
-
-// True for an option that takes no value, such as --json.
-bool takes_no_value(int code) {
-    return std::any_of(known_options.begin(), known_options.end(), [&](const Option& entry) {
-        return entry.code == code && entry.has_value == no_argument;
-    });
-}
-
-// Takes the option of `code` into `options`, or says why the command line is wrong.
-Outcome take_option(int code, const char* value, RomdirOptions& options, std::vector<int>& seen) {
-    // --only may come again, for each pattern; no other option may.
-    if (code != 'o' && std::find(seen.begin(), seen.end(), code) != seen.end()) {
-        return Failure{"option " + option_name(code) + " given twice"};
-    }
-    seen.push_back(code);
-    switch (code) {
-        case 'j':
-            options.json = true;
-            break;
-        case 'c':
-            options.compare = value;
-            break;
-        case 'x':
-            options.extract = value;
-            break;
-        case 'o':
-            options.only.emplace_back(value);
-            break;
-        case 'p':
-            options.print = value;
-            break;
-        case 'd':
-            options.diff = true;
-            break;
-        case 'f':
-            options.force = true;
-            break;
-        case 'h':
-            options.help = true;
-            break;
-        default:
-            options.version = true;
-            break;
-    }
-    return std::nullopt;
-}
-
-// Why the options do not go together, or with that many images.
-Outcome check_options(const RomdirOptions& options) {
-    if (options.diff) {
-        if (options.compare || options.extract || options.print || !options.only.empty() ||
-            options.force) {
-            return Failure{"--diff goes with no other option but --json"};
-        }
-        if (options.images.size() != 2) {
-            return Failure{"--diff takes two images, the old one and the new one"};
-        }
-        return std::nullopt;
-    }
-    if (options.print) {
-        if (options.json || options.extract || !options.only.empty()) {
-            return Failure{"--print goes with no other option but --compare and --force"};
-        }
-        if (options.images.size() != 1) {
-            return Failure{"--print takes one image"};
-        }
-        return std::nullopt;
-    }
-    if (options.force && !options.extract) {
-        return Failure{"--force goes with --extract or --print"};
-    }
-    if (options.images.empty()) {
-        return Failure{"no image given"};
-    }
-    return std::nullopt;
-}
-
-// Why the images cannot all be read: standard input can be read once.
-Outcome check_images(const RomdirOptions& options) {
-    if (std::count(options.images.begin(), options.images.end(), "-") > 1) {
-        return Failure{"- (standard input) given twice: it can be read once"};
-    }
-    return std::nullopt;
-}
-
 // The list to compare with: the image it gives and the files read for it,
-// or, when `keep_error` (with --json and --print), the message that the
-// text would print instead.
+// or, when `keep_failure` (with --json and --print), the message that the
+// text would print instead, and the exit status it gives (1 for the
+// input's fault, 2 for the system's).
 struct CompareList {
     std::optional<BuiltImage> image;
     std::vector<std::string> read;  // the list and its program files
-    std::shared_ptr<const Failure> error;
+    std::shared_ptr<const Failure> failure;
+    int status = 0;
 };
 
-CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std::ostream& err,
-                              int& status) {
+CompareList read_compare_list(const RomdirOptions& options, bool keep_failure, std::ostream& err) {
     CompareList list;
     if (!options.compare) {
         return list;
@@ -161,20 +43,22 @@ CompareList read_compare_list(const RomdirOptions& options, bool keep_error, std
         list.read.insert(list.read.end(), contents.program_paths.begin(),
                          contents.program_paths.end());
         list.image =
-            build_image(contents.modus, std::move(contents.contents), contents.unread_lengths);
+            build_image(contents.modus, std::move(contents.contents), contents.unread_lengths)
+                .value_or_throw<InputError>();
     } catch (InputError& error) {
-        if (!keep_error) {
+        if (!keep_failure) {
             throw;
         }
-        list.error = std::make_shared<const Failure>(Failure{error.release_message()});
-        status = std::max(status, 1);
+        list.failure = std::make_shared<const Failure>(Failure{error.release_message()});
+        list.status = 1;
     } catch (SystemError& error) {
-        if (!keep_error) {
+        if (!keep_failure) {
             throw;
         }
         err << "romdir: " << error.message() << "\n";
-        list.error = std::make_shared<const Failure>(Failure{error.release_message()});
-        status = 2;
+        list.failure =
+            std::make_shared<const Failure>(Failure{error.release_message(), error.error()});
+        list.status = 2;
     }
     return list;
 }
@@ -186,62 +70,66 @@ inspect::Safeguard guard_inputs(const RomdirOptions& options, const CompareList&
     std::vector<std::string> inputs = options.images;
     inputs.insert(inputs.end(), list.read.begin(), list.read.end());
     inspect::Safeguard safeguard(inputs);
-    if (Outcome refusal = safeguard.standard_output_refusal()) {
-        throw SystemError(std::move(refusal->message));
-    }
+    safeguard.standard_output_refusal().or_throw();
     return safeguard;
 }
 
-// Reads the image at `path` into `content` and inspects it as `request`
-// asks; nothing when it cannot be read (the reason said on `err`). With
+// An operand as it was read, and all that its inspection found.
+struct Inspected {
+    Bytes bytes;  // all of it, or with `keep_first` the first bytes of a larger file
+    bool whole = true;
+    inspect::Inspection inspection;
+};
+
+// Reads the operand at `path` and inspects it as `request` asks, or gives
+// the system's reason when it cannot be read (said on `err` too). With
 // `keep_first`, a file larger than an image is read to a byte past one, and
-// those bytes are kept in `content`, to be compared.
-std::optional<inspect::Inspection> inspect_one(const std::string& path,
-                                               const inspect::InspectRequest& request,
-                                               file_system::BoundedContent& content,
-                                               std::ostream& err, bool keep_first = false) {
-    content = file_system::read_at_most(path, inspect::largest_image, keep_first);
-    if (content.failure) {
-        err << "romdir: " << path << ": " << content.failure->message << "\n";
-        return std::nullopt;
+// those bytes are kept, to be compared.
+Expected<Inspected> inspect_one(const std::string& path, const inspect::InspectRequest& request,
+                                std::ostream& err, bool keep_first = false) {
+    Expected<file_system::BoundedContent> content =
+        file_system::read_at_most(path, inspect::largest_image, keep_first);
+    if (!content) {
+        err << "romdir: " << path << ": " << content.failure().message << "\n";
+        return std::move(content.failure());
     }
-    const std::span<const std::uint8_t> bytes = content.whole
-                                                    ? std::span<const std::uint8_t>(content.bytes)
+    const std::span<const std::uint8_t> bytes = content->whole
+                                                    ? std::span<const std::uint8_t>(content->bytes)
                                                     : std::span<const std::uint8_t>();
-    return inspect::inspect_image({bytes, content.whole, content.size, content.size_exact}, path,
-                                  request);
+    inspect::Inspection inspection = inspect::inspect_image(
+        {bytes, content->whole, content->size, content->size_exact}, path, request);
+    return Inspected{std::move(content->bytes), content->whole, std::move(inspection)};
 }
 
-// Reads one operand, inspects it and writes what the inspection planned.
+// Reads one operand, inspects it and, with --extract, writes what the
+// inspection planned.
 inspect::ImageListing list_image(const std::string& path, const RomdirOptions& options,
                                  const inspect::InspectRequest& request,
-                                 inspect::Safeguard& safeguard, std::ostream& err, int& status) {
-    inspect::ImageListing listing{path, {}, std::nullopt, std::nullopt, std::nullopt, {}, {}};
-    file_system::BoundedContent content;
-    std::optional<inspect::Inspection> inspected = inspect_one(path, request, content, err);
+                                 inspect::Safeguard& safeguard, std::ostream& err) {
+    inspect::ImageListing listing{path, {}, {}, {}};
+    Expected<Inspected> inspected = inspect_one(path, request, err);
     if (!inspected) {
-        listing.error = content.failure;
-        status = 2;
+        listing.failure = inspected.outcome();
         return listing;
     }
-    const std::span<const std::uint8_t> bytes(content.bytes);
-    inspect::Inspection& inspection = *inspected;
-    listing.report = std::move(inspection.report);
-    listing.comparison = std::move(inspection.comparison);
-    listing.chosen = std::move(inspection.chosen);
-    listing.warnings = std::move(inspection.warnings);
-    if (inspection.plan) {
-        listing.extraction =
-            inspect::write_programs(*inspection.plan, bytes, options.force, path, safeguard);
+    listing.inspection = std::move(inspected->inspection);
+    if (options.extract && listing.inspection.plan) {
+        listing.extraction = inspect::write_programs(*listing.inspection.plan, inspected->bytes,
+                                                     options.force, path, safeguard);
         for (const std::string& failure : listing.extraction->failures) {
             err << "romdir: " << failure << "\n";
-            status = 2;
         }
     }
-    if (!inspect::is_sound(listing)) {
-        status = std::max(status, 1);
-    }
     return listing;
+}
+
+// The exit status that one image gives: 2 when it could not be read or a
+// file not be written, 1 when it has a problem or differs, else 0.
+int status_of(const inspect::ImageListing& listing) {
+    if (listing.failure || (listing.extraction && !listing.extraction->failures.empty())) {
+        return 2;
+    }
+    return inspect::is_sound(listing) ? 0 : 1;
 }
 
 // --print: the bytes of the one program of that name, as --extract writes
@@ -249,13 +137,12 @@ inspect::ImageListing list_image(const std::string& path, const RomdirOptions& o
 int print_program(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
     // Standard output is for the program's bytes alone: the list's message
     // goes to standard error.
-    int status = 0;
-    const CompareList list = read_compare_list(options, true, err, status);
-    if (list.error) {
-        if (status == 1) {
-            err << "romdir: " << list.error->message << "\n";
+    const CompareList list = read_compare_list(options, true, err);
+    if (list.failure) {
+        if (list.status == 1) {
+            err << "romdir: " << list.failure->message << "\n";
         }
-        return status;
+        return list.status;
     }
     guard_inputs(options, list);
     inspect::InspectRequest request;
@@ -263,11 +150,11 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     request.list = options.compare.value_or("");
     request.folder = "";  // only to plan each program's bytes
     const std::string& path = options.images.front();
-    file_system::BoundedContent content;
-    const std::optional<inspect::Inspection> inspection = inspect_one(path, request, content, err);
-    if (!inspection) {
+    const Expected<Inspected> inspected = inspect_one(path, request, err);
+    if (!inspected) {
         return 2;
     }
+    const inspect::Inspection* inspection = &inspected->inspection;
     const std::string& name = *options.print;
     std::vector<std::size_t> named;
     for (std::size_t k = 0; k < inspection->report.programs.size(); ++k) {
@@ -291,14 +178,14 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     // doubtful is said, and they are written only with --force, as --extract
     // replaces nothing without it.
     const inspect::ProgramDoubts doubts = inspect::doubts_about(*inspection, named[0]);
-    if (doubts.refusal) {
-        err << "romdir: " << path << ": " << doubts.refusal->message << "\n";
+    if (doubts.failure) {
+        err << "romdir: " << path << ": " << doubts.failure->message << "\n";
     }
     for (const std::string& problem : doubts.problems) {
         err << "romdir: " << path << ": " << problem << "\n";
     }
-    const bool doubtful = doubts.refusal || !doubts.problems.empty();
-    if (doubts.refusal || (doubtful && !options.force)) {
+    const bool doubtful = doubts.failure || !doubts.problems.empty();
+    if (doubts.failure || (doubtful && !options.force)) {
         return 1;
     }
     // As tools that write bytes do: a terminal would show them, not keep them.
@@ -308,7 +195,7 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     const inspect::ProgramFile& file = inspection->plan->programs[named[0]];
-    out.write(reinterpret_cast<const char*>(content.bytes.data() + file.offset),
+    out.write(reinterpret_cast<const char*>(inspected->bytes.data() + file.offset),
               static_cast<std::streamsize>(file.length));
     return doubtful ? 1 : 0;
 }
@@ -317,26 +204,26 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
 // that are not both sound images, how their bytes differ.
 int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
     guard_inputs(options, {});
-    std::array<file_system::BoundedContent, 2> contents;
+    std::array<Bytes, 2> read;  // what each side's bytes view
     std::array<inspect::DiffSide, 2> sides;
     for (std::size_t k = 0; k < 2; ++k) {
         inspect::DiffSide& side = sides[k];
         side.path = options.images[k];
         // Both read as far as an image reaches and a byte more, whatever their size.
-        const std::optional<inspect::Inspection> inspection =
-            inspect_one(side.path, {}, contents[k], err, true);
-        if (!inspection) {
-            side.error = contents[k].failure;
+        Expected<Inspected> inspected = inspect_one(side.path, {}, err, true);
+        if (!inspected) {
+            side.failure = inspected.outcome();
             continue;
         }
-        side.report = inspection->report;
-        side.bytes = contents[k].bytes;
-        side.whole = contents[k].whole;
+        side.report = std::move(inspected->inspection.report);
+        read[k] = std::move(inspected->bytes);
+        side.bytes = read[k];
+        side.whole = inspected->whole;
     }
     const inspect::DiffVerdict verdict = inspect::diff_files(sides[0], sides[1]);
     out << (options.json ? inspect::json_diff(sides[0], sides[1], verdict)
                          : inspect::text_diff(sides[0], sides[1], verdict));
-    if (sides[0].error || sides[1].error) {
+    if (sides[0].failure || sides[1].failure) {
         return 2;
     }
     return verdict.same_and_sound() ? 0 : 1;
@@ -344,80 +231,28 @@ int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err)
 
 }  // namespace
 
-ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args) {
-    ParsedRomdirArgs parsed;
-    std::vector<option> table;
-    for (const Option& entry : known_options) {
-        table.push_back({entry.name, entry.has_value, nullptr, entry.code});
-    }
-    table.push_back({nullptr, 0, nullptr, 0});
-    // getopt_long reorders the words it is given: give it copies.
-    std::vector<std::string> words(args.begin(), args.end());
-    if (words.empty()) {
-        words.emplace_back("romdir");
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
-    opterr = 0;  // the messages are ours
-    optind = 0;  // from the start, whatever an earlier call left
-    std::vector<int> seen;
-    for (int code;
-         (code = getopt_long(argc, argv.data(), short_options, table.data(), nullptr)) != -1;) {
-        // "--json=1": getopt_long says "unknown" (glibc) or "needs a value"
-        // (MinGW) for a value given to an option that takes none.
-        const std::string_view word =
-            optind > 0 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
-        if ((code == '?' || code == ':') && optopt != 0 && word.starts_with("--") &&
-            word.find('=') != std::string_view::npos && takes_no_value(optopt)) {
-            parsed.error = Failure{"option " + option_name(optopt) + " takes no value"};
-            return parsed;
-        }
-        if (code == '?') {
-            parsed.error = Failure{
-                "unknown option " +
-                (optopt != 0 ? std::string("-") + static_cast<char>(optopt) : std::string(word))};
-            return parsed;
-        }
-        if (code == ':') {
-            parsed.error = Failure{"option " + option_name(optopt) + " needs a value"};
-            return parsed;
-        }
-        if ((parsed.error = take_option(code, optarg, parsed.options, seen))) {
-            return parsed;
-        }
-    }
-    RomdirOptions& options = parsed.options;
-    options.images.assign(argv.begin() + optind, argv.begin() + argc);
-    if (!options.help && !options.version) {
-        parsed.error = check_options(options);
-        if (!parsed.error) {
-            parsed.error = check_images(options);
-        }
-    }
-    return parsed;
-}
-
 RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
-                         const std::function<void(const inspect::ImageListing&)>& each) {
+                         const std::function<void(const inspect::ImageListing&)>& each,
+                         bool plan_bytes) {
     RomdirRun run;
-    const CompareList list = read_compare_list(options, options.json, err, run.status);
+    const CompareList list = read_compare_list(options, options.json, err);
+    run.status = list.status;
     inspect::InspectRequest request;
     request.expected = list.image ? &*list.image : nullptr;
     request.list = options.compare.value_or("");
-    request.list_error = list.error;
+    request.list_failure = list.failure;
     // Nothing is extracted when the list gave no image to take lengths from.
-    if (options.extract && !list.error) {
+    if (options.extract && !list.failure) {
         request.folder = options.extract;
+    } else if (plan_bytes) {
+        request.folder = "";  // only to plan each program's bytes
     }
     request.only = options.only;
     // Every file this run reads is an input: the images, the list and its programs.
     inspect::Safeguard safeguard = guard_inputs(options, list);
     for (const std::string& path : options.images) {
-        run.listings.push_back(list_image(path, options, request, safeguard, err, run.status));
+        run.listings.push_back(list_image(path, options, request, safeguard, err));
+        run.status = std::max(run.status, status_of(run.listings.back()));
         if (each) {
             each(run.listings.back());
         }
@@ -426,12 +261,12 @@ RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
 }
 
 int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const ParsedRomdirArgs parsed = parse_romdir_args(args);
-    if (parsed.error) {
-        err << "romdir: " << parsed.error->message << "\n" << romdir_usage();
+    const Expected<RomdirOptions> parsed = parse_romdir_args(args);
+    if (!parsed) {
+        err << "romdir: " << parsed.failure().message << "\n" << romdir_usage();
         return 2;
     }
-    const RomdirOptions& options = parsed.options;
+    const RomdirOptions& options = *parsed;
     if (options.help) {
         out << romdir_usage() << "\n" << romdir_help();
         return 0;
@@ -453,7 +288,7 @@ int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (options.json) {
             inspect::write_json_item(out, listing, !printed);
             printed = true;
-        } else if (!listing.error) {
+        } else if (!listing.failure) {
             out << (printed ? "\n" : "") << inspect::text_listing(listing);
             printed = true;
         }

@@ -6,37 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "driver/romdir_options.h"
 #include "inspect/inspection.h"
 
 namespace rompack {
-
-// What romdir's command line asks for.
-struct RomdirOptions {
-    bool json = false;
-    std::optional<std::string> compare;  // the list file to compare with
-    std::optional<std::string> extract;  // the folder to extract into
-    std::vector<std::string> only;       // patterns of the programs to show and extract
-    std::optional<std::string> print;    // the program to write to standard output
-    bool diff = false;                   // what changed from the first image to the second
-    bool force = false;
-    bool help = false;
-    bool version = false;
-    std::vector<std::string> images;
-};
-
-// The options of a command line (its first word the program's name), read as
-// GNU tools read theirs (getopt_long: "--compare LIST" or "--compare=LIST",
-// a short form for each, bundled as "-jx out", options anywhere before
-// "--"), or, in `error`, why it is not one: an unknown option, an option
-// without its value, an option given twice (but --only), --force without
-// --extract or --print, --diff or --print with other options than theirs
-// or another number of images, or no image.
-struct ParsedRomdirArgs {
-    RomdirOptions options;
-    Outcome error;
-};
-ParsedRomdirArgs parse_romdir_args(const std::vector<std::string>& args);
 
 // What romdir found in its images, in their order, and its exit status.
 struct RomdirRun {
@@ -56,8 +29,11 @@ struct RomdirRun {
 // InputError when the list is wrong, SystemError when it cannot be read
 // (with --json neither, as the document then holds the list's error, and
 // the status is 1 or 2) and when standard output is one of the files read.
+// With `plan_bytes`, each program's bytes are planned as --extract would
+// write them (the plan's offsets and lengths) without --extract too.
 RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
-                         const std::function<void(const inspect::ImageListing&)>& each = {});
+                         const std::function<void(const inspect::ImageListing&)>& each = {},
+                         bool plan_bytes = false);
 
 // One run of romdir: the command line, then inspect_images, printing each
 // listing on `out` as it is done, or all of them as one JSON document with

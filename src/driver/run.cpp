@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "common/file_system.h"
+#include "common/error.h"
 #include "driver/help.h"
 #include "driver/program.h"
 #include "driver/report.h"
+#include "files/file_system.h"
 #include "image/build_image.h"
 #include "input/config.h"
 #include "input/list_file.h"
@@ -15,8 +16,9 @@ namespace rompack {
 Packed pack(const std::string& list_file) {
     ListContents list = get_file_contents(list_file);
     const ModeConfig config = get_config(list.modus);
-    file_system::check_replaceable(list.outputfile);
-    const BuiltImage image = build_image(list.modus, std::move(list.contents), list.unread_lengths);
+    file_system::why_not_replaceable(list.outputfile).or_throw();
+    const BuiltImage image = build_image(list.modus, std::move(list.contents), list.unread_lengths)
+                                 .value_or_throw<InputError>();
 
     // The image goes to disk beside the output path and takes its place only
     // once it is whole: a run that fails before the rename leaves the output

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "common/invariant.h"
 #include "image/directory_entry.h"
 
@@ -52,17 +52,11 @@ std::string kib_with_one_decimal(std::uint64_t bytes) {
 
 Outcome file_area_refusal(const ModeConfig& config, std::uint64_t area_size) {
     if (area_size <= config.final_file_size) {
-        return std::nullopt;
+        return {};
     }
     return Failure{"fitting all files results in " + kib_with_one_decimal(area_size) +
                    " kb, which is more than the " + kib_with_one_decimal(config.final_file_size) +
                    " kb allowed"};
-}
-
-void check_file_area_size(const ModeConfig& config, std::uint64_t area_size) {
-    if (Outcome refusal = file_area_refusal(config, area_size)) {
-        throw InputError(std::move(refusal->message));
-    }
 }
 
 std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size) {
@@ -88,19 +82,9 @@ bool directory_fits(const ModeConfig& config, const std::vector<FileContent>& pl
 Outcome directory_refusal(const ModeConfig& config, std::uint64_t area_size,
                           std::uint64_t last_length) {
     if (directory_fits(config, area_size, last_length)) {
-        return std::nullopt;
+        return {};
     }
     return Failure{"cannot fit directory :/"};
-}
-
-void check_directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed) {
-    if (placed.empty()) {
-        return;
-    }
-    if (Outcome refusal = directory_refusal(config, file_area_size(config, placed),
-                                            placed.back().content.size())) {
-        throw InputError(std::move(refusal->message));
-    }
 }
 
 Bytes directory_region(std::string_view modus, const std::vector<FileContent>& placed) {

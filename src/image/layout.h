@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/error.h"
 #include "common/file_content.h"
 #include "input/config.h"
 
@@ -34,9 +34,6 @@ std::uint64_t padded_length(const ModeConfig& config, std::uint64_t length);
 // image. Raises std::bad_alloc.
 Outcome file_area_refusal(const ModeConfig& config, std::uint64_t area_size);
 
-// Raises InputError with file_area_refusal's message, when there is one.
-void check_file_area_size(const ModeConfig& config, std::uint64_t area_size);
-
 // Blocks left free by a file area of `area_size` bytes, not counting the last
 // block, which holds the directory; 0 for a full image.
 std::int64_t free_blocks(const ModeConfig& config, std::uint64_t area_size);
@@ -54,9 +51,6 @@ bool directory_fits(const ModeConfig& config, std::uint64_t area_size, std::uint
 // directory fits. Raises std::bad_alloc.
 Outcome directory_refusal(const ModeConfig& config, std::uint64_t area_size,
                           std::uint64_t last_length);
-
-// Raises InputError with directory_refusal's message, when there is one.
-void check_directory_fits(const ModeConfig& config, const std::vector<FileContent>& placed);
 
 // The whole directory region: one entry for each placed record in order, then
 // unused entries of 0xE5 up to max_number_of_files.

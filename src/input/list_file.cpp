@@ -3,12 +3,11 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "common/file_system.h"
-#include "common/input_error.h"
+#include "common/error.h"
 #include "common/invariant.h"
 #include "common/joined.h"
 #include "common/path.h"
-#include "common/system_error.h"
+#include "files/file_system.h"
 #include "input/config.h"
 #include "input/list_text.h"
 #include "input/name_rules.h"

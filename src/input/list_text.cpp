@@ -1,6 +1,6 @@
 #include "input/list_text.h"
 
-#include "common/system_error.h"
+#include "common/error.h"
 #include "common/utf8.h"
 
 namespace rompack {

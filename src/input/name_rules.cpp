@@ -1,6 +1,6 @@
 #include "input/name_rules.h"
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "common/joined.h"
 #include "common/name_split.h"
 #include "common/path.h"

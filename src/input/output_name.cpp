@@ -1,6 +1,6 @@
 #include "input/output_name.h"
 
-#include "common/input_error.h"
+#include "common/error.h"
 #include "common/name_split.h"
 #include "common/path.h"
 #include "input/config.h"

@@ -96,11 +96,11 @@ std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
 
 std::string json_side(const DiffSide& side) {
     const ImageReport& report = side.report;
-    if (side.error) {
+    if (side.failure) {
         return "{\"path\": " + json_string(side.path) +
                ", \"size\": null, \"mode\": null, \"crc32\": null, \"entries_used\": null, "
                "\"blocks_free\": null, \"blocks_total\": null, \"problems\": [], \"error\": " +
-               json_string(side.error->message) + "}";
+               json_string(side.failure->message) + "}";
     }
     return "{\"path\": " + json_string(side.path) +
            ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null") +
@@ -215,7 +215,7 @@ ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image) {
 
 ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b) {
     ByteComparison comparison;
-    if (a.error || b.error) {
+    if (a.failure || b.failure) {
         return comparison;
     }
     // A byte that differs, or where the shorter one ended.
@@ -245,7 +245,7 @@ std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
                       const DiffVerdict& verdict) {
     std::string text;
     for (const DiffSide* side : {&old_image, &new_image}) {
-        if (side->error) {
+        if (side->failure) {
             continue;  // said on standard error
         }
         text += side->path + ": " + header_line(side->report) + "\n";
@@ -253,7 +253,7 @@ std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
             text += side->path + ": " + problem + "\n";
         }
     }
-    if (old_image.error || new_image.error) {
+    if (old_image.failure || new_image.failure) {
         return text;
     }
     if (!verdict.by_entries) {

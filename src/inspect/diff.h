@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/error.h"
 #include "inspect/image_check.h"
 
 // What changed from one image to another, entry by entry, as a user who
@@ -20,11 +20,11 @@ struct DiffSide {
     ImageReport report;                   // its listing's report: its size and its problems
     std::span<const std::uint8_t> bytes;  // all of it, or its first bytes when not `whole`
     bool whole = true;                    // false when it is larger than an image
-    Outcome error;                        // why it could not be read: then nothing else
+    Outcome failure;                      // why it could not be read: then nothing else
     // A sound image: one of a mode, whole, without problems. Only two such
     // are compared entry by entry; any other pair by their bytes alone.
     bool sound() const {
-        return !error && whole && !report.modus.empty() && report.problems.empty();
+        return !failure && whole && !report.modus.empty() && report.problems.empty();
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/system_error.h"
+#include "files/reason.h"
 
 namespace rompack::inspect {
 
@@ -33,7 +33,7 @@ Outcome Safeguard::refusal(const std::string& target) const {
     // Nothing there: no file that must stay can be replaced.
     const file_system::FileAt file = file_system::file_at(target);
     if (!file.exists) {
-        return std::nullopt;
+        return {};
     }
     int unknown = file.identity ? 0 : file.error;
     for (const Known& known : known_) {
@@ -48,7 +48,7 @@ Outcome Safeguard::refusal(const std::string& target) const {
     if (unknown != 0) {
         return Failure{"cannot tell whether " + target + " is one of this run's inputs", unknown};
     }
-    return std::nullopt;
+    return {};
 }
 
 Outcome Safeguard::standard_output_refusal() const {
@@ -57,7 +57,7 @@ Outcome Safeguard::standard_output_refusal() const {
     // wine) is written, as every ordinary run would be stopped otherwise.
     const file_system::FileAt output = file_system::standard_output_file();
     if (!output.identity) {
-        return std::nullopt;
+        return {};
     }
     for (const Known& known : known_) {
         if (!known.what.empty()) {
@@ -70,7 +70,7 @@ Outcome Safeguard::standard_output_refusal() const {
                            ", one of this run's inputs"};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 void Safeguard::wrote(const std::string& target, std::string what) {
@@ -87,7 +87,7 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
     if (Outcome refusal = safeguard.refusal(target)) {
         // The system could not answer: a failure, with its reason.
         if (refusal->error != 0) {
-            extraction.failures.push_back(with_reason(refusal->message, refusal->error));
+            extraction.failures.push_back(with_reason({refusal->message}, refusal->error));
         }
         return Failure{refusal->message + "; " + not_done};
     }
@@ -110,7 +110,7 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
         return Failure{target + " could not be written; " + not_done};
     }
     safeguard.wrote(target, std::move(what));
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
     bool all_written = true;
     for (const ProgramFile& program : plan.programs) {
         const std::string label = "entry " + std::to_string(program.entry) + ": ";
-        Outcome why = program.refusal;
+        Outcome why = program.failure;
         if (!why) {
             why = write_one(program.path,
                             image.subspan(static_cast<std::size_t>(program.offset),
@@ -151,8 +151,8 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
     if (!plan.every_program) {
         return extraction;  // only the programs asked for, and no list of them
     }
-    if (plan.rebuild.problem) {
-        extraction.problems.push_back(plan.rebuild.problem->message);
+    if (plan.rebuild.failure) {
+        extraction.problems.push_back(plan.rebuild.failure->message);
     } else if (!all_written) {
         extraction.problems.push_back("no list written, as not every program was extracted");
     } else {

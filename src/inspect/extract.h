@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
-#include "common/file_system.h"
+#include "common/error.h"
+#include "files/file_system.h"
 #include "inspect/inspection.h"
 
 // Writing what an inspection planned: the one part of romdir's work on an

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/file_names.h"
 #include "common/path.h"
+#include "files/file_names.h"
 #include "inspect/block_map.h"
 #include "inspect/compare.h"
 #include "inspect/entry_names.h"
@@ -32,14 +32,14 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
         file.entry = program.index;
         if (program.offset >= image.size()) {
             // Nothing of it is in the image: no file, not even an empty one.
-            file.refusal = Failure{"its bytes lie beyond the end of the image"};
+            file.failure = Failure{"its bytes lie beyond the end of the image"};
         } else if (may_write_file_named(program.name)) {
             // The name as the platform opens it (on Windows without trailing
             // dots and spaces), so that below a verbatim folder, where the
             // system drops nothing, the file gets the name it gets anywhere.
             file.path = path::join(folder, file_name_as_opened(program.name));
         } else {
-            file.refusal =
+            file.failure =
                 Failure{"the name '" + printable(program.name) + "' is not safe to write"};
         }
         file.offset = std::min<std::uint64_t>(program.offset, image.size());
@@ -85,8 +85,8 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
     Inspection inspection;
     inspection.report =
         image.whole ? read_image(image.bytes) : report_too_large(image.size, image.size_exact);
-    if (request.list_error) {
-        inspection.comparison = Comparison{request.list, false, "", 0, "", request.list_error};
+    if (request.list_failure) {
+        inspection.comparison = Comparison{request.list, false, "", 0, "", request.list_failure};
     } else if (request.expected != nullptr) {
         inspection.comparison =
             compare_images(*request.expected, image.bytes, inspection.report, request.list);
@@ -119,9 +119,9 @@ ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k) {
     ProgramDoubts doubts;
     const ProgramEntry& program = inspection.report.programs[k];
     const ProgramFile& file = inspection.plan->programs[k];
-    if (file.refusal) {
-        doubts.refusal = Failure{"entry " + std::to_string(program.index) + ": " +
-                                 file.refusal->message + "; not extracted"};
+    if (file.failure) {
+        doubts.failure = Failure{"entry " + std::to_string(program.index) + ": " +
+                                 file.failure->message + "; not extracted"};
     }
     const std::string label = "entry " + std::to_string(program.index);
     for (const std::string& problem : inspection.report.problems) {
@@ -135,17 +135,17 @@ ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k) {
         doubts.problems.push_back(comparison_line(*inspection.comparison) +
                                   ", so its lengths are not the list's");
     }
-    if (!identical && inspection.plan->rebuild.problem) {
-        doubts.problems.push_back(inspection.plan->rebuild.problem->message +
+    if (!identical && inspection.plan->rebuild.failure) {
+        doubts.problems.push_back(inspection.plan->rebuild.failure->message +
                                   ", so its lengths are those the directory records");
     }
     return doubts;
 }
 
 bool is_sound(const ImageListing& listing) {
-    return !listing.error && listing.report.problems.empty() &&
+    return !listing.failure && listing.inspection.report.problems.empty() &&
            (!listing.extraction || listing.extraction->problems.empty()) &&
-           (!listing.comparison || listing.comparison->identical);
+           (!listing.inspection.comparison || listing.inspection.comparison->identical);
 }
 
 }  // namespace rompack::inspect

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/error.h"
 #include "image/build_image.h"
 #include "inspect/image_check.h"
 #include "inspect/rebuild.h"
@@ -46,7 +46,7 @@ struct ProgramFile {
     std::string path;          // FOLDER/NAME
     std::uint64_t offset = 0;  // where its bytes start in the image
     std::uint64_t length = 0;  // how many: the rebuild's length, cut at the image's end
-    Outcome refusal;           // why its name may not be written, when it may not
+    Outcome failure;           // why its name may not be written, when it may not
 };
 
 // What extracting an image would write, before anything is written.
@@ -60,11 +60,11 @@ struct ExtractionPlan {
 
 // What to find in an image besides its listing and problems.
 struct InspectRequest {
-    const BuiltImage* expected = nullptr;       // the image of the list to compare with
-    std::string list;                           // that list's path, as shown
-    std::shared_ptr<const Failure> list_error;  // the list's message, when it gave no image
-    std::optional<std::string> folder;          // where the programs would go, to plan their files
-    std::vector<std::string> only;              // patterns that choose the programs; none for all
+    const BuiltImage* expected = nullptr;         // the image of the list to compare with
+    std::string list;                             // that list's path, as shown
+    std::shared_ptr<const Failure> list_failure;  // the list's message, when it gave no image
+    std::optional<std::string> folder;  // where the programs would go, to plan their files
+    std::vector<std::string> only;      // patterns that choose the programs; none for all
 };
 
 // All that romdir finds in one image.
@@ -93,7 +93,7 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
 // why --extract refuses it (then no bytes are written, --force or not), and
 // the problems that make its bytes doubtful.
 struct ProgramDoubts {
-    Outcome refusal;                    // as --extract says it, "...; not extracted"
+    Outcome failure;                    // as --extract says it, "...; not extracted"
     std::vector<std::string> problems;  // as the listing says them
 };
 
@@ -119,16 +119,13 @@ struct Extraction {
     std::vector<std::string> failures;  // "cannot ... <path>: <reason>": the system failed
 };
 
-// One operand as romdir shows it: its path, what it holds and what was found,
-// or why it could not be read.
+// One operand as romdir shows it: its path, all that its inspection found,
+// and what was written of it, or why it could not be read.
 struct ImageListing {
     std::string path;
-    ImageReport report;
-    std::optional<Comparison> comparison;
-    std::optional<Extraction> extraction;
-    Outcome error;                      // the system's reason when the operand could not be read
-    std::vector<bool> chosen;           // the programs shown, by entry order; empty for all
-    std::vector<std::string> warnings;  // names the machine cannot tell apart
+    Inspection inspection;                 // nothing when it could not be read
+    std::optional<Extraction> extraction;  // what was written, with --extract
+    Outcome failure;                       // the system's reason when it could not be read
 };
 
 // True when nothing is wrong with the listing: no problem, identical when it

@@ -24,7 +24,7 @@ std::string flags_of(const ProgramEntry& program) {
 }
 
 std::vector<std::string> all_problems(const ImageListing& listing) {
-    std::vector<std::string> problems = listing.report.problems;
+    std::vector<std::string> problems = listing.inspection.report.problems;
     if (listing.extraction) {
         problems.insert(problems.end(), listing.extraction->problems.begin(),
                         listing.extraction->problems.end());
@@ -42,15 +42,15 @@ std::string written_sentence(const WrittenFile& file) {
 // True when the listing shows the program at `k`: a pattern chose it, or
 // there were none.
 bool shown(const ImageListing& listing, std::size_t k) {
-    return listing.chosen.empty() || listing.chosen[k];
+    return listing.inspection.chosen.empty() || listing.inspection.chosen[k];
 }
 
 // The programs that the listing shows.
 std::vector<ProgramEntry> shown_programs(const ImageListing& listing) {
     std::vector<ProgramEntry> programs;
-    for (std::size_t k = 0; k < listing.report.programs.size(); ++k) {
+    for (std::size_t k = 0; k < listing.inspection.report.programs.size(); ++k) {
         if (shown(listing, k)) {
-            programs.push_back(listing.report.programs[k]);
+            programs.push_back(listing.inspection.report.programs[k]);
         }
     }
     return programs;
@@ -138,10 +138,10 @@ std::string json_extraction(const Extraction& extraction) {
 // One image's object, between its braces, up to its comparison.
 std::string json_image(const ImageListing& listing) {
     std::string out = "\"path\": " + json_string(listing.path);
-    if (listing.error) {
-        return out + ", \"error\": " + json_string(listing.error->message);
+    if (listing.failure) {
+        return out + ", \"error\": " + json_string(listing.failure->message);
     }
-    const ImageReport& report = listing.report;
+    const ImageReport& report = listing.inspection.report;
     out += ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null");
     out +=
         ", \"mode\": " + (report.modus.empty() ? std::string("null") : json_string(report.modus));
@@ -158,19 +158,19 @@ std::string json_image(const ImageListing& listing) {
     }
     out += programs.empty() ? "]" : "\n   ]";
     out += ",\n   \"problems\": [" + json_items(all_problems(listing)) + "]";
-    out += ", \"warnings\": [" + json_items(listing.warnings) + "]";
+    out += ", \"warnings\": [" + json_items(listing.inspection.warnings) + "]";
     return out;
 }
 
 // One image's object, between its braces, written to `out`.
 void write_json_image(std::ostream& out, const ImageListing& listing) {
     out << json_image(listing);
-    if (listing.error) {
+    if (listing.failure) {
         return;
     }
-    if (listing.comparison) {
+    if (listing.inspection.comparison) {
         out << ",\n   \"comparison\": ";
-        write_json_comparison(out, *listing.comparison);
+        write_json_comparison(out, *listing.inspection.comparison);
     }
     if (listing.extraction) {
         out << ",\n   " << json_extraction(*listing.extraction);
@@ -194,15 +194,15 @@ std::string header_line(const ImageReport& report) {
 }
 
 std::string text_listing(const ImageListing& listing) {
-    if (listing.error) {
+    if (listing.failure) {
         return "";
     }
-    std::string text = listing.path + ": " + header_line(listing.report) + "\n" +
+    std::string text = listing.path + ": " + header_line(listing.inspection.report) + "\n" +
                        program_table(shown_programs(listing));
-    for (const std::string& problem : listing.report.problems) {
+    for (const std::string& problem : listing.inspection.report.problems) {
         text += listing.path + ": " + problem + "\n";
     }
-    for (const std::string& warning : listing.warnings) {
+    for (const std::string& warning : listing.inspection.warnings) {
         text += listing.path + ": warning: " + warning + "\n";
     }
     if (listing.extraction) {
@@ -213,8 +213,8 @@ std::string text_listing(const ImageListing& listing) {
             text += listing.path + ": " + problem + "\n";
         }
     }
-    if (listing.comparison) {
-        text += listing.path + ": " + comparison_line(*listing.comparison) + "\n";
+    if (listing.inspection.comparison) {
+        text += listing.path + ": " + comparison_line(*listing.inspection.comparison) + "\n";
     }
     return text;
 }

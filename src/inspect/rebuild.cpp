@@ -4,10 +4,10 @@
 #include <optional>
 #include <set>
 
-#include "common/file_names.h"
 #include "common/name_split.h"
 #include "common/path.h"
 #include "common/utf8.h"
+#include "files/file_names.h"
 #include "image/build_image.h"
 #include "input/config.h"
 #include "input/list_text.h"
@@ -65,7 +65,7 @@ Outcome name_trouble(const ModeConfig& config, const ProgramEntry& program) {
         parts.extension.size() > config.max_extension_size + 1) {
         return Failure{"rompack would refuse the name of " + label};
     }
-    return std::nullopt;
+    return {};
 }
 
 // Why no list can name the programs: a name rompack would read or store
@@ -82,7 +82,7 @@ Outcome names_trouble(const ImageReport& report) {
                            ", and one folder cannot hold both"};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string list_name_of(std::string_view file_name) {
@@ -127,7 +127,7 @@ Outcome order_for_placement(const ImageReport& report, const std::vector<std::ui
     if (first_tie) {
         std::swap(order[*first_tie], order[last]);
     }
-    return std::nullopt;
+    return {};
 }
 
 // The lengths to extract, with the image's order kept by rompack's placement,
@@ -185,21 +185,38 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
                             Bytes(start, start + static_cast<std::ptrdiff_t>(lengths[k])),
                             unplaced_sector});
     }
-    const ImageOrRefusal built = try_build_image(report.modus, std::move(contents));
-    if (built.refusal) {
+    const Expected<BuiltImage> built = build_image(report.modus, std::move(contents));
+    if (!built) {
         return Failure{"rompack would refuse the programs' sizes"};
     }
-    const Bytes bytes = built.image->bytes();
-    const auto difference = std::mismatch(bytes.begin(), bytes.end(), image.begin(), image.end());
-    if (difference.first != bytes.end() || difference.second != image.end()) {
-        return Failure{"rompack would write another image, differing at offset " +
-                       hex(static_cast<std::uint64_t>(difference.first - bytes.begin()), 5)};
+    // Piece by piece, as the image is built, without putting it together.
+    std::uint64_t offset = 0;
+    for (const ByteView piece : built->pieces.views()) {
+        const std::span<const std::uint8_t> rest =
+            image.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(offset, image.size())));
+        if (rest.size() >= piece.size() &&
+            std::equal(piece.begin(), piece.end(), rest.begin())) {  // memcmp, at its speed
+            offset += piece.size();
+            continue;
+        }
+        const std::size_t same = static_cast<std::size_t>(
+            std::mismatch(piece.begin(), piece.end(), rest.begin(), rest.end()).first -
+            piece.begin());
+        if (same != piece.size()) {
+            return Failure{"rompack would write another image, differing at offset " +
+                           hex(offset + same, 5)};
+        }
+        offset += piece.size();
     }
-    if (built.image->free_blocks != report.blocks_free) {
-        return Failure{"rompack would report " + std::to_string(built.image->free_blocks) +
+    if (offset != image.size()) {
+        return Failure{"rompack would write another image, differing at offset " +
+                       hex(std::min<std::uint64_t>(offset, image.size()), 5)};
+    }
+    if (built->free_blocks != report.blocks_free) {
+        return Failure{"rompack would report " + std::to_string(built->free_blocks) +
                        " free blocks, not " + std::to_string(report.blocks_free)};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -221,7 +238,7 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
     const std::string file_name = path::final_component(image_path);
     rebuild.list_name = list_name_of(file_name);
     const auto refuse = [&](const std::string& why) {
-        rebuild.problem = Failure{"cannot be rebuilt: " + why};
+        rebuild.failure = Failure{"cannot be rebuilt: " + why};
         return rebuild;
     };
 

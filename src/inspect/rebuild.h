@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/error.h"
 #include "inspect/image_check.h"
 
 // Writing an image again: the list file from which rompack writes the same
@@ -28,7 +28,7 @@ struct Rebuild {
     // The list file, "" when the image cannot be rebuilt.
     std::string list_text;
     // "cannot be rebuilt: <why>" when it cannot.
-    Outcome problem;
+    Outcome failure;
 };
 
 // Plans the rebuild of the image `image`, read from `image_path`, whose

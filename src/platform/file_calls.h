@@ -23,7 +23,7 @@ FileHandle standard_input();
 FileHandle standard_output();
 
 // True when the platform lets `path` name a file on the disk at all, as
-// platform_can_name in common/file_names.h says.
+// platform_can_name in files/file_names.h says.
 bool can_name(const std::string& path);
 
 // True when `path` leads to a device rather than to a file, a folder or a

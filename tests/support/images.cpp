@@ -49,7 +49,7 @@ BuiltImage worked_example() {
     std::vector<FileContent> files{
         {"HELLO.COM", Bytes(hello.begin(), hello.end()), unplaced_sector},
         {"BIG.BAS", Bytes(big.begin(), big.end()), unplaced_sector}};
-    return build_image("M048", std::move(files));
+    return build_image("M048", std::move(files)).value_or_throw<InputError>();
 }
 
 Bytes build_image_of_names(const std::vector<std::string>& names) {
@@ -61,7 +61,7 @@ Bytes build_image_of_names(const std::vector<std::string>& names) {
     // All remainders are equal, so placement swaps the first and the last:
     // swap them beforehand to keep the order given.
     std::swap(files.front(), files.back());
-    return build_image("M048", std::move(files)).bytes();
+    return build_image("M048", std::move(files)).value_or_throw<InputError>().bytes();
 }
 
 void rename_entry(Bytes& image, std::size_t slot, const std::string& stem, const std::string& ext,

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "common/file_system.h"
-#include "common/input_error.h"
+#include "common/error.h"
 #include "common/path.h"
-#include "common/system_error.h"
+#include "files/file_system.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
 
@@ -46,7 +45,8 @@ Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
     try {
         ListContents list = get_file_contents(path::join(folder, rebuild.list_name));
         const BuiltImage built =
-            build_image(list.modus, std::move(list.contents), list.unread_lengths);
+            build_image(list.modus, std::move(list.contents), list.unread_lengths)
+                .value_or_throw<InputError>();
         rebuilt.bytes = built.bytes();
         rebuilt.free_blocks = built.free_blocks;
     } catch (const InputError& error) {
@@ -89,7 +89,7 @@ std::int64_t free_blocks_as_read(const BuiltImage& built, const std::string& mod
         file.starting_sector = unplaced_sector;
     }
     try {
-        const BuiltImage other = build_image(modus, std::move(padded));
+        const BuiltImage other = build_image(modus, std::move(padded)).value_or_throw<InputError>();
         return other.bytes() == built.bytes() ? other.free_blocks : built.free_blocks;
     } catch (const InputError&) {
         return built.free_blocks;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_system.h"
 #include "common/path.h"
 #include "platform/file_calls.h"
 #include "platform/windows/text.h"

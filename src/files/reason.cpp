@@ -1,4 +1,4 @@
-#include "common/system_error.h"
+#include "files/reason.h"
 
 #include <system_error>
 #include <vector>
@@ -22,14 +22,12 @@ std::string with_reason(std::initializer_list<std::string_view> context, int err
     return joined(pieces);
 }
 
-std::string with_reason(std::string_view context, int error_number) {
-    return with_reason({context}, error_number);
+Failure system_failure(std::initializer_list<std::string_view> context, int error_number) {
+    return Failure{with_reason(context, error_number), error_number};
 }
 
-SystemError::SystemError(std::string_view context, int error_number)
-    : SystemError(with_reason({context}, error_number)) {}
-
-SystemError::SystemError(std::initializer_list<std::string_view> context, int error_number)
-    : SystemError(with_reason(context, error_number)) {}
+SystemError system_error(std::initializer_list<std::string_view> context, int error_number) {
+    return SystemError(system_failure(context, error_number));
+}
 
 }  // namespace rompack

@@ -1,4 +1,4 @@
-#include "common/file_system.h"
+#include "files/file_system.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "common/invariant.h"
 #include "common/joined.h"
 #include "common/path.h"
-#include "common/system_error.h"
+#include "files/reason.h"
 #include "platform/file_calls.h"
 #include "platform/process.h"
 
@@ -46,12 +46,6 @@ std::uint64_t total_size(std::span<const ByteView> pieces) {
     return size;
 }
 
-// The failure "<context>: <the system's reason for error>", the context in
-// pieces.
-Failure failed(std::initializer_list<std::string_view> context, int error) {
-    return {with_reason(context, error), error};
-}
-
 // 0 when anything is at `path` (a link itself, not followed), else the
 // errno value that says why not: ENOENT or ENOTDIR for nothing there.
 int look_at(const std::string& path, platform::Kind& kind) {
@@ -79,7 +73,7 @@ Failure removing(Failure failure, TemporaryFile& temporary) {
 Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
                      TemporaryFile& temporary) {
     if (holds_nul(path)) {
-        return failed({"cannot create ", path}, EINVAL);
+        return system_failure({"cannot create ", path}, EINVAL);
     }
     platform::FileHandle file = -1;
     for (int attempt = 1;; ++attempt) {
@@ -92,7 +86,7 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
         }
         process::forget_at_signal();  // not ours to remove
         if (error != EEXIST || attempt == 100) {
-            return failed({"cannot create ", path}, error);
+            return system_failure({"cannot create ", path}, error);
         }
     }
     // On the disk before the rename, so that a power cut leaves the old file
@@ -107,7 +101,8 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
     }
     const int closed = platform::close(file);
     if (error != 0 || closed != 0) {
-        return removing(failed({"cannot write ", path}, error != 0 ? error : closed), temporary);
+        return removing(system_failure({"cannot write ", path}, error != 0 ? error : closed),
+                        temporary);
     }
     if (size != total_size(pieces)) {
         return removing(Failure{joined({"cannot write ", path,
@@ -115,23 +110,24 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
                                 EIO},
                         temporary);
     }
-    return std::nullopt;
+    return {};
 }
 
 // The failure of a rename onto `path`: the name of the step that an old file
 // there, or none, would have failed at.
 Failure rename_failure(const std::string& path, int error) {
     platform::Kind kind = platform::Kind::other;
-    return failed({look_at(path, kind) == 0 ? "cannot delete " : "cannot create ", path}, error);
+    return system_failure({look_at(path, kind) == 0 ? "cannot delete " : "cannot create ", path},
+                          error);
 }
 
 // Forces the folder that holds `path` to the disk after a rename there.
 Outcome force_folder_of(const std::string& path) {
     const std::string folder = path::parent(path);
     if (const int error = platform::force_folder_to_disk(folder, path); error != 0) {
-        return failed({"cannot force the folder of ", path, " to the disk"}, error);
+        return system_failure({"cannot force the folder of ", path, " to the disk"}, error);
     }
-    return std::nullopt;
+    return {};
 }
 
 // Errors that mean "no file by that name" rather than "the system could not
@@ -171,7 +167,7 @@ class OpenFile {
     // Raises SystemError "<what> <path>: <reason>".
     void close(std::string_view what, std::string_view path) {
         if (const int error = close(); error != 0) {
-            throw SystemError({what, " ", path}, error);
+            throw system_error({what, " ", path}, error);
         }
     }
 
@@ -258,21 +254,21 @@ BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std
 std::optional<Bytes> read_file(const std::string& path, std::string_view what,
                                std::uint64_t bound) {
     if (holds_nul(path)) {
-        throw SystemError({what, " ", path}, EINVAL);
+        throw system_error({what, " ", path}, EINVAL);
     }
     if (platform::names_a_device(path)) {
         throw SystemError(joined({what, " ", path, ": ", device_reason}));
     }
     OpenFile file;
     if (const int error = file.open(path, false); error != 0) {
-        throw SystemError({what, " ", path}, error);
+        throw system_error({what, " ", path}, error);
     }
     if (file.regular() && file.size() > bound) {
         return std::nullopt;
     }
     BoundedRead read = read_bounded(file.get(), file.regular() ? file.size() : 0, bound);
     if (read.error != 0) {
-        throw SystemError({what, " ", path}, read.error);
+        throw system_error({what, " ", path}, read.error);
     }
     if (read.count > bound) {
         return std::nullopt;
@@ -292,7 +288,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
         if (means_no_such_file(error)) {
             return std::nullopt;
         }
-        throw SystemError({what, " ", path}, error);
+        throw system_error({what, " ", path}, error);
     }
     if (kind != platform::Kind::regular) {
         return std::nullopt;
@@ -304,7 +300,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
         if (means_no_such_file(error)) {
             return std::nullopt;
         }
-        throw SystemError({what, " ", path}, error);
+        throw system_error({what, " ", path}, error);
     }
     if (!file.regular()) {
         return std::nullopt;
@@ -316,7 +312,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     }
     BoundedRead read = read_bounded(file.get(), file.size(), bound);
     if (read.error != 0) {
-        throw SystemError({what, " ", path}, read.error);
+        throw system_error({what, " ", path}, read.error);
     }
     // A file that grew past the bound while it was read is judged by its size too.
     found.size = std::max(found.size, read.count);
@@ -329,7 +325,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
 
 Outcome why_not_replaceable(const std::string& path) {
     if (holds_nul(path)) {
-        return failed({"cannot delete ", path}, EINVAL);
+        return system_failure({"cannot delete ", path}, EINVAL);
     }
     if (!platform::can_name(path)) {
         return cannot_hold(path);
@@ -338,25 +334,19 @@ Outcome why_not_replaceable(const std::string& path) {
     bool read_only = false;
     if (const int error = platform::kind_at(path, false, kind, read_only); error != 0) {
         if (means_nothing_there(error)) {
-            return std::nullopt;  // nothing there; creating the file reports a bad folder
+            return {};  // nothing there; creating the file reports a bad folder
         }
-        return failed({"cannot delete ", path}, error);
+        return system_failure({"cannot delete ", path}, error);
     }
     // A folder is never replaced; a link is replaced itself, never what it points to.
     if (kind == platform::Kind::folder) {
-        return failed({"cannot delete ", path}, EISDIR);
+        return system_failure({"cannot delete ", path}, EISDIR);
     }
     // Windows refuses to replace a read-only file; say so before anything is written.
     if (read_only) {
-        return failed({"cannot delete ", path}, EACCES);
+        return system_failure({"cannot delete ", path}, EACCES);
     }
-    return std::nullopt;
-}
-
-void check_replaceable(const std::string& path) {
-    if (Outcome why = why_not_replaceable(path)) {
-        throw SystemError(std::move(why->message));
-    }
+    return {};
 }
 
 std::string temporary_path_beside(const std::string& path) {
@@ -388,12 +378,12 @@ TemporaryFile::~TemporaryFile() {
 
 Outcome TemporaryFile::remove() {
     if (name.empty()) {
-        return std::nullopt;
+        return {};
     }
     const int error = platform::remove(name);
     Outcome failure;
     if (error != 0) {
-        failure = failed({"cannot remove ", name}, error);
+        failure = system_failure({"cannot remove ", name}, error);
     }
     name.clear();
     process::forget_at_signal();
@@ -401,21 +391,17 @@ Outcome TemporaryFile::remove() {
 }
 
 PendingFile::PendingFile(const std::string& path, std::span<const ByteView> pieces) : path_(path) {
-    if (Outcome failure = write_beside(path, pieces, temporary_)) {
-        throw SystemError(std::move(failure->message));
-    }
+    write_beside(path, pieces, temporary_).or_throw();
 }
 
 void PendingFile::put_in_place() {
     ROMPACK_INVARIANT(!temporary_.name.empty());
     if (const int error = platform::rename_replacing(temporary_.name, path_); error != 0) {
-        throw SystemError(removing(rename_failure(path_, error), temporary_).message);
+        throw SystemError(removing(rename_failure(path_, error), temporary_));
     }
     temporary_.keep();
     // Until the folder is on the disk, a power cut can bring the old file back.
-    if (Outcome failure = force_folder_of(path_)) {
-        throw SystemError(std::move(failure->message));
-    }
+    force_folder_of(path_).or_throw();
 }
 
 WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
@@ -437,7 +423,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
             return outcome;
         }
         if (!means_nothing_there(look)) {
-            outcome.failure = failed({"cannot create ", path}, look);
+            outcome.failure = system_failure({"cannot create ", path}, look);
             return outcome;
         }
     }
@@ -453,7 +439,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     } else if (error != 0) {
         // Where nothing would be replaced, nothing can have failed to be deleted.
         outcome.failure = removing(
-            replace ? rename_failure(path, error) : failed({"cannot create ", path}, error),
+            replace ? rename_failure(path, error) : system_failure({"cannot create ", path}, error),
             temporary);
     } else {
         temporary.keep();
@@ -466,7 +452,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
 WriteOutcome create_folders(const std::string& path) {
     WriteOutcome outcome;
     if (holds_nul(path)) {
-        outcome.failure = failed({"cannot create ", path}, EINVAL);
+        outcome.failure = system_failure({"cannot create ", path}, EINVAL);
         return outcome;
     }
     if (!platform::can_name(path)) {
@@ -480,7 +466,7 @@ WriteOutcome create_folders(const std::string& path) {
         return outcome;
     }
     if (look != 0 && !means_nothing_there(look)) {
-        outcome.failure = failed({"cannot create ", path}, look);
+        outcome.failure = system_failure({"cannot create ", path}, look);
         return outcome;
     }
     // The missing ones from the top down: the parent first, up to a root or
@@ -499,14 +485,14 @@ WriteOutcome create_folders(const std::string& path) {
         // just now.
         const int again = platform::kind_at(path, true, kind, read_only);
         if (again != 0 && !means_nothing_there(again)) {
-            outcome.failure = failed({"cannot create ", path}, again);
+            outcome.failure = system_failure({"cannot create ", path}, again);
         } else if (again != 0 || kind != platform::Kind::folder) {
-            outcome.failure = failed({"cannot create ", path}, ENOTDIR);
+            outcome.failure = system_failure({"cannot create ", path}, ENOTDIR);
         }
         return outcome;
     }
     if (error != 0) {
-        outcome.failure = failed({"cannot create ", path}, error);
+        outcome.failure = system_failure({"cannot create ", path}, error);
         return outcome;
     }
     // The new folder's name on the disk, so that the files in it are found.
@@ -515,12 +501,12 @@ WriteOutcome create_folders(const std::string& path) {
     return outcome;
 }
 
-BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool keep_first) {
+Expected<BoundedContent> read_at_most(const std::string& path, std::uint64_t bound,
+                                      bool keep_first) {
     BoundedContent content;
     const bool standard_input = path == "-";
     if (!standard_input && platform::names_a_device(path)) {
-        content.failure = Failure{std::string(device_reason), ENODEV};
-        return content;
+        return Failure{std::string(device_reason), ENODEV};
     }
     OpenFile opened;
     int error = holds_nul(path) ? EINVAL : 0;
@@ -528,8 +514,7 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool k
         error = opened.open(path, false);
     }
     if (error != 0) {
-        content.failure = Failure{reason_of(error), error};
-        return content;
+        return Failure{reason_of(error), error};
     }
     const platform::FileHandle file = standard_input ? platform::standard_input() : opened.get();
     const bool regular = !standard_input && opened.regular();
@@ -544,8 +529,9 @@ BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool k
         read.error = opened.close();
     }
     if (read.error != 0) {
-        content.failure = Failure{reason_of(read.error), read.error};
-    } else if (read.count > bound) {
+        return Failure{reason_of(read.error), read.error};
+    }
+    if (read.count > bound) {
         // A file that grows, a pipe or a device stops a byte past the bound;
         // a regular file is as large as the file system says.
         content.whole = false;
@@ -601,9 +587,9 @@ FileAt standard_output_file() {
 Outcome write_to_standard_output(ByteView bytes) {
     const std::array<ByteView, 1> pieces{bytes};
     if (const int error = platform::write_all(platform::standard_output(), pieces); error != 0) {
-        return failed({"cannot write to standard output"}, error);
+        return system_failure({"cannot write to standard output"}, error);
     }
-    return std::nullopt;
+    return {};
 }
 
 bool same_path(std::string_view a, std::string_view b) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
+#include "common/error.h"
 #include "common/file_content.h"
 
 // The few file calls the programs make, behind one interface: the rules live
@@ -56,9 +56,6 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
 // and a link are fine. Changes nothing. Raises std::bad_alloc.
 Outcome why_not_replaceable(const std::string& path);
 
-// Raises SystemError with why_not_replaceable's message, if there is one.
-void check_replaceable(const std::string& path);
-
 // How a file or folder was put in place.
 struct WriteOutcome {
     bool existed = false;   // something was at the path and was not replaced
@@ -84,7 +81,6 @@ struct BoundedContent {
     std::uint64_t size = 0;  // its size; when not `whole`, the file system's for a
                              // regular file (which is not read), else bound + 1
     bool size_exact = true;  // false for a pipe or device that goes on past the bound
-    Outcome failure;         // the system's reason when it cannot be read
 };
 
 // Reads the file at `path` (links followed), or standard input for "-", as
@@ -93,8 +89,10 @@ struct BoundedContent {
 // read to at most bound + 1 bytes; a path that leads to a Windows device is
 // not opened ("it names a device, not a file"). With `keep_first`, a larger
 // file is read too, to bound + 1 bytes, which are kept (to compare files
-// byte for byte as far as they are read). Raises std::bad_alloc.
-BoundedContent read_at_most(const std::string& path, std::uint64_t bound, bool keep_first = false);
+// byte for byte as far as they are read). Gives the system's reason (alone,
+// without the path) when it cannot be read.
+Expected<BoundedContent> read_at_most(const std::string& path, std::uint64_t bound,
+                                      bool keep_first = false);
 
 // Writes all of `bytes` to standard output; gives the failure "cannot write
 // to standard output: <reason>", with the system's reason ("No space left on

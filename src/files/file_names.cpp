@@ -1,4 +1,4 @@
-#include "common/file_names.h"
+#include "files/file_names.h"
 
 #include <algorithm>
 #include <string>

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+// romdir's command line: what it asks for, and the one table of its options,
+// from which the parser, the usage and the help (help.h) are all made; a test
+// holds the bash completion and the manual against it. A new option is a field
+// here and a row in romdir_options, and a rule in check_options when it goes
+// with some options and not with others.
+namespace rompack {
+
+// What romdir's command line asks for.
+struct RomdirOptions {
+    bool json = false;
+    std::optional<std::string> compare;  // the list file to compare with
+    std::optional<std::string> extract;  // the folder to extract into
+    std::vector<std::string> only;       // patterns of the programs to show and extract
+    std::optional<std::string> print;    // the program to write to standard output
+    bool diff = false;                   // what changed from the first image to the second
+    bool force = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> images;
+};
+
+// One option: its long and short names, the name of its value in the help
+// ("LIST", or nullptr for none), its help (lines after the first start at the
+// same column), whether it may come more than once, and what it sets.
+struct RomdirOption {
+    const char* name;
+    char letter;
+    const char* value;
+    const char* help;
+    bool again;
+    void (*take)(RomdirOptions& options, const char* value);
+};
+
+// Every option, in the order of the help.
+inline constexpr RomdirOption romdir_options[] = {
+    {"json", 'j', nullptr, "print the listing as one JSON document", false,
+     [](RomdirOptions& o, const char*) { o.json = true; }},
+    {"compare", 'c', "LIST", "compare each image with the image that LIST gives", false,
+     [](RomdirOptions& o, const char* v) { o.compare = v; }},
+    {"extract", 'x', "DIR",
+     "write each program into DIR as STEM.EXT, and a list\n"
+     "file from which rompack writes the image again",
+     false, [](RomdirOptions& o, const char* v) { o.extract = v; }},
+    {"only", 'o', "PATTERN",
+     "list and extract only the programs whose names match\n"
+     "PATTERN (* any characters, ? any one); again for more",
+     true, [](RomdirOptions& o, const char* v) { o.only.emplace_back(v); }},
+    {"print", 'p', "NAME",
+     "write the program NAME to standard output, and nothing\n"
+     "else (not to a terminal without --force)",
+     false, [](RomdirOptions& o, const char* v) { o.print = v; }},
+    {"diff", 'd', nullptr, "what changed from the image OLD to the image NEW", false,
+     [](RomdirOptions& o, const char*) { o.diff = true; }},
+    {"force", 'f', nullptr,
+     "with --extract, replace files that are already there;\n"
+     "with --print, write to a terminal too",
+     false, [](RomdirOptions& o, const char*) { o.force = true; }},
+    {"help", 'h', nullptr, "print this help", false,
+     [](RomdirOptions& o, const char*) { o.help = true; }},
+    {"version", 'V', nullptr, "print the version", false,
+     [](RomdirOptions& o, const char*) { o.version = true; }},
+};
+
+// The options of a command line (its first word the program's name), read as
+// GNU tools read theirs (getopt_long: "--compare LIST" or "--compare=LIST",
+// a short form for each, bundled as "-jx out", options anywhere before
+// "--"), or why it is not one: an unknown option, an option without its
+// value or with a value it does not take, an option given twice (but
+// --only), --force without --extract or --print, --diff or --print with
+// other options than theirs or another number of images, or no image.
+Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args);
+
+}  // namespace rompack
