@@ -546,9 +546,8 @@ Expected<BoundedContent> read_at_most(const std::string& path, std::uint64_t bou
 }
 
 FileAt file_at(const std::string& path) {
-    FileAt found;
     if (holds_nul(path)) {
-        return found;  // names no file
+        return std::optional<FileIdentity>();  // names no file
     }
     FileIdentity identity;
     const bool standard_input = path == "-";
@@ -557,31 +556,27 @@ FileAt file_at(const std::string& path) {
                           ? platform::identity_of(platform::standard_input(), identity.volume,
                                                   identity.number, regular)
                           : platform::identity_at(path, identity.volume, identity.number);
-    found.exists = standard_input || !means_no_such_file(error);
     if (error == 0) {
-        found.identity = identity;
-    } else if (found.exists) {
-        found.error = error;
+        return std::optional(identity);
     }
-    return found;
+    if (!standard_input && means_no_such_file(error)) {
+        return std::optional<FileIdentity>();
+    }
+    return system_failure({"cannot tell which file ", path, " is"}, error);
 }
 
 FileAt standard_output_file() {
-    FileAt found;
     FileIdentity identity;
     bool regular = false;
     const int error = platform::identity_of(platform::standard_output(), identity.volume,
                                             identity.number, regular);
     if (error == EBADF || (error == 0 && !regular)) {
-        return found;  // closed, or no file on the disk
+        return std::optional<FileIdentity>();  // closed, or no file on the disk
     }
-    found.exists = true;
     if (error == 0) {
-        found.identity = identity;
-    } else {
-        found.error = error;
+        return std::optional(identity);
     }
-    return found;
+    return system_failure({"cannot tell which file standard output is"}, error);
 }
 
 Outcome write_to_standard_output(ByteView bytes) {

@@ -107,15 +107,13 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// Which file a path names.
-struct FileAt {
-    bool exists = false;                   // false when nothing is there, or a dangling link
-    std::optional<FileIdentity> identity;  // nothing when it exists but the system cannot tell
-    int error = 0;                         // then the errno value of why it cannot
-};
+// Which file a path names: its identity, nothing when nothing is there (or
+// a dangling link), or, when something is there but the system cannot tell
+// which file it is, the failure with the system's error number.
+using FileAt = Expected<std::optional<FileIdentity>>;
 
 // Which file `path` names (links followed), or standard input for "-" (which
-// always exists). Raises std::bad_alloc.
+// always exists).
 FileAt file_at(const std::string& path);
 
 // The file that standard output writes to: it exists when it is a file on

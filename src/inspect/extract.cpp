@@ -32,15 +32,15 @@ Outcome Safeguard::refusal(const std::string& target) const {
     }
     // Nothing there: no file that must stay can be replaced.
     const file_system::FileAt file = file_system::file_at(target);
-    if (!file.exists) {
+    if (file && !*file) {
         return {};
     }
-    int unknown = file.identity ? 0 : file.error;
+    int unknown = file ? 0 : file.failure().error;
     for (const Known& known : known_) {
         const file_system::FileAt& kept = file_of(known);
-        if (kept.exists && !kept.identity) {
-            unknown = unknown != 0 ? unknown : kept.error;
-        } else if (file.identity && kept.identity && *file.identity == *kept.identity) {
+        if (!kept) {
+            unknown = unknown != 0 ? unknown : kept.failure().error;
+        } else if (file && *kept && **file == **kept) {
             return refused(known);
         }
     }
@@ -56,7 +56,7 @@ Outcome Safeguard::standard_output_refusal() const {
     // whose identity the system cannot tell (a terminal of the host's under
     // wine) is written, as every ordinary run would be stopped otherwise.
     const file_system::FileAt output = file_system::standard_output_file();
-    if (!output.identity) {
+    if (!output || !*output) {
         return {};
     }
     for (const Known& known : known_) {
@@ -64,7 +64,7 @@ Outcome Safeguard::standard_output_refusal() const {
             continue;
         }
         const file_system::FileAt& kept = file_of(known);
-        if (kept.identity && *kept.identity == *output.identity) {
+        if (kept && *kept && **kept == **output) {
             return Failure{"standard output is " +
                            (known.path == "-" ? "the file on standard input" : known.path) +
                            ", one of this run's inputs"};

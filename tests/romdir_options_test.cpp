@@ -1,0 +1,133 @@
+#include "driver/romdir_options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "driver/help.h"
+
+namespace rompack {
+namespace {
+
+std::string contents_of(const std::string& relative) {
+    std::ifstream in(std::string(ROMPACK_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << relative;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string joined_words(const std::set<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+// The options of the table as one kind of word: every long name, or the long
+// and short names of those that take a value.
+std::set<std::string> table_words(bool only_with_value) {
+    std::set<std::string> words;
+    for (const RomdirOption& row : romdir_options) {
+        if (only_with_value && !row.value) {
+            continue;
+        }
+        words.insert(std::string("--") + row.name);
+        if (only_with_value) {
+            words.insert(std::string("-") + row.letter);
+        }
+    }
+    return words;
+}
+
+TEST(RomdirOptions, EachRowHasNamesOfItsOwnAndSetsSomething) {
+    std::set<std::string> names;
+    std::set<char> letters;
+    for (const RomdirOption& row : romdir_options) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
+        EXPECT_TRUE(letters.insert(row.letter).second) << row.letter << " twice";
+        // What a row sets when its option is taken: not the defaults.
+        RomdirOptions taken;
+        row.take(taken, "VALUE");
+        RomdirOptions defaults;
+        EXPECT_FALSE(taken.json == defaults.json && taken.compare == defaults.compare &&
+                     taken.extract == defaults.extract && taken.only == defaults.only &&
+                     taken.print == defaults.print && taken.diff == defaults.diff &&
+                     taken.force == defaults.force && taken.help == defaults.help &&
+                     taken.version == defaults.version)
+            << row.name << " sets nothing";
+    }
+}
+
+TEST(RomdirOptions, TheHelpHasALineForEachRowAndTheUsageItsNames) {
+    const std::string help = romdir_help();
+    const std::string usage = romdir_usage();
+    for (const RomdirOption& row : romdir_options) {
+        const std::string heading = std::string("  -") + row.letter + ", --" + row.name +
+                                    (row.value ? std::string("=") + row.value : "");
+        EXPECT_NE(help.find("\n" + heading + " "), std::string::npos) << heading;
+        if (std::string_view(row.name) != "help" && std::string_view(row.name) != "version") {
+            const std::string spelled =
+                std::string("--") + row.name + (row.value ? std::string(" ") + row.value : "");
+            EXPECT_NE(usage.find(spelled), std::string::npos) << spelled;
+        }
+    }
+}
+
+// The bash completion is a script of its own: its words must be the table's.
+TEST(RomdirOptions, TheBashCompletionOffersTheTablesOptions) {
+    const std::string script = contents_of("docs/completion/romdir");
+    // The words offered for "--", in compgen -W '...'.
+    const std::smatch offered = [&] {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(script, match, std::regex("compgen -W '([^']*)'")));
+        return match;
+    }();
+    std::set<std::string> words;
+    std::istringstream list(offered.size() > 1 ? offered[1].str() : "");
+    for (std::string word; list >> word;) {
+        words.insert(word);
+    }
+    EXPECT_EQ(joined_words(words), joined_words(table_words(false)));
+    // The options after which a value is completed, or nothing: each case
+    // of `case $previous in`, as "--compare | -c)".
+    std::set<std::string> with_value;
+    const std::regex pattern(R"(\n\s*((?:-[-a-z]+)(?: \| -[-a-zA-Z]+)*)\))");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        std::istringstream names((*it)[1].str());
+        for (std::string name; names >> name;) {
+            if (name != "|") {
+                with_value.insert(name);
+            }
+        }
+    }
+    with_value.erase("--");  // "after --, every word is an image"
+    EXPECT_EQ(joined_words(with_value), joined_words(table_words(true)));
+}
+
+// The manual has a heading for each option, as ".BR \-j ", " \-\-json", or
+// ".BI \-c " list\fR, " \-\-compare ..." for one that takes a value.
+TEST(RomdirOptions, TheManualHasAHeadingForEachRow) {
+    const std::string manual = contents_of("docs/romdir.1.in");
+    std::set<std::string> headings;
+    const std::regex heading(
+        R"(\n\.B[RI] \\-([a-zA-Z]) (?:", " \\-\\-([a-z]+)|" [a-z]+\\fR, " \\-\\-([a-z]+) ))");
+    for (auto it = std::sregex_iterator(manual.begin(), manual.end(), heading);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
+        headings.insert("-" + (*it)[1].str() + " --" + name);
+    }
+    std::set<std::string> rows;
+    for (const RomdirOption& row : romdir_options) {
+        rows.insert(std::string("-") + row.letter + " --" + row.name);
+    }
+    EXPECT_EQ(joined_words(headings), joined_words(rows));
+}
+
+}  // namespace
+}  // namespace rompack
