@@ -9,7 +9,7 @@ namespace rompack {
 
 // The pieces as one string, allocated once at its final size: a message can
 // quote a path or a name as long as a list's line, and growing it piece by
-// piece would hold it twice over on the way. Raises std::bad_alloc.
+// piece would hold it twice over on the way.
 inline std::string joined(std::span<const std::string_view> pieces) {
     std::size_t size = 0;
     for (const std::string_view piece : pieces) {

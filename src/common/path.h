@@ -24,8 +24,7 @@ inline constexpr Syntax native = Syntax::posix;
 // drive_letter a drive ("C:" or "C:\"), the current drive's root "\", a
 // share "\\server\share", and a verbatim or device prefix with what it names
 // ("\\?\C:\", "\\?\UNC\server\share\", "\\.\C:\", "\\.\UNC\server\share\"), kept as written but
-// for its separators. Nothing is looked up on disk. Never throws but
-// std::bad_alloc.
+// for its separators. Nothing is looked up on disk.
 std::string normalize(std::string_view path, Syntax syntax = native);
 
 // True when the path names the same place from every working directory: it

@@ -6,13 +6,13 @@
 // has them.
 namespace rompack {
 
-// rompack's help, printed after its usage line. Raises std::bad_alloc.
+// rompack's help, printed after its usage line.
 std::string rompack_help();
 
-// romdir's usage line. Raises std::bad_alloc.
+// romdir's usage line.
 std::string romdir_usage();
 
-// romdir's help, printed after its usage line. Raises std::bad_alloc.
+// romdir's help, printed after its usage line.
 std::string romdir_help();
 
 }  // namespace rompack

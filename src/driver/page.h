@@ -10,12 +10,12 @@
 namespace rompack::page {
 
 // The modes, as the table of modes has them: an array of objects with code,
-// image_size and entries. Raises std::bad_alloc.
+// image_size and entries.
 std::string modes();
 
 // `rompack LIST`: {"status", "text" (all that it printed, standard output
 // then standard error), "image" and "image_name" (the image's path and file
-// name when it was written, else null)}. Raises std::bad_alloc.
+// name when it was written, else null)}.
 std::string pack(const std::string& list);
 
 // `romdir IMAGE`, or `romdir --extract FOLDER IMAGE` when `folder` is not
@@ -25,18 +25,18 @@ std::string pack(const std::string& list);
 // "blocks_total", "programs" (for each program its entry, its name, the
 // offset and length of the bytes that --extract writes of it, and the path
 // of the file written, or null), "list" (the list written, {"path", "name",
-// "text"}, or null)}. Raises std::bad_alloc.
+// "text"}, or null)}.
 std::string inspect(const std::string& image, const std::string& folder);
 
 // Whether the file at `path` can be a list: {"text" (at most 16 MiB, with
 // no NUL), "names_a_mode" (valid UTF-8, and its first line is a name that the
-// output name rule takes)}. Raises std::bad_alloc.
+// output name rule takes)}.
 std::string list_kind(const std::string& path);
 
 // One line of a list as it is typed: {"blank" (true when the list reader
 // drops the line), "message" (rompack's message for it, or "")}. Line 1
 // (`first`) is the image's name; any other an entry, read from the list's
-// folder `folder`. Raises std::bad_alloc.
+// folder `folder`.
 std::string check_line(const std::string& line, bool first, const std::string& folder);
 
 }  // namespace rompack::page

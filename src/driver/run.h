@@ -12,13 +12,12 @@ struct Packed {
     std::string report;
 };
 
-// Packs the list file `list_file`: builds the image in memory, writes it
-// beside the output path, forces it to the disk, renames it over the output
-// path and forces the folder to the disk. Raises InputError when the input
-// is at fault (nothing on disk has changed then); SystemError when a file
-// cannot be read or written (the output path is then as it was, but for a
-// folder that cannot be forced to the disk after the rename); and
-// std::bad_alloc.
+// Packs the list file `list_file`: builds the image in memory and writes it
+// to the output path by the file layer's write protocol (files/file_system.h).
+// Raises InputError when the input is at fault (nothing on disk has changed
+// then), and SystemError when a file cannot be read or written (the output
+// path is then as it was, but for a folder that cannot be forced to the disk
+// after the rename).
 Packed pack(const std::string& list_file);
 
 // One run of rompack: `args` is the command line, the program's own

@@ -14,8 +14,24 @@
 // platform implements in its folder. Every path is taken as given (the callers
 // normalize), and a path holding a NUL character is never cut short: it names
 // no file. Each call opens what it needs and closes it before it returns.
-// Failures raise SystemError with the OS's reason, but for the calls that
-// romdir goes on after, which give their failure back as an Outcome.
+// Failures raise SystemError with the system's reason for rompack, which ends
+// at the first; the calls that romdir goes on after give theirs back.
+//
+// The write protocol, the same for every file the programs write:
+//   1. the bytes go to a new file beside the target, in the same folder, under
+//      temporary_path_beside's name, created exclusively (with the permissions
+//      any new file gets) and known to the signal handler from before it
+//      exists, so that a signal removes it too;
+//   2. the new file is forced to the disk and closed, and its size checked;
+//   3. one rename puts it over the target (a file, or a link itself, never
+//      its target), or, without replacing, only where nothing is;
+//   4. the folder is forced to the disk, so that a power cut cannot bring the
+//      old file back; only then is success said.
+// A failure before 3 leaves the target as it was and no new file (a new file
+// that cannot be removed is said: "...; cannot remove <name>: <reason>"); a
+// failure at 4 leaves the new file whole in place: "cannot force the folder
+// of <path> to the disk: <reason>". rompack takes these steps by PendingFile,
+// romdir by write_file_whole.
 namespace rompack::file_system {
 
 using rompack::ByteView;
@@ -53,7 +69,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
 // "cannot delete <path>: <reason>" for a folder ("Is a directory"), on
 // Windows a read-only file ("Permission denied"), a path holding a NUL
 // ("Invalid argument"), or a system that cannot tell. Nothing there, a file
-// and a link are fine. Changes nothing. Raises std::bad_alloc.
+// and a link are fine. Changes nothing.
 Outcome why_not_replaceable(const std::string& path);
 
 // How a file or folder was put in place.
@@ -70,7 +86,7 @@ struct WriteOutcome {
 // stream of OUT) is refused before anything is made, as an output name is.
 // Gives the failure "cannot create <path>: <reason>", or, with
 // `in_place`, "cannot force the folder of <path> to the disk: <reason>" for
-// `path` itself. Raises std::bad_alloc.
+// `path` itself.
 [[nodiscard]] WriteOutcome create_folders(const std::string& path);
 
 // What an operand holds, read with a bound.
@@ -96,7 +112,7 @@ Expected<BoundedContent> read_at_most(const std::string& path, std::uint64_t bou
 
 // Writes all of `bytes` to standard output; gives the failure "cannot write
 // to standard output: <reason>", with the system's reason ("No space left on
-// device", "Broken pipe"), if any. Raises std::bad_alloc.
+// device", "Broken pipe"), if any.
 Outcome write_to_standard_output(ByteView bytes);
 
 // What tells one file from another whatever its name: the volume and the
@@ -118,12 +134,12 @@ FileAt file_at(const std::string& path);
 
 // The file that standard output writes to: it exists when it is a file on
 // the disk, not a terminal, a pipe or a device (or when the system cannot
-// tell which), and not when standard output is closed. Raises std::bad_alloc.
+// tell which), and not when standard output is closed.
 FileAt standard_output_file();
 
 // True when the two paths name the same place as this platform compares names:
 // their normalized forms byte for byte on POSIX, whatever the letter case on
-// Windows. Raises std::bad_alloc.
+// Windows.
 bool same_path(std::string_view a, std::string_view b);
 
 // The name for a new file beside `path`, in the same folder: a dot-name with
@@ -144,33 +160,25 @@ struct TemporaryFile {
     void keep();
 
     // Removes the file now, rather than when this object goes, and says
-    // "cannot remove <name>: <reason>" if it cannot. Raises std::bad_alloc.
+    // "cannot remove <name>: <reason>" if it cannot.
     [[nodiscard]] Outcome remove();
 };
 
-// A file on its way to `path`. The constructor writes it whole to a new file
-// in the same folder under temporary_path_beside's name (created exclusively,
-// with the permissions any new file gets: 0666 less the umask on POSIX) and
-// forces it to the disk; `path` stays as it was until put_in_place() renames
-// the new file over it in one step, so that whatever is at `path` (a file, or
-// a link itself, never its target) is replaced whole. A new file that was not
-// put in place is removed when the object goes, and when a signal ends the
-// process first (process::remove_at_signal).
+// A file on its way to `path`, by the write protocol in two calls; `path`
+// stays as it was until put_in_place(). A new file that was not put in place
+// is removed when the object goes.
 class PendingFile {
   public:
-    // The new file holds the pieces one after another. Raises SystemError
-    // "cannot create <path>: <reason>" when it cannot be made in that folder,
-    // "cannot write <path>: <reason>" when it cannot be written, forced to
-    // the disk or closed, or when another program changed its size
-    // meanwhile; no new file stays behind then (should it not be removed,
-    // the message ends "; cannot remove <name>: <reason>").
+    // Steps 1 and 2: the new file holds the pieces one after another. Raises
+    // SystemError "cannot create <path>: <reason>" when it cannot be made in
+    // that folder, "cannot write <path>: <reason>" when it cannot be written,
+    // forced to the disk or closed, or when another program changed its size
+    // meanwhile.
     PendingFile(const std::string& path, std::span<const ByteView> pieces);
 
-    // Renames the new file over `path`, then forces its folder to the disk.
-    // Raises SystemError "cannot delete <path>: <reason>" when what is at
-    // `path` cannot be replaced, "cannot create <path>: <reason>" when
-    // nothing was there, and, with the new file in place, "cannot force the
-    // folder of <path> to the disk: <reason>".
+    // Steps 3 and 4, replacing what is at `path`. Raises SystemError "cannot
+    // delete <path>: <reason>" when what is there cannot be replaced, "cannot
+    // create <path>: <reason>" when nothing was there, and step 4's failure.
     void put_in_place();
 
   private:
@@ -178,15 +186,12 @@ class PendingFile {
     TemporaryFile temporary_;
 };
 
-// Writes the pieces as the file `path`, whole or not at all, as PendingFile
-// does and in one call, then forces its folder to the disk: over a file or
-// link at `path` when `replace` and why_not_replaceable finds nothing, else
-// only where nothing is (`existed` when something is, found before anything
-// is written, or by the rename when another program made it meanwhile). A
-// failure leaves no new file (but one `in_place` whose folder could not be
-// forced) and is given back, not raised; a hidden file that cannot be
-// removed is said ("cannot remove <name>: <reason>"), with `existed` too.
-// Raises std::bad_alloc.
+// Writes the pieces as the file `path` by the write protocol in one call: over
+// a file or link at `path` when `replace` and why_not_replaceable finds
+// nothing, else only where nothing is (`existed` when something is, found
+// before anything is written, or by the rename when another program made it
+// meanwhile). The failure is given back, not raised, with `in_place` when it
+// is step 4's.
 [[nodiscard]] WriteOutcome write_file_whole(const std::string& path,
                                             std::span<const ByteView> pieces, bool replace);
 

@@ -31,7 +31,7 @@ std::uint64_t padded_length(const ModeConfig& config, std::uint64_t length);
 
 // Why rompack refuses a file area of `area_size` bytes (its message, which
 // gives both sizes in KiB), or nothing when the area is no larger than the
-// image. Raises std::bad_alloc.
+// image.
 Outcome file_area_refusal(const ModeConfig& config, std::uint64_t area_size);
 
 // Blocks left free by a file area of `area_size` bytes, not counting the last
@@ -48,7 +48,7 @@ bool directory_fits(const ModeConfig& config, std::uint64_t area_size, std::uint
 
 // Why rompack refuses a file area of `area_size` bytes, whose last file has
 // `last_length` bytes, for its directory (the message), or nothing when the
-// directory fits. Raises std::bad_alloc.
+// directory fits.
 Outcome directory_refusal(const ModeConfig& config, std::uint64_t area_size,
                           std::uint64_t last_length);
 

@@ -26,7 +26,7 @@ struct ListLines {
 // are dropped; leading white space and a byte-order mark stay. The bytes are
 // decoded strictly: a malformed or overlong sequence, an encoded surrogate or
 // a code point above U+10FFFF raises SystemError "<source>:<line>: not valid
-// UTF-8", counting lines from 1. Raises std::bad_alloc.
+// UTF-8", counting lines from 1.
 ListLines split_list_lines(std::string_view bytes, std::string_view source,
                            std::size_t most_kept = std::numeric_limits<std::size_t>::max());
 

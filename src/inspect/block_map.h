@@ -15,11 +15,11 @@ namespace rompack::inspect {
 // fill runs to where the next program starts, and the last one's as far as
 // the free blocks of the report leave it; so the free blocks are the
 // report's, but where a program's bytes lie among them. "" for bytes of no
-// mode. Never throws but std::bad_alloc.
+// mode.
 std::string block_map(const ImageReport& report);
 
 // For each block of the map, the entry (from 1) of the program whose bytes
-// or fill it holds, 0 for none. Never throws but std::bad_alloc.
+// or fill it holds, 0 for none.
 std::vector<int> block_entries(const ImageReport& report);
 
 }  // namespace rompack::inspect

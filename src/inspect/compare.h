@@ -13,12 +13,12 @@ namespace rompack::inspect {
 // list file. Images of two sizes differ in their sizes (and modes), which is
 // all that is said then; else the first differing offset is named with what
 // it falls in: a program's data, the zero fill after it, the zeros before the
-// directory, or a directory entry. Never throws but std::bad_alloc.
+// directory, or a directory entry.
 Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
                           const ImageReport& actual_report, const std::string& list);
 
 // The comparison as the listing says it, after "IMAGE: ": "identical to the
-// image of LIST", or how and where it differs. Never throws but std::bad_alloc.
+// image of LIST", or how and where it differs.
 std::string comparison_line(const Comparison& comparison);
 
 }  // namespace rompack::inspect

@@ -66,8 +66,7 @@ struct ImageDiff {
 // Compares the images entry by entry, whatever their modes: programs are
 // matched by name, the n-th of a name in the old image with the n-th in the
 // new one; a program's bytes are those of its recorded length. One of the
-// same bytes is moved when its entry or its start sector differs. Never
-// throws but std::bad_alloc.
+// same bytes is moved when its entry or its start sector differs.
 ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image);
 
 // What --diff says of two files: for two sound images the changes entry by
@@ -83,12 +82,12 @@ struct DiffVerdict {
 };
 
 // Compares the two files: entry by entry when both are sound images, else by
-// their bytes. Never throws but std::bad_alloc.
+// their bytes.
 DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image);
 
 // The verdict as text: a line for each file as romdir lists it, its problems,
 // a line for each change, and a last line that says whether they are the
-// same, or where their bytes differ. Never throws but std::bad_alloc.
+// same, or where their bytes differ.
 std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
                       const DiffVerdict& verdict);
 
@@ -97,7 +96,7 @@ std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
 // (change, name, old_entry, old_sector, new_entry, new_sector, offset, each
 // null where it does not apply), elsewhere (an offset outside the programs,
 // or null), offset (the first offset at which the bytes differ, or null) and
-// unread_rest. Never throws but std::bad_alloc.
+// unread_rest.
 std::string json_diff(const DiffSide& old_image, const DiffSide& new_image,
                       const DiffVerdict& verdict);
 

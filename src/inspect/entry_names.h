@@ -19,8 +19,7 @@ bool matches_pattern(std::string_view name, std::string_view pattern);
 // pattern, "no entry is named ...") where letter case is why: "; names are
 // compared with letter case: 3 entries match '*.COM'" (the pattern in
 // capitals, as such names mostly are; for a name, "...: entry 2 is named
-// HELLO.COM"), or "" when no entry matches whatever the case. Raises
-// std::bad_alloc.
+// HELLO.COM"), or "" when no entry matches whatever the case.
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
                              bool is_pattern = true);
 
@@ -28,7 +27,7 @@ std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::str
 // earlier entry's: the same name, or one that differs only in letter case;
 // it names both entries, the earlier one the first such, which is the one
 // the machine finds. Only for an entry that `chosen` shows (every one when
-// it is empty). Raises std::bad_alloc.
+// it is empty).
 std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs,
                                      const std::vector<bool>& chosen = {});
 

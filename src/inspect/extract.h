@@ -22,7 +22,7 @@ namespace rompack::inspect {
 // every write was checked by name, and a target that is not there is none.
 class Safeguard {
   public:
-    // Keeps the files at `inputs` ("-" is standard input). Raises std::bad_alloc.
+    // Keeps the files at `inputs` ("-" is standard input).
     explicit Safeguard(const std::vector<std::string>& inputs);
 
     // Why `target` must not be written: it is one of this run's inputs, it
@@ -31,7 +31,7 @@ class Safeguard {
     // the platform compares them, files by identity, so that neither another
     // name nor a link nor the letter case on Windows lets one through; where
     // the system cannot tell a file's identity, the target's or a file's it
-    // must protect, a target that exists is refused. Raises std::bad_alloc.
+    // must protect, a target that exists is refused.
     Outcome refusal(const std::string& target) const;
 
     // Notes that `target` was written, from `what` (such as "entry 2 of A.ROM").
@@ -41,7 +41,7 @@ class Safeguard {
     // is one of this run's inputs, as `cat` refuses to write into what it
     // reads (`1<> IMAGE`, `>> IMAGE`): "standard output is <path>, one of
     // this run's inputs". Where the system cannot tell an identity, nothing
-    // is refused. Raises std::bad_alloc.
+    // is refused.
     Outcome standard_output_refusal() const;
 
   private:
@@ -57,14 +57,13 @@ class Safeguard {
 };
 
 // Writes the files of `plan` for the image `image`: the folder (created if
-// missing), each program whose name may be written, whole or not at all
-// (beside its name, then renamed); then, when every program was chosen, the
-// image can be rebuilt and every program was written, the rebuild's list
-// file. What `safeguard`
-// refuses is not written, nor a file already there unless `force` (then a
+// missing), each program whose name may be written, by the write protocol
+// (files/file_system.h); then, when every program was chosen, the image can
+// be rebuilt and every program was written, the rebuild's list file. What
+// `safeguard` refuses is not written, nor a file already there unless `force` (then a
 // file or link there is replaced, a link itself, never its target); each is
 // a problem. A failure of the system is noted and the next file is tried.
-// `source` names the image in what `safeguard` keeps. Raises std::bad_alloc.
+// `source` names the image in what `safeguard` keeps.
 Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
                           bool force, std::string_view source, Safeguard& safeguard);
 

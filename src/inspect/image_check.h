@@ -53,7 +53,7 @@ struct LengthRange {
 LengthRange true_lengths(const ProgramEntry& program);
 
 // The programs in the order of their offsets in the image; of two at one
-// offset, the earlier entry first. Raises std::bad_alloc.
+// offset, the earlier entry first.
 std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& programs);
 
 // Decodes and checks the image. Any bytes of any length are accepted; every
@@ -61,7 +61,7 @@ std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& prog
 // rompack reports them: the program placed last, when its recorded length is
 // a whole number of blocks, is counted with a whole block of zeros after it
 // (rompack places a program of whole blocks last, and such a program's fill
-// is a whole block). Never throws but std::bad_alloc.
+// is a whole block).
 ImageReport read_image(std::span<const std::uint8_t> image);
 
 // The most bytes an image has: an operand that is larger is not one.
@@ -69,7 +69,7 @@ inline constexpr std::uint64_t largest_image = 524288;
 
 // The report of an operand too large to be an image, which was not read: its
 // size as the file system gives it, or, when not `exact` (a pipe, a device),
-// only that it is larger than an image. Never throws but std::bad_alloc.
+// only that it is larger than an image.
 ImageReport report_too_large(std::uint64_t size, bool exact);
 
 }  // namespace rompack::inspect

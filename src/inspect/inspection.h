@@ -84,8 +84,7 @@ struct Inspection {
 // patterns match (a pattern that matches none is a problem), and with a
 // folder plans the chosen programs' files: each one's path, or why its name
 // may not be written (one that is not safe as a file name, or that the
-// platform cannot hold), and the rebuild. Reads and writes nothing. Raises
-// std::bad_alloc.
+// platform cannot hold), and the rebuild. Reads and writes nothing.
 Inspection inspect_image(const ImageBytes& image, std::string_view path,
                          const InspectRequest& request);
 
@@ -102,7 +101,7 @@ struct ProgramDoubts {
 // zero fill after it); how the image differs from the list it was compared
 // with, whose lengths then do not apply; and, without a list's true
 // lengths, why the image cannot be rebuilt, as its lengths are then only
-// those recorded. Raises std::bad_alloc.
+// those recorded.
 ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k);
 
 // A file that an extraction wrote.

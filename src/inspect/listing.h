@@ -13,14 +13,13 @@ namespace rompack::inspect {
 
 // The first line of an image's listing, after "IMAGE: ": the mode, the size,
 // the CRC-32, the entries used and the free blocks, as far as they are known.
-// Never throws but std::bad_alloc.
 std::string header_line(const ImageReport& report);
 
 // The header line, the table of the programs shown with aligned columns,
 // then the problems as "IMAGE: problem" lines, the warnings as "IMAGE:
 // warning: ..." lines, a line for each file extracted ("IMAGE: wrote PATH, N
 // bytes"), the extraction's problems and the comparison's line. "" for an
-// operand that could not be read. Never throws but std::bad_alloc.
+// operand that could not be read.
 std::string text_listing(const ImageListing& listing);
 
 // All operands as one JSON document, written one operand at a time as each
@@ -33,7 +32,7 @@ std::string text_listing(const ImageListing& listing);
 // when there was one (list, identical, then sizes, or offset and where, or
 // the list's error); with --extract, extracted (entry, path, length), list
 // (its path or null) and failures. An operand that could not be read is an
-// object of its path and its error. Never throws but std::bad_alloc.
+// object of its path and its error.
 void write_json_item(std::ostream& out, const ImageListing& listing, bool first);
 void write_json_end(std::ostream& out, bool any);
 

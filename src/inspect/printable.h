@@ -12,15 +12,14 @@ namespace rompack::inspect {
 // ASCII as it is, any other byte as \xNN, so that a name holding an escape
 // sequence or a line break cannot act on the terminal or split a message.
 // Every message that quotes an image's bytes shows them through this.
-// Raises std::bad_alloc.
 std::string printable(std::string_view bytes);
 
 // A number in hexadecimal with at least `digits` digits: "0x07530" with
 // `prefix` (upper-case digits, as offsets and bytes are shown), "bf688afc"
-// without it (lower-case, as a CRC-32 is shown). Raises std::bad_alloc.
+// without it (lower-case, as a CRC-32 is shown).
 std::string hex(std::uint64_t value, int digits, bool prefix = true);
 
-// A count of bytes in words: "1 byte", "300 bytes". Raises std::bad_alloc.
+// A count of bytes in words: "1 byte", "300 bytes".
 std::string byte_count(std::uint64_t count);
 
 }  // namespace rompack::inspect

@@ -46,7 +46,6 @@ struct Rebuild {
 // store otherwise, no program) cannot be rebuilt. With `true_lengths` (for
 // each program in directory order, as a list that gives the same image has
 // them), those are the lengths, and the free blocks to keep are the report's.
-// Never throws but std::bad_alloc.
 Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
                      std::string_view image_path,
                      const std::vector<std::uint64_t>* true_lengths = nullptr);

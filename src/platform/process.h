@@ -10,7 +10,7 @@ namespace rompack::process {
 
 // The command line as UTF-8 words, the program's invocation first. On
 // Windows it is read in UTF-16 from the system, so names outside the ANSI
-// code page survive. Raises std::bad_alloc.
+// code page survive.
 std::vector<std::string> arguments(int argc, char** argv);
 
 // Makes standard output and standard error carry the program's bytes
@@ -24,7 +24,7 @@ void prepare_output();
 
 // Where a user of this platform reads the program's manual: "man rompack",
 // or on Windows, where no man pages come in the zip, "README.md beside
-// rompack.exe". Raises std::bad_alloc.
+// rompack.exe".
 std::string manual(std::string_view program);
 
 // True when standard output is a terminal (on Windows a console), where a
@@ -37,7 +37,6 @@ bool standard_output_is_terminal();
 // at `path`, then ends the process as it would have. A signal that the
 // process ignores stays ignored. One file at a time; call it before the file
 // is created, so that no moment is left in which it would stay behind.
-// Raises std::bad_alloc.
 void remove_at_signal(const std::string& path);
 
 // Undoes remove_at_signal, once the file has been renamed or removed: the

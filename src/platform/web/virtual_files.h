@@ -16,7 +16,7 @@
 namespace rompack::virtual_files {
 
 // Puts a file at `path`, replacing any file there and making its folders.
-// False when a folder is in the way. Raises std::bad_alloc.
+// False when a folder is in the way.
 bool put(std::string_view path, Bytes bytes);
 
 // The bytes of the file at `path`, or nothing when no file is there.

@@ -16,14 +16,14 @@ std::string to_utf8(std::wstring_view wide);
 
 // The path as Windows makes it whole before it opens it (GetFullPathNameW):
 // from the working folder, with "." and ".." applied and trailing dots and
-// spaces dropped; nothing when the system cannot. Raises std::bad_alloc.
+// spaces dropped; nothing when the system cannot.
 std::optional<std::wstring> full_path(const std::wstring& wide);
 
 // The UTF-16 form of a path for the system's file calls. A path whose full
 // form reaches the old limit of those calls (260 characters, 248 for a
 // folder) goes in the verbatim full form ("\\?\C:\..."), which has no
 // limit, whether or not the system honours the program's longPathAware
-// manifest; any other goes as written. Raises std::bad_alloc.
+// manifest; any other goes as written.
 std::wstring system_path(std::string_view utf8);
 
 }  // namespace rompack::windows_text
