@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rompack::BuiltImage built;
     try {
         built = rompack::build_image(modus, programs_of(reader, large ? 64 : 32))
-                    .value_or_throw<InputError>();
+                    .value_or_throw<rompack::InputError>();
     } catch (const rompack::InputError&) {
         return 0;  // too large for the mode
     }
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const rompack::inspect::Rebuild rebuild = rompack::inspect::plan_rebuild(
             as_listed, image, std::string(modus) + "JOB.ROM", &true_lengths);
         FUZZ_ASSERT(!rebuild.list_text.empty(),
-                    "the job's own lengths: " + rompack::testing::text_of(rebuild.problem));
+                    "the job's own lengths: " + rompack::testing::text_of(rebuild.failure));
         const std::string broken =
             rompack::testing::check_rebuild(as_listed, image, rebuild, built.free_blocks, "out");
         FUZZ_ASSERT(broken.empty(), broken);
@@ -111,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_ASSERT(rebuild.lengths.size() == report.programs.size(), "a length for each program");
     if (rebuild.list_text.empty()) {
         FUZZ_ASSERT(changed, "an image of rompack's with no list: " +
-                                 rompack::testing::text_of(rebuild.problem));
-        FUZZ_ASSERT(rompack::testing::text_of(rebuild.problem).rfind("cannot be rebuilt: ", 0) == 0,
-                    rompack::testing::text_of(rebuild.problem));
+                                 rompack::testing::text_of(rebuild.failure));
+        FUZZ_ASSERT(rompack::testing::text_of(rebuild.failure).rfind("cannot be rebuilt: ", 0) == 0,
+                    rompack::testing::text_of(rebuild.failure));
         return 0;
     }
     const std::string broken =

@@ -224,9 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (words.size() > 1 || !word.empty()) {
         words.push_back(word);
-        const rompack::ParsedRomdirArgs parsed = rompack::parse_romdir_args(words);
-        const rompack::RomdirOptions& options = parsed.options;
-        if (!parsed.error && !options.help && !options.version) {
+        const rompack::Expected<rompack::RomdirOptions> parsed = rompack::parse_romdir_args(words);
+        if (parsed && !parsed->help && !parsed->version) {
+            const rompack::RomdirOptions& options = *parsed;
             FUZZ_ASSERT(!options.images.empty(), "no image, and no error");
             FUZZ_ASSERT(!options.force || options.extract || options.print,
                         "--force without --extract or --print");
