@@ -163,9 +163,24 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
         page::pack("games/list.txt"),
         "{\"status\": 0, \"text\": \"'M048GAMES.ROM' has successfully been created, "
         "containing 2 programs.\\u000aThere are 57/64 blocks of 4096 bytes still unused. (= "
-        "228 kiByte)\\u000a\", \"image\": \"M048GAMES.ROM\", \"image_name\": \"M048GAMES.ROM\"}");
+        "228 kiByte)\\u000a\", \"problems\": [], \"image\": \"M048GAMES.ROM\", \"image_name\": "
+        "\"M048GAMES.ROM\"}");
     EXPECT_EQ(page::pack("games/none.txt").find("\"status\": 2,"), 1u);
     EXPECT_NE(page::pack("games/none.txt").find("\"image\": null"), std::string::npos);
+    // What went wrong, first: rompack's message.
+    EXPECT_NE(page::pack("games/none.txt")
+                  .find("\"problems\": [\"rompack: cannot read list file games/none.txt: No such "
+                        "file or directory\"]"),
+              std::string::npos);
+    EXPECT_NE(page::inspect("games/list.txt", "")
+                  .find("\"problems\": [\"games/list.txt: size is 28 bytes, not 262144 (M048) or "
+                        "524288 (M049)\"]"),
+              std::string::npos)
+        << page::inspect("games/list.txt", "");
+    EXPECT_NE(page::inspect("none.rom", "")
+                  .find("\"problems\": [\"romdir: none.rom: No such file or "
+                        "directory\"]"),
+              std::string::npos);
 
     const std::string listed = page::inspect("M048GAMES.ROM", "");
     EXPECT_NE(listed.find("\"blocks\": \"PPPPPP" + std::string(57, '.') + "D\""), std::string::npos)

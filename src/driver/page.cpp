@@ -119,9 +119,12 @@ std::string pack(const std::string& list) {
     if (printed.status != 0) {
         image.reset();
     }
+    // rompack says what is wrong in one line, its message.
+    const std::string problems =
+        printed.status == 0 ? "" : json_string(printed.text.substr(0, printed.text.find('\n')));
     return "{\"status\": " + std::to_string(printed.status) +
-           ", \"text\": " + json_string(printed.text) + ", \"image\": " + json_or_null(image) +
-           ", \"image_name\": " +
+           ", \"text\": " + json_string(printed.text) + ", \"problems\": [" + problems + "]" +
+           ", \"image\": " + json_or_null(image) + ", \"image_name\": " +
            json_or_null(image ? std::optional(path::final_component(*image)) : std::nullopt) + "}";
 }
 
@@ -162,7 +165,8 @@ std::string inspect(const std::string& image, const std::string& folder) {
            "], \"blocks_free\": " + std::to_string(inspection.report.blocks_free) +
            ", \"blocks_total\": " + std::to_string(inspection.report.blocks_total) +
            ", \"programs\": " + (found ? programs_of(*found) : "[]") +
-           ", \"list\": " + (found ? list_of(*found) : "null") + "}";
+           ", \"list\": " + (found ? list_of(*found) : "null") + ", \"problems\": [" +
+           (found ? inspect::json_items(inspect::problem_lines(*found)) : "") + "]}";
 }
 
 std::string list_kind(const std::string& path) {

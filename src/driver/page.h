@@ -14,8 +14,9 @@ namespace rompack::page {
 std::string modes();
 
 // `rompack LIST`: {"status", "text" (all that it printed, standard output
-// then standard error), "image" and "image_name" (the image's path and file
-// name when it was written, else null)}.
+// then standard error), "problems" (its message, when it failed), "image"
+// and "image_name" (the image's path and file name when it was written, else
+// null)}.
 std::string pack(const std::string& list);
 
 // `romdir IMAGE`, or `romdir --extract FOLDER IMAGE` when `folder` is not
@@ -25,7 +26,8 @@ std::string pack(const std::string& list);
 // "blocks_total", "programs" (for each program its entry, its name, the
 // offset and length of the bytes that --extract writes of it, and the path
 // of the file written, or null), "list" (the list written, {"path", "name",
-// "text"}, or null)}.
+// "text"}, or null), "problems" (each line in which romdir says what is
+// wrong, inspect::problem_lines)}.
 std::string inspect(const std::string& image, const std::string& folder);
 
 // Whether the file at `path` can be a list: {"text" (at most 16 MiB, with

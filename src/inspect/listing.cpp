@@ -219,6 +219,27 @@ std::string text_listing(const ImageListing& listing) {
     return text;
 }
 
+std::vector<std::string> problem_lines(const ImageListing& listing) {
+    std::vector<std::string> lines;
+    if (listing.failure) {
+        lines.push_back("romdir: " + listing.path + ": " + listing.failure->message);
+        return lines;
+    }
+    if (listing.extraction) {
+        for (const std::string& failure : listing.extraction->failures) {
+            lines.push_back("romdir: " + failure);
+        }
+    }
+    for (const std::string& problem : all_problems(listing)) {
+        lines.push_back(listing.path + ": " + problem);
+    }
+    const std::optional<Comparison>& comparison = listing.inspection.comparison;
+    if (comparison && !comparison->identical) {
+        lines.push_back(listing.path + ": " + comparison_line(*comparison));
+    }
+    return lines;
+}
+
 namespace {
 
 // Escapes `text` into `out` as a JSON string's contents, calling `flush`

@@ -22,6 +22,14 @@ std::string header_line(const ImageReport& report);
 // operand that could not be read.
 std::string text_listing(const ImageListing& listing);
 
+// Every line in which romdir says what is wrong with the image, as it prints
+// them: first what the system failed at, on standard error ("romdir:
+// <path>: <reason>" for an operand that could not be read, "romdir: cannot
+// ..." for a file not written), then the problems, the files not written
+// and how the image differs from its list, each "<path>: ...". None for a
+// sound image.
+std::vector<std::string> problem_lines(const ImageListing& listing);
+
 // All operands as one JSON document, written one operand at a time as each
 // is done: write_json_item for each (`first` for the first, which opens the
 // array), then write_json_end. The document is an array of objects with the

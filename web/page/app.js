@@ -40,6 +40,13 @@
     byId(`${section}-alert`).textContent = ok ? '' : `Failed: ${text}`;
   }
 
+  // Why a run failed, as the core gives its problems: the first, and how many
+  // more there are.
+  function reasonOf(result) {
+    const [first, ...more] = result.problems.length > 0 ? result.problems : [result.text.split('\n')[0]];
+    return more.length === 0 ? first : `${first} (and ${more.length} more, below)`;
+  }
+
   // ---- calls into the core -------------------------------------------------
 
   // A NUL-terminated UTF-8 copy of `text` in the core's memory; free it after.
@@ -212,6 +219,8 @@
       cell.setAttribute('aria-label', describe(k));
       cell.title = describe(k);
       cell.tabIndex = k === 0 ? 0 : -1;
+      // Only the cell the arrow keys stand on is read; the group names the rest.
+      cell.setAttribute('aria-hidden', k === 0 ? 'false' : 'true');
       cell.addEventListener('mouseenter', () => (caption.textContent = describe(k)));
       cell.addEventListener('focus', () => (caption.textContent = describe(k)));
       return cell;
@@ -226,7 +235,9 @@
       }
       event.preventDefault();
       cells[from].tabIndex = -1;
+      cells[from].setAttribute('aria-hidden', 'true');
       cells[to].tabIndex = 0;
+      cells[to].setAttribute('aria-hidden', 'false');
       cells[to].focus();
     };
     const count = (c) => blocks.filter((b) => b === c).length;
@@ -249,6 +260,9 @@
 
   const NEW_LIST = '(write a new list)';
   let job = [];
+  // The chosen files whose first line names a mode, and the core's modes.
+  let listFiles = [];
+  let modes = [];
 
   // Every text file may be the list: those whose first line names a mode
   // come first, as the core judges them.
@@ -258,10 +272,24 @@
       putFile(file.path, file.bytes);
     }
     const kinds = files.map((file) => ({ path: file.path, ...listKind(file.path) }));
+    listFiles = kinds.filter((kind) => kind.text && kind.names_a_mode).map((kind) => kind.path);
     return [
       ...kinds.filter((kind) => kind.text && kind.names_a_mode),
       ...kinds.filter((kind) => kind.text && !kind.names_a_mode),
     ].map((kind) => kind.path);
+  }
+
+  // A result belongs to the list it was made from: a change of the job, the
+  // list or the editor takes it away, with its downloads.
+  function clearResult() {
+    byId('pack-result').hidden = true;
+    announce('pack', true, '');
+    for (const link of [byId('download-image'), byId('download-list')]) {
+      if (link.href.startsWith('blob:')) {
+        URL.revokeObjectURL(link.href);
+      }
+      link.removeAttribute('href');
+    }
   }
 
   function chooseJob(files) {
@@ -276,13 +304,14 @@
         return option;
       })
     );
-    announce('pack', true, `${files.length} files chosen.`);
+    clearResult();
+    byId('pack-chosen').textContent = `${files.length} files chosen.`;
     byId('pack-job').hidden = false;
-    byId('pack-result').hidden = true;
     showList();
   }
 
   function showList() {
+    clearResult();
     const chosen = byId('list-choice').value;
     const editor = byId('list-editor');
     const text = byId('list-text');
@@ -307,10 +336,20 @@
     return folder === '' ? path : path.slice(folder.length + 1);
   }
 
+  // The rows a user would write: every chosen file but the lists (those whose
+  // first line names a mode), in name order, in the first mode that holds
+  // them all; the new list under a name no chosen file has.
   function fillEditor() {
-    const entries = byId('entries');
     const folder = newListFolder();
-    entries.replaceChildren(...job.map((f) => entryRow(relativeToFolder(f.path, folder))));
+    const lists = new Set(listFiles);
+    const programs = job
+      .filter((f) => !lists.has(f.path))
+      .map((f) => relativeToFolder(f.path, folder))
+      .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+    byId('entries').replaceChildren(...programs.map(entryRow));
+    const fits = modes.find((mode) => mode.entries >= programs.length) || modes[modes.length - 1];
+    byId('mode').value = fits.code;
+    byId('list-name').value = lastComponent(freeName(folder, 'list.txt'));
     checkAll();
   }
 
@@ -336,7 +375,7 @@
     input.setAttribute('aria-describedby', id + '-check');
     input.addEventListener('input', () => {
       nameButtons(row);
-      checkAll();
+      editorChanged();
     });
     // Each button keeps the focus where the user goes on from: on itself
     // when the row moves, on the next row (or the one before, or Add) when
@@ -361,7 +400,7 @@
         if (label !== 'Remove') {
           button.focus();
         }
-        checkAll();
+        editorChanged();
       });
       return button;
     });
@@ -399,6 +438,13 @@
     }
   }
 
+  // The editor changed: its lines are checked again, and the last result,
+  // which was made from other lines, goes.
+  function editorChanged() {
+    clearResult();
+    checkAll();
+  }
+
   function newListText() {
     const lines = [firstLine()];
     for (const row of byId('entries').children) {
@@ -430,8 +476,7 @@
       word.textContent = ': it failed';
       heading.append(word);
     }
-    const first = result.text.split('\n')[0];
-    announce(section, result.status === 0, first);
+    announce(section, result.status === 0, result.status === 0 ? result.text.split('\n')[0] : reasonOf(result));
   }
 
   function pack() {
@@ -441,7 +486,17 @@
     }
     let listPath = byId('list-choice').value;
     if (listPath === NEW_LIST) {
-      listPath = freeName(newListFolder(), 'list.txt');
+      const folder = newListFolder();
+      const name = byId('list-name').value;
+      listPath = folder === '' ? name : folder + '/' + name;
+      // The new list is written beside the chosen files, never over one.
+      if (name === '' || name.includes('/') || job.some((f) => f.path === listPath)) {
+        clearResult();
+        announce('pack', false, name === '' || name.includes('/')
+          ? 'give the new list a file name, without a folder'
+          : `${listPath} is one of the chosen files: give the new list another name`);
+        return;
+      }
       putFile(listPath, encoder.encode(newListText()));
     }
     const result = packList(listPath);
@@ -461,6 +516,17 @@
 
   // ---- Inspect -------------------------------------------------------------
 
+  // The folder the programs are extracted into: "extracted", or, for an
+  // image of that name, the first of "extracted-1", "extracted-2" ... that is
+  // not its name either.
+  function extractionFolder(image) {
+    let folder = 'extracted';
+    for (let k = 1; folder === image; k++) {
+      folder = `extracted-${k}`;
+    }
+    return folder;
+  }
+
   function inspect(files) {
     if (files.length === 0) {
       return;
@@ -471,7 +537,7 @@
     putFile(image, bytes);
     // The listing, every problem, and each program written out with the list
     // that rebuilds the image, as romdir --extract prints them.
-    const extracted = inspectImage(image, 'extracted');
+    const extracted = inspectImage(image, extractionFolder(image));
     showOutput('inspect', 'romdir', extracted);
     byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), extracted);
     // Exactly the files romdir writes, under the names it writes them: a
@@ -510,7 +576,7 @@
     .then((loaded) => {
       core = loaded;
       // The modes, as the core's table of modes has them.
-      const modes = callJson('web_modes');
+      modes = callJson('web_modes');
       byId('mode').replaceChildren(
         ...modes.map((mode) => {
           const option = document.createElement('option');
@@ -535,13 +601,18 @@
   byId('pack-folder').addEventListener('change', chosen(chooseJob));
   byId('pack-files').addEventListener('change', chosen(chooseJob));
   byId('list-choice').addEventListener('change', guarded('the list could not be shown', showList));
-  byId('mode').addEventListener('change', checkAll);
-  byId('image-name').addEventListener('input', checkAll);
+  byId('mode').addEventListener('change', editorChanged);
+  byId('image-name').addEventListener('input', editorChanged);
+  byId('list-name').addEventListener('input', editorChanged);
   byId('add-entry').addEventListener('click', () => {
     const row = entryRow('');
     byId('entries').append(row);
     row.querySelector('input').focus();
-    checkAll();
+    editorChanged();
+  });
+  byId('skip-to-pack').addEventListener('click', (event) => {
+    event.preventDefault();
+    byId('pack-button').focus();
   });
   byId('pack-button').addEventListener('click', guarded('packing failed', pack));
   byId('inspect-file').addEventListener('change', chosen(inspect));

@@ -274,7 +274,7 @@ async function dropCase() {
     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, Object.entries(workedExample).map(([name, bytes]) => [name, [...Buffer.from(bytes)]]));
   await page.waitForSelector('#pack-job:not([hidden])');
-  assert.equal(await text('#pack-status'), '3 files chosen.', 'the files chosen, announced');
+  assert.equal(await text('#pack-chosen'), '3 files chosen.', 'the files chosen, announced');
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
   const folder = path.join(work, engine, 'dropped');
@@ -359,7 +359,11 @@ async function namedControlsCase() {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
   }
-  assert.deepEqual(order.slice(0, 3), ['pack-folder-button', 'pack-files-button', 'list-choice'], 'the focus order');
+  assert.deepEqual(
+    order.slice(0, 4),
+    ['pack-folder-button', 'pack-files-button', 'skip-to-pack', 'list-choice'],
+    'the focus order'
+  );
   await audit('the list editor open');
 }
 
@@ -374,6 +378,8 @@ async function writtenListCase() {
   await page.select('#mode', 'M049');
   await page.$eval('#image-name', (input) => (input.value = ''));
   await page.type('#image-name', 'TOOLONG');
+  // The rows come in name order.
+  assert.deepEqual(await page.$$eval('#entries input', (inputs) => inputs.map((i) => i.value)), ['BIG.BAS', 'HELLO.COM']);
   const entry = '#entries li:first-child input';
   await page.$eval(entry, (input) => (input.value = ''));
   await page.type(entry, 'TOOLONGNAME.COM');
@@ -392,18 +398,19 @@ async function writtenListCase() {
     );
   });
   await page.$eval(entry, (input) => (input.value = ''));
-  await page.type(entry, 'HELLO.COM');
+  await page.type(entry, 'BIG.BAS');
   assert.equal(await text('#entries li:first-child .check'), '');
   assert.equal(await page.evaluate(() => window.rewrites), 0, 'the other row was left alone');
-  assert.equal(await attribute('#entries li:first-child button', 'aria-label'), 'Up: HELLO.COM');
+  assert.equal(await attribute('#entries li:first-child button', 'aria-label'), 'Up: BIG.BAS');
   await page.screenshot({ path: path.join(outDir, `web-write-list-${engine}.png`), fullPage: true });
   await audit('the list editor, typed in');
   await page.click('#pack-button');
-  fs.writeFileSync(path.join(folder, 'list.txt'), 'M049TOOLONG\nHELLO.COM\nBIG.BAS\n');
+  fs.writeFileSync(path.join(folder, 'list.txt'), 'M049TOOLONG\nBIG.BAS\nHELLO.COM\n');
   const expected = runCli(rompackPath, ['list.txt'], folder);
   assert.equal(await text('#pack-output'), expected.text);
   const list = await downloadFrom('#download-list');
-  assert.equal(list.bytes.toString(), 'M049TOOLONG\nHELLO.COM\nBIG.BAS\n', 'the list it wrote');
+  assert.equal(list.name, 'list.txt', 'the list under the name the editor showed');
+  assert.equal(list.bytes.toString(), 'M049TOOLONG\nBIG.BAS\nHELLO.COM\n', 'the list it wrote');
   const image = await downloadFrom('#download-image');
   assert.ok(image.bytes.equals(fs.readFileSync(path.join(folder, 'M049TOOLONG.ROM'))));
   await audit('a packed image with its bar');
@@ -438,6 +445,87 @@ async function editorRowsCase() {
   assert.equal(await text('#entries li:nth-child(3) .check'), '', 'a blank line is the core\'s: no message');
 }
 
+// A result belongs to the list it was made from: another list, or a change
+// in the editor, takes it away with its downloads.
+async function staleResultCase() {
+  const folder = path.join(work, engine, 'stale');
+  writeFolder(folder, { ...workedExample, 'other.txt': 'M048OTHER\nHELLO.COM\n' });
+  await openPage();
+  await choose('#pack-files', folder, [...Object.keys(workedExample), 'other.txt']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  const gone = async (why) => {
+    assert.equal(await shown('#pack-result'), false, `the result is gone after ${why}`);
+    assert.equal(await text('#pack-status'), '', `nothing said of it after ${why}`);
+    assert.equal(await attribute('#download-image', 'href'), null, `no download of it after ${why}`);
+  };
+  const packed = async () => {
+    await page.click('#pack-button');
+    assert.equal(await shown('#pack-result'), true);
+  };
+  await page.select('#list-choice', 'list.txt');
+  await packed();
+  await page.select('#list-choice', 'other.txt');
+  await gone('another list was chosen');
+  assert.equal(await text('#list-text'), 'M048OTHER\nHELLO.COM\n');
+  await packed();
+  await page.select('#list-choice', '(write a new list)');
+  await gone('the editor was opened');
+  await packed();
+  await page.type('#entries li:first-child input', 'X');
+  await gone('a line was typed');
+  await packed();
+  await page.click('#add-entry');
+  await gone('a row was added');
+}
+
+// The editor starts from what the user would write: no list among the
+// programs, the rows in name order, the mode that holds them all, and the
+// new list's name shown, editable, and never that of a chosen file.
+async function editorStartCase() {
+  const folder = path.join(work, engine, 'editor-start');
+  const programs = Object.fromEntries(Array.from({ length: 33 }, (_, k) => [`P${String(33 - k).padStart(2, '0')}.COM`, pattern(100 + k, k)]));
+  writeFolder(folder, { ...programs, 'list.txt': 'M048OLD\nP01.COM\n' });
+  await openPage();
+  await choose('#pack-files', folder, ['list.txt', ...Object.keys(programs)]);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', '(write a new list)');
+  const rows = await page.$$eval('#entries input', (inputs) => inputs.map((i) => i.value));
+  assert.deepEqual(rows, Object.keys(programs).sort(), 'the programs in name order, and no list among them');
+  assert.equal(await page.$eval('#mode', (select) => select.value), 'M049', '33 programs take M049');
+  assert.equal(await page.$eval('#list-name', (input) => input.value), 'list-1.txt', 'a name no chosen file has');
+  // The name the user gives is the one used, and never a chosen file's.
+  await page.$eval('#list-name', (input) => (input.value = ''));
+  await page.type('#list-name', 'list.txt');
+  await page.click('#pack-button');
+  assert.equal(await text('#pack-alert'), 'Failed: list.txt is one of the chosen files: give the new list another name');
+  assert.equal(await shown('#pack-result'), false);
+  await page.$eval('#list-name', (input) => (input.value = ''));
+  await page.type('#list-name', 'mine.txt');
+  await page.click('#pack-button');
+  assert.equal(await text('#pack-alert'), '');
+  const list = await downloadFrom('#download-list');
+  assert.equal(list.name, 'mine.txt');
+  fs.writeFileSync(path.join(folder, 'mine.txt'), list.bytes);
+  assert.equal(await text('#pack-output'), runCli(rompackPath, ['mine.txt'], folder).text);
+  await audit('the editor of 33 programs, packed');
+}
+
+// From the list's choice, a skip link goes past the editor's rows to Pack.
+async function skipLinkCase() {
+  const folder = path.join(work, engine, 'skip');
+  const programs = Object.fromEntries(Array.from({ length: 20 }, (_, k) => [`S${k}.COM`, pattern(10, k)]));
+  writeFolder(folder, programs);
+  await openPage();
+  await choose('#pack-files', folder, Object.keys(programs));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.focus('#pack-files-button');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'skip-to-pack', 'the skip link comes next');
+  assert.ok(await page.$eval('#skip-to-pack', (a) => a.getBoundingClientRect().width > 1), 'and shows when focused');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'pack-button', 'Enter goes to Pack');
+}
+
 // Narrow screens: nothing runs past the page's edge, and the row buttons
 // are as tall as the inputs.
 async function narrowCase(width) {
@@ -454,6 +542,16 @@ async function narrowCase(width) {
     button: row.querySelector('button').getBoundingClientRect().height,
   }));
   assert.ok(heights.button <= heights.input + 1, `a button ${heights.button} px tall beside an input of ${heights.input}`);
+  // Each row's buttons stand beside its input, on its line.
+  const wrapped = await page.$$eval('#entries li', (rows) =>
+    rows
+      .filter((row) => {
+        const input = row.querySelector('input').getBoundingClientRect();
+        return [...row.querySelectorAll('button')].some((b) => Math.abs(b.getBoundingClientRect().top - input.top) > 2);
+      })
+      .map((row) => row.querySelector('input').value)
+  );
+  assert.deepEqual(wrapped, [], 'rows whose buttons wrap under the input');
   // Each label stays beside its control, or just above it.
   const apart = await page.$$eval('.field', (fields) =>
     fields
@@ -468,10 +566,31 @@ async function narrowCase(width) {
   assert.deepEqual(apart, [], 'labels away from their controls');
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
-  const cut = await page.$$eval('pre.output', (pres) =>
+  const cut = await page.$$eval('pre.output:not(#pack-listing)', (pres) =>
     pres.filter((pre) => !pre.closest('[hidden]') && pre.scrollWidth > pre.clientWidth + 1).map((pre) => pre.id)
   );
   assert.deepEqual(cut, [], 'sentences cut inside their boxes');
+  // The listing keeps its columns: each row on one line, the box scrolling.
+  const listing = await page.$eval('#pack-listing', (pre) => ({
+    lines: pre.textContent.split('\n').length - 1,
+    height: pre.scrollHeight,
+    line: parseFloat(getComputedStyle(pre).lineHeight),
+    padding: parseFloat(getComputedStyle(pre).paddingTop) + parseFloat(getComputedStyle(pre).paddingBottom),
+  }));
+  assert.ok(
+    listing.height <= listing.lines * listing.line + listing.padding + 2,
+    `the listing's ${listing.lines} lines take ${listing.height} px: a row broke in two`
+  );
+  // The bar's cells keep their size and wrap into rows.
+  const cells = await page.$$eval('#pack-bar span', (spans) =>
+    spans.map((s) => ({ width: s.getBoundingClientRect().width, right: s.getBoundingClientRect().right }))
+  );
+  assert.ok(cells.length > 0, 'the bar has its cells');
+  assert.ok(
+    cells.every((c) => c.width >= 10 && Math.abs(c.width - cells[0].width) < 0.5),
+    `cells of one size, at least 10 px wide: ${cells.map((c) => c.width).join(' ')}`
+  );
+  assert.ok(cells.every((c) => c.right <= width), 'the cells stay inside the page');
   const stillWide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(stillWide <= width, `the page is ${stillWide} px wide at ${width} px with the result`);
   await page.screenshot({ path: path.join(outDir, `web-narrow-${engine}.png`), fullPage: true });
@@ -501,6 +620,13 @@ async function barCase() {
   assert.equal(await text('#pack-bar-caption'), 'Block 64 of 64: the directory');
   await page.hover('#pack-bar span:nth-child(3)');
   assert.equal(await text('#pack-bar-caption'), "Block 3 of 64: BIG.BAS (entry 1), a program's bytes");
+  // A block is said once, by the cell that has the focus: the caption is no
+  // live region, and every other cell is out of the reading order.
+  assert.equal(await attribute('#pack-bar-caption', 'aria-live'), null);
+  const read = await page.$$eval('#pack-bar span', (spans) =>
+    spans.filter((s) => s.getAttribute('aria-hidden') !== 'true').map((s) => s.getAttribute('aria-label'))
+  );
+  assert.deepEqual(read, ['Block 64 of 64: the directory'], 'the one cell in the reading order');
   const looks = () =>
     page.evaluate(() =>
       ['used', 'fill', 'gap', 'free', 'directory'].map((kind) => {
@@ -536,16 +662,35 @@ async function inspectCase(name, prepare, more = async () => {}) {
   const cli = path.join(folder, 'cli');
   fs.mkdirSync(cli, { recursive: true });
   fs.copyFileSync(path.join(folder, image), path.join(cli, image));
-  const extracted = runCli(romdirPath, ['--extract', 'extracted', image], cli);
+  // The page's folder, never the image's own name.
+  const into = image === 'extracted' ? 'extracted-1' : 'extracted';
+  const extracted = runCli(romdirPath, ['--extract', into, image], cli);
   assert.equal(await text('#inspect-output'), extracted.text, 'what romdir --extract says');
-  const written = fs.existsSync(path.join(cli, 'extracted')) ? fs.readdirSync(path.join(cli, 'extracted')).sort() : [];
+  // A failure is announced by its reason: the first line of what is wrong,
+  // and how many more there are, as romdir --json of the same run has them.
+  const again = path.join(folder, 'again');
+  fs.mkdirSync(again, { recursive: true });
+  fs.copyFileSync(path.join(folder, image), path.join(again, image));
+  const json = child_process.spawnSync(romdirPath, ['--json', '--extract', into, image], { cwd: again, encoding: 'utf8' });
+  const object = JSON.parse(json.stdout)[0];
+  const reasons = [
+    ...json.stderr.split('\n').filter((line) => line !== ''),
+    ...(object.problems || []).map((problem) => `${image}: ${problem}`),
+  ];
+  if (extracted.status === 0) {
+    assert.equal(await text('#inspect-alert'), '');
+  } else {
+    const more = reasons.length > 1 ? ` (and ${reasons.length - 1} more, below)` : '';
+    assert.equal(await text('#inspect-alert'), `Failed: ${reasons[0]}${more}`, 'the failure, announced');
+  }
+  const written = fs.existsSync(path.join(cli, into)) ? fs.readdirSync(path.join(cli, into)).sort() : [];
   const links = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
   assert.deepEqual([...new Set(links)].sort(), written, 'the files offered');
   const listed = JSON.parse(runCli(romdirPath, ['--json', image], cli).text)[0];
   for (let k = 0; k < links.length; k++) {
     const selector = `#inspect-downloads li:nth-child(${k + 1}) a`;
     const file = await downloadFrom(selector);
-    const want = fs.readFileSync(path.join(cli, 'extracted', links[k]));
+    const want = fs.readFileSync(path.join(cli, into, links[k]));
     if (links.filter((l) => l === links[k]).length === 1) {
       assert.ok(file.bytes.equals(want), `${links[k]}: ${file.bytes.length} bytes downloaded, ${want.length} extracted`);
     }
@@ -555,7 +700,7 @@ async function inspectCase(name, prepare, more = async () => {}) {
   const list = written.find((n) => n.endsWith('.list'));
   assert.equal(await shown('#rebuild-list'), list !== undefined);
   if (list) {
-    assert.equal(await text('#rebuild-list'), fs.readFileSync(path.join(cli, 'extracted', list), 'utf8'));
+    assert.equal(await text('#rebuild-list'), fs.readFileSync(path.join(cli, into, list), 'utf8'));
   }
   // The bar counts its free blocks as the listing does.
   if (listed.blocks_total) {
@@ -604,6 +749,9 @@ async function runEngine() {
     await check('pack: a drop that cannot be read', failedDropCase);
     await check('pack: the page writes the list', writtenListCase);
     await check('the list editor by keyboard: Up, Down, Remove, Add', editorRowsCase);
+    await check('a result goes when its list or the editor changes', staleResultCase);
+    await check('the editor starts from the programs, in name order, in the mode that holds them', editorStartCase);
+    await check('a skip link past the editor to Pack', skipLinkCase);
     await check('the page names every control, and the keyboard reaches them', namedControlsCase);
     await check('the bar names each block, by hover and by keyboard, and reads without colour', barCase);
     await check('at 390 px', () => narrowCase(390));
@@ -660,6 +808,13 @@ async function runEngine() {
           assert.match(await text('#inspect-output'), /entry 2: extracted\/HELLO.COM was written in this run already/);
         }
       )
+    );
+    await check("inspect: an image named as the page's own folder", () =>
+      inspectCase('named-extracted', (folder) => {
+        const image = packedImage(folder, workedExample);
+        fs.renameSync(path.join(folder, image), path.join(folder, 'extracted'));
+        return 'extracted';
+      })
     );
     for (let k = 0; k < 5; k++) {
       figures.push(await openPage());
