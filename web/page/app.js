@@ -178,12 +178,32 @@
     return slash < 0 ? '' : path.slice(0, slash);
   }
 
+  // Offers `bytes` as the file `name`. The blob behind the link is made when
+  // the link is followed, not before: most results are looked at, not saved,
+  // and an image is half a megabyte.
+  const offered = new WeakMap();
   function download(link, bytes, name) {
+    forget(link);
+    offered.set(link, bytes);
+    link.href = '#';
+    link.download = name;
+    if (!link.dataset.offers) {
+      link.dataset.offers = 'yes';
+      link.addEventListener('click', () => {
+        if (offered.has(link) && !link.href.startsWith('blob:')) {
+          link.href = URL.createObjectURL(new Blob([offered.get(link)], { type: 'application/octet-stream' }));
+        }
+      });
+    }
+  }
+
+  // Takes back what a link offered.
+  function forget(link) {
     if (link.href.startsWith('blob:')) {
       URL.revokeObjectURL(link.href);
     }
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = name;
+    offered.delete(link);
+    link.removeAttribute('href');
   }
 
   function lastComponent(path) {
@@ -199,6 +219,9 @@
     '.': ['free', 'free'],
     D: ['directory', 'the directory'],
   };
+
+  // What names a bar's cells, for the bar's last drawing.
+  const namers = new WeakMap();
 
   // One cell a 4096-byte block, as the core maps them, each naming what it
   // holds on hover and, by the arrow keys, on focus. False when the bytes
@@ -221,11 +244,22 @@
       cell.tabIndex = k === 0 ? 0 : -1;
       // Only the cell the arrow keys stand on is read; the group names the rest.
       cell.setAttribute('aria-hidden', k === 0 ? 'false' : 'true');
-      cell.addEventListener('mouseenter', () => (caption.textContent = describe(k)));
-      cell.addEventListener('focus', () => (caption.textContent = describe(k)));
       return cell;
     });
     bar.replaceChildren(...cells);
+    // One listener for every cell: the cell pointed at or focused names itself.
+    namers.set(bar, (target) => {
+      const k = cells.indexOf(target);
+      if (k >= 0) {
+        caption.textContent = describe(k);
+      }
+    });
+    if (!bar.dataset.named) {
+      bar.dataset.named = 'yes';
+      for (const kind of ['mouseover', 'focusin']) {
+        bar.addEventListener(kind, (event) => namers.get(bar)(event.target));
+      }
+    }
     bar.onkeydown = (event) => {
       const from = cells.indexOf(document.activeElement);
       const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
@@ -284,12 +318,8 @@
   function clearResult() {
     byId('pack-result').hidden = true;
     announce('pack', true, '');
-    for (const link of [byId('download-image'), byId('download-list')]) {
-      if (link.href.startsWith('blob:')) {
-        URL.revokeObjectURL(link.href);
-      }
-      link.removeAttribute('href');
-    }
+    forget(byId('download-image'));
+    forget(byId('download-list'));
   }
 
   function chooseJob(files) {
@@ -571,8 +601,40 @@
 
   // ---- start ---------------------------------------------------------------
 
+  // The module's bytes, from the base64 of rompack-wasm.js: in one call where
+  // the engine has one, else as a data: URL, which every engine reads.
+  async function moduleBytes() {
+    if (typeof Uint8Array.fromBase64 === 'function') {
+      return Uint8Array.fromBase64(rompackModule);
+    }
+    const response = await fetch('data:application/wasm;base64,' + rompackModule);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // An engine compiles each of the module's functions when it is first
+  // called: run every kind of call once on a small job, while the user
+  // chooses files, so that the first Pack and Inspect do not pay for it. It
+  // leaves the core's files empty, and stands aside once files are chosen.
+  function warmUp() {
+    if (job.length > 0 || !byId('inspect-result').hidden) {
+      return;
+    }
+    core._web_clear();
+    putFile('warm/A.COM', new Uint8Array(5000));
+    putFile('warm/B.COM', new Uint8Array(300));
+    putFile('warm/list.txt', encoder.encode('M048WARM\nA.COM\nB.COM\n'));
+    listKind('warm/list.txt');
+    checkLine('A.COM', false, 'warm');
+    const packed = packList('warm/list.txt');
+    if (packed.image !== null) {
+      inspectImage(packed.image, 'warm/out');
+    }
+    core._web_clear();
+  }
+
   const started = performance.now();
-  createRompack()
+  moduleBytes()
+    .then((wasmBinary) => createRompack({ wasmBinary }))
     .then((loaded) => {
       core = loaded;
       // The modes, as the core's table of modes has them.
@@ -591,6 +653,7 @@
       byId('loading').textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
       document.body.dataset.ready = 'true';
       checkAll();
+      setTimeout(guarded('the page failed', warmUp), 0);
     })
     .catch((error) => pageFailed('the core could not be loaded', error));
 

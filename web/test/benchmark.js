@@ -56,8 +56,8 @@ async function measure(engine, work, job) {
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
-  const script = fs.readFileSync(path.join(pageDir, 'rompack.js'), 'utf8');
-  const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script);
+  const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
+  const wasm = /rompackModule = '([A-Za-z0-9+/=]+)'/.exec(script);
   const page = ['index.html', 'style.css', 'app.js', 'rompack.js']
     .map((name) => fs.statSync(path.join(pageDir, name)).size)
     .reduce((a, b) => a + b, 0);

@@ -850,8 +850,8 @@ function serve() {
     for (engine of engines) {
       figures.push(...(await runEngine()));
     }
-    const script = fs.readFileSync(path.join(pageDir, 'rompack.js'), 'utf8');
-    const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script);
+    const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
+    const wasm = /rompackModule = '([A-Za-z0-9+/=]+)'/.exec(script);
     if (wasm) {
       figures.push(`the WebAssembly module is ${Buffer.from(wasm[1], 'base64').length} bytes`);
     }
