@@ -601,14 +601,16 @@
 
   // ---- start ---------------------------------------------------------------
 
-  // The module's bytes, from the base64 of rompack-wasm.js: in one call where
-  // the engine has one, else as a data: URL, which every engine reads.
-  async function moduleBytes() {
-    if (typeof Uint8Array.fromBase64 === 'function') {
-      return Uint8Array.fromBase64(rompackModule);
-    }
-    const response = await fetch('data:application/wasm;base64,' + rompackModule);
-    return new Uint8Array(await response.arrayBuffer());
+  // The core on the module that rompack-wasm.js compiles as the page loads.
+  function loadCore() {
+    return createRompack({
+      instantiateWasm(imports, receive) {
+        rompackModule
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((error) => pageFailed('the core could not be loaded', error));
+        return {};
+      },
+    });
   }
 
   // An engine compiles each of the module's functions when it is first
@@ -633,8 +635,7 @@
   }
 
   const started = performance.now();
-  moduleBytes()
-    .then((wasmBinary) => createRompack({ wasmBinary }))
+  loadCore()
     .then((loaded) => {
       core = loaded;
       // The modes, as the core's table of modes has them.

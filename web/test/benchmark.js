@@ -2,8 +2,14 @@
 // Chromium and Firefox ESR, headless): the time from opening the page until it
 // is ready, and the time one click of Pack takes for the largest job (64
 // programs that fill an M049 image), each the median of RUNS (21); then the
-// size of the WebAssembly module and of the page.
-//   node benchmark.js PAGE_DIR
+// size of the WebAssembly module and of the page. With BEFORE_DIR, the page
+// of an earlier revision is measured in the same run, one page of each in
+// turn, and the goals are held against it: a Pack click in at most half its
+// time, and the page ready in Firefox in at most 0.85 of its time.
+//   node benchmark.js PAGE_DIR [BEFORE_DIR]
+// The earlier page the goals were set against is that of bb5da24:
+//   git worktree add /tmp/before bb5da24 && (cd /tmp/before && cmake --workflow --preset web)
+//   node web/test/benchmark.js build/web/page /tmp/before/build/web/page
 'use strict';
 
 const fs = require('node:fs');
@@ -11,44 +17,72 @@ const os = require('node:os');
 const path = require('node:path');
 const { fullM049, writeFolder, launch, engines } = require('./jobs');
 
-const pageDir = path.resolve(process.argv[2]);
+const pages = process.argv.slice(2).map((dir) => path.resolve(dir));
 const runs = Number(process.env.RUNS || 21);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// One run of one page: ready, then one click of Pack. Ready is timed by the
+// page's own clock, from the start of the navigation to the moment the page
+// marks itself ready, so that the test driver's round trips are not counted.
+async function once(browser, pageDir, work, job) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    new MutationObserver((changes, observer) => {
+      if (document.body && document.body.dataset.ready === 'true') {
+        window.readyAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
+  });
+  await page.goto('file://' + path.join(pageDir, 'index.html'));
+  await page.waitForSelector('body[data-ready="true"]');
+  const ready = await page.evaluate(() => window.readyAt);
+  const input = await page.$('#pack-files');
+  await input.uploadFile(...Object.keys(job).map((name) => path.join(work, name)));
+  await page.waitForSelector('#pack-job:not([hidden])');
+  const packing = await page.evaluate(() => {
+    const start = performance.now();
+    document.getElementById('pack-button').click();
+    return performance.now() - start;
+  });
+  await page.close();
+  return { ready, packing };
+}
+
 async function measure(engine, work, job) {
   const browser = await launch(engine);
-  const ready = [];
-  const packing = [];
+  const figures = pages.map(() => ({ ready: [], packing: [] }));
   try {
     for (let k = 0; k < runs; k++) {
-      const page = await browser.newPage();
-      const started = Date.now();
-      await page.goto('file://' + path.join(pageDir, 'index.html'));
-      await page.waitForSelector('body[data-ready="true"]');
-      ready.push(Date.now() - started);
-      const input = await page.$('#pack-files');
-      await input.uploadFile(...Object.keys(job).map((name) => path.join(work, name)));
-      await page.waitForSelector('#pack-job:not([hidden])');
-      packing.push(
-        await page.evaluate(() => {
-          const start = performance.now();
-          document.getElementById('pack-button').click();
-          return performance.now() - start;
-        })
-      );
-      await page.close();
+      for (let p = 0; p < pages.length; p++) {
+        const { ready, packing } = await once(browser, pages[p], work, job);
+        figures[p].ready.push(ready);
+        figures[p].packing.push(packing);
+      }
     }
   } finally {
     await browser.close();
   }
-  console.log(`${engine}: page ready after opening:  ${median(ready)} ms (median of ${runs})`);
-  console.log(`${engine}: pack, full M049 job:       ${median(packing).toFixed(1)} ms (median of ${runs})`);
+  const [now, before] = figures.map((f) => ({ ready: median(f.ready), packing: median(f.packing) }));
+  const was = (key) => (before ? `  (the earlier page: ${before[key].toFixed(1)} ms)` : '');
+  console.log(`${engine}: page ready after opening:  ${now.ready.toFixed(1)} ms${was('ready')}`);
+  console.log(`${engine}: pack, full M049 job:       ${now.packing.toFixed(1)} ms${was('packing')}`);
+  if (before) {
+    const goals = [[`pack in at most half the earlier time`, now.packing <= before.packing / 2]];
+    if (engine === 'firefox') {
+      goals.push([`ready in at most 0.85 of the earlier time`, now.ready <= before.ready * 0.85]);
+    }
+    for (const [goal, met] of goals) {
+      console.log(`${engine}: ${goal}: ${met ? 'met' : 'NOT met'}`);
+    }
+  }
 }
 
 (async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rompack-bench-'));
   const job = fullM049();
   writeFolder(work, job);
+  console.log(`medians of ${runs}${pages.length > 1 ? ', the two pages in turn' : ''}`);
   try {
     for (const engine of engines) {
       await measure(engine, work, job);
@@ -56,12 +90,14 @@ async function measure(engine, work, job) {
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
+  const pageDir = pages[0];
   const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
-  const wasm = /rompackModule = '([A-Za-z0-9+/=]+)'/.exec(script);
-  const page = ['index.html', 'style.css', 'app.js', 'rompack.js']
+  const wasm = /const base64 = '([A-Za-z0-9+/=]+)'/.exec(script);
+  const page = fs
+    .readdirSync(pageDir)
     .map((name) => fs.statSync(path.join(pageDir, name)).size)
     .reduce((a, b) => a + b, 0);
   console.log(`WebAssembly module:         ${(Buffer.from(wasm[1], 'base64').length / 1024).toFixed(1)} KiB`);
-  console.log(`the page's four files:      ${(page / 1024).toFixed(1)} KiB`);
+  console.log(`the page's files:           ${(page / 1024).toFixed(1)} KiB`);
   console.log('the goals: ready within 1000 ms, packing under 100 ms, the module under 400 KiB');
 })();

@@ -206,6 +206,8 @@ async function packCase(job, index) {
   if (expected.status === 0) {
     assert.equal(await text('#pack-status'), firstLine);
     assert.equal(await text('#pack-alert'), '');
+    // Read out, and on the screen once: in the output, not in the status too.
+    assert.ok(await page.$eval('#pack-status', (p) => p.getBoundingClientRect().height <= 1), 'the status is not shown twice');
   } else {
     assert.equal(await text('#pack-alert'), 'Failed: ' + firstLine);
     assert.match(await text('#pack-output-heading'), /it failed/);
@@ -275,6 +277,11 @@ async function dropCase() {
   }, Object.entries(workedExample).map(([name, bytes]) => [name, [...Buffer.from(bytes)]]));
   await page.waitForSelector('#pack-job:not([hidden])');
   assert.equal(await text('#pack-chosen'), '3 files chosen.', 'the files chosen, announced');
+  // Said beside the chooser, and the job below it stands clear of its border.
+  const apart = await page.evaluate(
+    () => document.getElementById('pack-job').getBoundingClientRect().top - document.getElementById('pack-drop').getBoundingClientRect().bottom
+  );
+  assert.ok(apart >= 8, `the job ${apart} px below the drop zone`);
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
   const folder = path.join(work, engine, 'dropped');
@@ -762,7 +769,10 @@ async function runEngine() {
     pageUrl = fileUrl;
     server.close();
     await check('inspect: the worked example', async () => {
-      await inspectCase('worked', (folder) => packedImage(folder, workedExample));
+      await inspectCase('worked', (folder) => packedImage(folder, workedExample), async () => {
+        assert.equal(await text('#inspect-image h3'), 'The image', 'the bar has its heading');
+        assert.equal(await text('#inspect-programs h3'), 'The files romdir wrote, to download');
+      });
       await page.screenshot({ path: path.join(outDir, `web-inspect-${engine}.png`), fullPage: true });
     });
     await check('inspect: a damaged image', () =>
@@ -851,7 +861,7 @@ function serve() {
       figures.push(...(await runEngine()));
     }
     const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
-    const wasm = /rompackModule = '([A-Za-z0-9+/=]+)'/.exec(script);
+    const wasm = /const base64 = '([A-Za-z0-9+/=]+)'/.exec(script);
     if (wasm) {
       figures.push(`the WebAssembly module is ${Buffer.from(wasm[1], 'base64').length} bytes`);
     }
