@@ -37,7 +37,7 @@ struct Comparison {
     std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
     // Why the list gave no image, when it did not: then nothing else. One
     // message for every image, which can quote a line as long as the list.
-    std::shared_ptr<const Failure> error;
+    std::shared_ptr<const Failure> failure;
 };
 
 // One program as romdir would write it.

@@ -106,10 +106,10 @@ std::string json_program(const ProgramEntry& p) {
 void write_json_comparison(std::ostream& out, const Comparison& c) {
     out << "{\"list\": " << json_string(c.list)
         << ", \"identical\": " << (c.identical ? "true" : "false");
-    if (c.error) {
+    if (c.failure) {
         // The list's message can be as long as the list: written as it is escaped.
         out << ", \"error\": ";
-        write_json_string(out, c.error->message);
+        write_json_string(out, c.failure->message);
     } else if (!c.sizes.empty()) {
         out << ", \"sizes\": " << json_string(c.sizes);
     } else if (!c.identical) {

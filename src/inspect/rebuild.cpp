@@ -54,7 +54,7 @@ bool stands_as_a_line(std::string_view line) {
 }
 
 // Why rompack would read or store the program's name otherwise.
-Outcome name_trouble(const ModeConfig& config, const ProgramEntry& program) {
+Outcome name_failure(const ModeConfig& config, const ProgramEntry& program) {
     const std::string label = entry_label(program);
     if (!stays_in_its_folder(program.name) || !stands_as_a_line(program.name) ||
         path::final_component(path::join("DIR", program.name)) != program.name) {
@@ -70,12 +70,12 @@ Outcome name_trouble(const ModeConfig& config, const ProgramEntry& program) {
 
 // Why no list can name the programs: a name rompack would read or store
 // otherwise, or one that two programs have.
-Outcome names_trouble(const ImageReport& report) {
+Outcome names_failure(const ImageReport& report) {
     const ModeConfig config = get_config(report.modus);
     std::set<std::string> names;
     for (const ProgramEntry& program : report.programs) {
-        if (Outcome trouble = name_trouble(config, program)) {
-            return trouble;
+        if (Outcome failure = name_failure(config, program)) {
+            return failure;
         }
         if (!names.insert(program.name).second) {
             return Failure{"two programs are named " + printable(program.name) +
@@ -248,8 +248,8 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
     if (report.programs.empty()) {
         return refuse("it holds no program, and a list needs one");
     }
-    if (Outcome trouble = names_trouble(report)) {
-        return refuse(trouble->message);
+    if (Outcome failure = names_failure(report)) {
+        return refuse(failure->message);
     }
     const std::string output_line = file_name.compare(0, report.modus.size(), report.modus) == 0
                                         ? file_name
