@@ -15,28 +15,16 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { fullM049, writeFolder, launch, engines } = require('./jobs');
+const { fullM049, writeFolder, launch, engines, openTimed } = require('./jobs');
 
 const pages = process.argv.slice(2).map((dir) => path.resolve(dir));
 const runs = Number(process.env.RUNS || 21);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// One run of one page: ready, then one click of Pack. Ready is timed by the
-// page's own clock, from the start of the navigation to the moment the page
-// marks itself ready, so that the test driver's round trips are not counted.
+// One run of one page: ready (by the page's own clock), then one click of Pack.
 async function once(browser, pageDir, work, job) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    new MutationObserver((changes, observer) => {
-      if (document.body && document.body.dataset.ready === 'true') {
-        window.readyAt = performance.now();
-        observer.disconnect();
-      }
-    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
-  });
-  await page.goto('file://' + path.join(pageDir, 'index.html'));
-  await page.waitForSelector('body[data-ready="true"]');
-  const ready = await page.evaluate(() => window.readyAt);
+  const ready = await openTimed(page, 'file://' + path.join(pageDir, 'index.html'));
   const input = await page.$('#pack-files');
   await input.uploadFile(...Object.keys(job).map((name) => path.join(work, name)));
   await page.waitForSelector('#pack-job:not([hidden])');

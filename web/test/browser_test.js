@@ -17,7 +17,7 @@ const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
 const zlib = require('node:zlib');
-const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines } = require('./jobs');
+const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines, openTimed } = require('./jobs');
 
 const [pageDir, rompackPath, romdirPath, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const fileUrl = 'file://' + path.join(pageDir, 'index.html');
@@ -87,10 +87,7 @@ async function openPage(width = 1100) {
       eventsEnabled: true,
     });
   }
-  const started = Date.now();
-  await page.goto(pageUrl);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 10000 });
-  return Date.now() - started;
+  return openTimed(page, pageUrl);
 }
 
 // Clicks a download link and gives the bytes of the file that the browser
@@ -830,7 +827,7 @@ async function runEngine() {
       figures.push(await openPage());
     }
     const ready = figures.splice(-5).sort((a, b) => a - b);
-    figures.push(`the page is ready in ${engine} ${ready[2]} ms after it is opened (median of 5)`);
+    figures.push(`the page is ready in ${engine} ${ready[2].toFixed(1)} ms after it is opened (median of 5)`);
   } finally {
     await browser.close();
   }

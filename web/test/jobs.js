@@ -89,4 +89,21 @@ function launch(engine = 'chromium', downloads = null) {
   });
 }
 
-module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines };
+// Opens the page at `url` in `page` and gives the time from the start of the
+// navigation to the moment the page marks itself ready, by the page's own
+// clock, so that the test driver's round trips are not counted.
+async function openTimed(page, url) {
+  await page.evaluateOnNewDocument(() => {
+    new MutationObserver((changes, observer) => {
+      if (document.body && document.body.dataset.ready === 'true') {
+        window.readyAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
+  });
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 10000 });
+  return page.evaluate(() => window.readyAt);
+}
+
+module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines, openTimed };
