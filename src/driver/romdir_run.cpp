@@ -154,20 +154,20 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     if (!inspected) {
         return 2;
     }
-    const inspect::Inspection* inspection = &inspected->inspection;
+    const inspect::Inspection& inspection = inspected->inspection;
     const std::string& name = *options.print;
     std::vector<std::size_t> named;
-    for (std::size_t k = 0; k < inspection->report.programs.size(); ++k) {
-        if (inspection->report.programs[k].name == name) {
+    for (std::size_t k = 0; k < inspection.report.programs.size(); ++k) {
+        if (inspection.report.programs[k].name == name) {
             named.push_back(k);
         }
     }
-    const auto entry = [&](std::size_t k) { return inspection->report.programs[k].index; };
+    const auto entry = [&](std::size_t k) { return inspection.report.programs[k].index; };
     if (named.size() != 1) {
         err << "romdir: " << path << ": "
             << (named.empty()
                     ? "no entry is named " + inspect::printable(name) +
-                          inspect::letter_case_hint(inspection->report.programs, name, false)
+                          inspect::letter_case_hint(inspection.report.programs, name, false)
                     : "entries " + std::to_string(entry(named[0])) + " and " +
                           std::to_string(entry(named[1])) + " are both named " +
                           inspect::printable(name))
@@ -177,7 +177,7 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
     // What --extract would refuse, --print refuses; what makes the bytes
     // doubtful is said, and they are written only with --force, as --extract
     // replaces nothing without it.
-    const inspect::ProgramDoubts doubts = inspect::doubts_about(*inspection, named[0]);
+    const inspect::ProgramDoubts doubts = inspect::doubts_about(inspection, named[0]);
     if (doubts.failure) {
         err << "romdir: " << path << ": " << doubts.failure->message << "\n";
     }
@@ -194,7 +194,7 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
                "with --force\n";
         return 2;
     }
-    const inspect::ProgramFile& file = inspection->plan->programs[named[0]];
+    const inspect::ProgramFile& file = inspection.plan->programs[named[0]];
     out.write(reinterpret_cast<const char*>(inspected->bytes.data() + file.offset),
               static_cast<std::streamsize>(file.length));
     return doubtful ? 1 : 0;

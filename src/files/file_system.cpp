@@ -257,7 +257,7 @@ std::optional<Bytes> read_file(const std::string& path, std::string_view what,
         throw system_error({what, " ", path}, EINVAL);
     }
     if (platform::names_a_device(path)) {
-        throw SystemError(joined({what, " ", path, ": ", device_reason}));
+        throw SystemError(Failure{joined({what, " ", path, ": ", device_reason}), ENODEV});
     }
     OpenFile file;
     if (const int error = file.open(path, false); error != 0) {
