@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,8 +40,8 @@ struct Ran {
 };
 
 Ran run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
+    rompack::StringOutput out;
+    rompack::StringOutput err;
     const rompack::Program program = args.front() == "romdir"
                                          ? rompack::Program(rompack::run_romdir)
                                          : rompack::Program(rompack::run_rompack);

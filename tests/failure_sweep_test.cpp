@@ -17,7 +17,6 @@
 #include <map>
 #include <new>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,8 +118,8 @@ struct Ran {
 // Runs the program of `args` on the tree; with `failing` (from 1), the
 // allocations of the run alone are counted and that one fails.
 Ran run(const std::vector<std::string>& args, std::uint64_t failing = 0) {
-    std::ostringstream out;
-    std::ostringstream err;
+    StringOutput out;
+    StringOutput err;
     const Program program = args.front() == "romdir" ? Program(run_romdir) : Program(run_rompack);
     allocations = 0;
     failing_allocation = failing;

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -21,12 +20,12 @@ struct Ended {
 };
 
 // run_on_streams with `run`, what it prints caught.
-Ended end_of(const std::function<int(std::ostream&)>& run) {
-    std::ostringstream out;
-    std::ostringstream err;
+Ended end_of(const std::function<int(Output&)>& run) {
+    StringOutput out;
+    StringOutput err;
     const int status = run_on_streams(
         "rompack", [] { return std::vector<std::string>{"rompack"}; },
-        [&](const std::vector<std::string>& args, std::ostream& run_out, std::ostream&) {
+        [&](const std::vector<std::string>& args, Output& run_out, Output&) {
             EXPECT_EQ(args, std::vector<std::string>{"rompack"});
             return run(run_out);
         },
@@ -37,34 +36,34 @@ Ended end_of(const std::function<int(std::ostream&)>& run) {
 TEST(RunProgram, EndsEveryRunWithOneMessageAndItsStatus) {
     struct Row {
         const char* label;
-        std::function<int(std::ostream&)> run;
+        std::function<int(Output&)> run;
         Ended expected;
     };
     const Row rows[] = {
         {"a run",
-         [](std::ostream& out) {
+         [](Output& out) {
              out << "report\n";
              return 0;
          },
          {0, "report\n", ""}},
         {"input error",
-         [](std::ostream&) -> int { throw InputError("output file missing in l"); },
+         [](Output&) -> int { throw InputError("output file missing in l"); },
          {1, "output file missing in l\n", ""}},
         {"system error",
-         [](std::ostream&) -> int { throw system_error({"cannot read list file l"}, ENOENT); },
+         [](Output&) -> int { throw system_error({"cannot read list file l"}, ENOENT); },
          {2, "", "rompack: cannot read list file l: No such file or directory\n"}},
         {"memory",
-         [](std::ostream&) -> int { throw std::bad_alloc(); },
+         [](Output&) -> int { throw std::bad_alloc(); },
          {2, "", "rompack: out of memory\n"}},
         {"a fault of ours",
-         [](std::ostream&) -> int { throw std::logic_error("no mode"); },
+         [](Output&) -> int { throw std::logic_error("no mode"); },
          {2, "", "rompack: internal error: no mode\n"}},
         {"not even an exception",
-         [](std::ostream&) -> int { throw 42; },
+         [](Output&) -> int { throw 42; },
          {2, "", "rompack: internal error: an exception of unknown type\n"}},
         // What was printed before the failure comes first.
         {"after output",
-         [](std::ostream& out) -> int {
+         [](Output& out) -> int {
              out << "half";
              throw std::out_of_range("index");
          },

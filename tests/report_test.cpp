@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "driver/run.h"
 
 namespace rompack {
@@ -24,8 +22,8 @@ TEST(Report, WordsTheResultOfARun) {
 TEST(Run, PrintsUsageForAnyArgumentCountButOne) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"./rompack"}, {"/usr/bin/rompack", "a", "b"}, {"rp", "", ""}}) {
-        std::ostringstream out;
-        std::ostringstream err;
+        StringOutput out;
+        StringOutput err;
         EXPECT_EQ(run_rompack(args, out, err), 0);
         EXPECT_EQ(out.str(), "Usage: " + args[0] + " [input_file_list]\n");
     }

@@ -608,6 +608,12 @@ TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
         EXPECT_TRUE(result.out == c.out) << result.out.size() << " bytes";
         EXPECT_EQ(result.err, c.err);
     }
+    // A program larger than standard output's buffer comes through whole.
+    const std::string huge = pattern_bytes(100000, 5);
+    const RunResult printed = romdir({"-c", pack_files("M048HUGE", {{"HUGE.BIN", huge}}, "huge"),
+                                      "-p", "HUGE.BIN", "M048HUGE.ROM"});
+    EXPECT_EQ(printed.exit_status, 0) << printed.err;
+    EXPECT_TRUE(printed.out == huge) << printed.out.size() << " bytes";
 #ifndef _WIN32
     // Not to a terminal, unless forced.
     testing::RunOptions to_a_terminal;

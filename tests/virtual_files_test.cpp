@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,8 @@ struct Ran {
 };
 
 Ran run_in_tree(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
+    StringOutput out;
+    StringOutput err;
     const Program program = args.front() == "romdir" ? Program(run_romdir) : Program(run_rompack);
     const int status = run_on_streams(
         args.front(), [&] { return args; }, program, out, err);

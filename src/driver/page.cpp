@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "common/path.h"
@@ -33,8 +32,8 @@ struct Printed {
 };
 
 Printed run(std::string_view program, const std::vector<std::string>& args, const Program& body) {
-    std::ostringstream out;
-    std::ostringstream err;
+    StringOutput out;
+    StringOutput err;
     const int status = run_on_streams(
         program, [&] { return args; }, body, out, err);
     return {status, out.str() + err.str()};
@@ -108,14 +107,13 @@ std::string modes() {
 
 std::string pack(const std::string& list) {
     std::optional<std::string> image;
-    const Printed printed =
-        run("rompack", {"rompack", list},
-            [&](const std::vector<std::string>&, std::ostream& out, std::ostream&) {
-                Packed packed = rompack::pack(list);
-                out << packed.report;
-                image = std::move(packed.outputfile);
-                return 0;
-            });
+    const Printed printed = run("rompack", {"rompack", list},
+                                [&](const std::vector<std::string>&, Output& out, Output&) {
+                                    Packed packed = rompack::pack(list);
+                                    out << packed.report;
+                                    image = std::move(packed.outputfile);
+                                    return 0;
+                                });
     if (printed.status != 0) {
         image.reset();
     }
@@ -135,8 +133,8 @@ std::string inspect(const std::string& image, const std::string& folder) {
     }
     args.push_back(image);
     std::optional<inspect::ImageListing> found;
-    const Printed printed = run(
-        "romdir", args, [&](const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
+    const Printed printed =
+        run("romdir", args, [&](const std::vector<std::string>&, Output& out, Output& err) {
             RomdirOptions options;
             options.images = {image};
             if (!folder.empty()) {
@@ -173,7 +171,7 @@ std::string list_kind(const std::string& path) {
     bool text = false;
     bool names_a_mode = false;
     // What fails to be read, to decode or to name a mode says so by raising.
-    run("rompack", {}, [&](const std::vector<std::string>&, std::ostream&, std::ostream&) {
+    run("rompack", {}, [&](const std::vector<std::string>&, Output&, Output&) {
         const std::optional<Bytes> bytes =
             file_system::read_file(path, "cannot read list file", largest_list_file);
         if (!bytes || std::find(bytes->begin(), bytes->end(), 0) != bytes->end()) {
@@ -197,7 +195,7 @@ std::string check_line(const std::string& line, bool first, const std::string& f
     // The list reader's rule for a blank line, which drops it.
     bool blank = false;
     const Printed printed =
-        run("rompack", {}, [&](const std::vector<std::string>&, std::ostream&, std::ostream&) {
+        run("rompack", {}, [&](const std::vector<std::string>&, Output&, Output&) {
             blank = split_list_lines(line, "line").count == 0;
             if (blank) {
                 return 0;

@@ -1,9 +1,7 @@
 #include "driver/program.h"
 
-#include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
 
 #include "common/error.h"
@@ -19,91 +17,62 @@ constexpr std::size_t output_buffer_size = 64 * 1024;
 
 }  // namespace
 
-StandardOutput::StandardOutput() : buffer_(output_buffer_size) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+StandardOutput::StandardOutput() {
+    buffer_.reserve(output_buffer_size);
 }
 
 StandardOutput::~StandardOutput() {
     drain();
 }
 
-bool StandardOutput::drain() {
-    const auto size = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    if (!failure_ && size > 0) {
+void StandardOutput::drain() {
+    if (!failure_ && !buffer_.empty()) {
         failure_ = file_system::write_to_standard_output(
-            {reinterpret_cast<const std::uint8_t*>(buffer_.data()), size});
+            {reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size()});
     }
-    return !failure_;
+    buffer_.clear();
 }
 
-StandardOutput::int_type StandardOutput::overflow(int_type c) {
-    if (!drain()) {
-        return traits_type::eof();
+void StandardOutput::write(std::string_view text) {
+    if (buffer_.size() + text.size() > output_buffer_size) {
+        drain();
     }
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
-}
-
-std::streamsize StandardOutput::xsputn(const char* data, std::streamsize count) {
-    const auto size = static_cast<std::size_t>(count);
-    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
-        std::copy_n(data, size, pptr());
-        pbump(static_cast<int>(count));
-        return count;
-    }
-    // What the buffer holds goes first; then this is kept, or written
-    // directly when it is larger than the whole buffer.
-    if (!drain()) {
-        return 0;
-    }
-    if (size <= buffer_.size()) {
-        std::copy_n(data, size, pptr());
-        pbump(static_cast<int>(count));
-        return count;
-    }
-    failure_ =
-        file_system::write_to_standard_output({reinterpret_cast<const std::uint8_t*>(data), size});
-    return failure_ ? 0 : count;
-}
-
-int StandardOutput::sync() {
-    return drain() ? 0 : -1;
-}
-
-void flush_standard_output(std::ostream& out) {
-    errno = 0;
-    out.flush();
-    if (!out) {
-        if (const auto* standard = dynamic_cast<const StandardOutput*>(out.rdbuf());
-            standard != nullptr && standard->failure()) {
-            throw SystemError(*standard->failure());
+    // A text larger than the whole buffer is written as it is.
+    if (text.size() > output_buffer_size) {
+        if (!failure_) {
+            failure_ = file_system::write_to_standard_output(
+                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         }
-        throw system_error({"cannot write to standard output"}, errno != 0 ? errno : EIO);
+        return;
     }
+    buffer_.append(text);
+}
+
+Outcome StandardOutput::flush() {
+    drain();
+    return failure_;
+}
+
+void StandardError::write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void flush_standard_output(Output& out) {
+    out.flush().or_throw();
 }
 
 int run_program(std::string_view program, int argc, char** argv, const Program& run) {
     process::prepare_output();
-    StandardOutput buffer;
-    std::ostream out(&buffer);
+    StandardOutput out;
+    StandardError err;
     return run_on_streams(
-        program, [&] { return process::arguments(argc, argv); }, run, out, std::cerr);
+        program, [&] { return process::arguments(argc, argv); }, run, out, err);
 }
 
 int run_on_streams(std::string_view program,
                    const std::function<std::vector<std::string>()>& arguments, const Program& run,
-                   std::ostream& out, std::ostream& err) {
+                   Output& out, Output& err) {
     try {
-        // A stream of the caller's own (the page's, a test's) holds a string,
-        // which fails only where memory runs out: that is said as such, not
-        // swallowed by the stream.
-        if (dynamic_cast<const StandardOutput*>(out.rdbuf()) == nullptr) {
-            out.exceptions(std::ios::badbit);
-        }
         int status;
         try {
             status = run(arguments(), out, err);
@@ -114,7 +83,8 @@ int run_on_streams(std::string_view program,
         flush_standard_output(out);
         return status;
     } catch (const SystemError& error) {
-        out.flush();
+        // What was written goes first; a failure to write it is not the one to tell.
+        static_cast<void>(out.flush());
         err << program << ": " << error.message() << '\n';
         return 2;
     } catch (const std::bad_alloc&) {
@@ -122,11 +92,11 @@ int run_on_streams(std::string_view program,
         return 2;
     } catch (const std::exception& error) {
         // A fault of ours, never of the input: said, so that it can be reported.
-        out.flush();
+        static_cast<void>(out.flush());
         err << program << ": internal error: " << error.what() << '\n';
         return 2;
     } catch (...) {
-        out.flush();
+        static_cast<void>(out.flush());
         err << program << ": internal error: an exception of unknown type\n";
         return 2;
     }

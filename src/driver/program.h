@@ -1,51 +1,50 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/error.h"
+#include "common/output.h"
 
 namespace rompack {
 
-// A program's run: its command line (its own name first), the streams for
+// A program's run: its command line (its own name first), the outputs for
 // its standard output and standard error; gives the exit status.
-using Program =
-    std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
+using Program = std::function<int(const std::vector<std::string>& args, Output& out, Output& err)>;
 
-// The program's standard output as a stream buffer, written with
-// file_system::write_to_standard_output, that keeps the failure of the first
-// write that failed: the stream only learns that one did, and the system's
-// reason is long gone by the time the last flush reports it.
-class StandardOutput : public std::streambuf {
+// The program's standard output, written with
+// file_system::write_to_standard_output a buffer at a time, which keeps the
+// failure of the first write that failed: the system's reason is long gone
+// by the time the last flush reports it, and nothing more is written then.
+class StandardOutput : public Output {
   public:
     StandardOutput();
-    StandardOutput(const StandardOutput&) = delete;
-    StandardOutput& operator=(const StandardOutput&) = delete;
     ~StandardOutput() override;
 
-    // The failure of the first write that failed, if one did.
-    const Outcome& failure() const { return failure_; }
-
-  protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* data, std::streamsize count) override;
-    int sync() override;
+    void write(std::string_view text) override;
+    [[nodiscard]] Outcome flush() override;
 
   private:
-    // Writes what the buffer holds; false once any write failed.
-    bool drain();
+    // Writes what the buffer holds, unless a write failed before.
+    void drain();
 
-    std::vector<char> buffer_;
+    std::string buffer_;
     Outcome failure_;
 };
 
+// The program's standard error, unbuffered, as a terminal shows it between
+// the lines of standard output. What cannot be written there is lost, as
+// there is nowhere left to say so.
+class StandardError : public Output {
+  public:
+    void write(std::string_view text) override;
+};
+
 // Runs one of our programs as its main() does: prepares standard output,
-// reads the command line and runs it on std::cout and std::cerr as
-// run_on_streams does.
+// reads the command line and runs it on a StandardOutput and a
+// StandardError as run_on_streams does.
 int run_program(std::string_view program, int argc, char** argv, const Program& run);
 
 // Calls `run` with what `arguments` gives, then ends as all our programs end.
@@ -58,11 +57,11 @@ int run_program(std::string_view program, int argc, char** argv, const Program& 
 // `run`'s status otherwise. This is the one place that catches.
 int run_on_streams(std::string_view program,
                    const std::function<std::vector<std::string>()>& arguments, const Program& run,
-                   std::ostream& out, std::ostream& err);
+                   Output& out, Output& err);
 
 // Flushes `out`, the program's standard output. Raises SystemError "cannot
 // write to standard output: <reason>" when it cannot be written, or could not
-// earlier (the reason a StandardOutput kept, where `out` writes to one).
-void flush_standard_output(std::ostream& out);
+// earlier.
+void flush_standard_output(Output& out);
 
 }  // namespace rompack

@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 

@@ -30,7 +30,7 @@ struct CompareList {
     int status = 0;
 };
 
-CompareList read_compare_list(const RomdirOptions& options, bool keep_failure, std::ostream& err) {
+CompareList read_compare_list(const RomdirOptions& options, bool keep_failure, Output& err) {
     CompareList list;
     if (!options.compare) {
         return list;
@@ -86,7 +86,7 @@ struct Inspected {
 // `keep_first`, a file larger than an image is read to a byte past one, and
 // those bytes are kept, to be compared.
 Expected<Inspected> inspect_one(const std::string& path, const inspect::InspectRequest& request,
-                                std::ostream& err, bool keep_first = false) {
+                                Output& err, bool keep_first = false) {
     Expected<file_system::BoundedContent> content =
         file_system::read_at_most(path, inspect::largest_image, keep_first);
     if (!content) {
@@ -105,7 +105,7 @@ Expected<Inspected> inspect_one(const std::string& path, const inspect::InspectR
 // inspection planned.
 inspect::ImageListing list_image(const std::string& path, const RomdirOptions& options,
                                  const inspect::InspectRequest& request,
-                                 inspect::Safeguard& safeguard, std::ostream& err) {
+                                 inspect::Safeguard& safeguard, Output& err) {
     inspect::ImageListing listing{path, {}, {}, {}};
     Expected<Inspected> inspected = inspect_one(path, request, err);
     if (!inspected) {
@@ -134,7 +134,7 @@ int status_of(const inspect::ImageListing& listing) {
 
 // --print: the bytes of the one program of that name, as --extract writes
 // them, on `out` and nothing else.
-int print_program(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
+int print_program(const RomdirOptions& options, Output& out, Output& err) {
     // Standard output is for the program's bytes alone: the list's message
     // goes to standard error.
     const CompareList list = read_compare_list(options, true, err);
@@ -195,14 +195,14 @@ int print_program(const RomdirOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     const inspect::ProgramFile& file = inspection.plan->programs[named[0]];
-    out.write(reinterpret_cast<const char*>(inspected->bytes.data() + file.offset),
-              static_cast<std::streamsize>(file.length));
+    out.write({reinterpret_cast<const char*>(inspected->bytes.data() + file.offset),
+               static_cast<std::size_t>(file.length)});
     return doubtful ? 1 : 0;
 }
 
 // --diff: what changed from the first image to the second, or, for files
 // that are not both sound images, how their bytes differ.
-int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err) {
+int diff_two(const RomdirOptions& options, Output& out, Output& err) {
     guard_inputs(options, {});
     std::array<Bytes, 2> read;  // what each side's bytes view
     std::array<inspect::DiffSide, 2> sides;
@@ -231,7 +231,7 @@ int diff_two(const RomdirOptions& options, std::ostream& out, std::ostream& err)
 
 }  // namespace
 
-RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
+RomdirRun inspect_images(const RomdirOptions& options, Output& err,
                          const std::function<void(const inspect::ImageListing&)>& each,
                          bool plan_bytes) {
     RomdirRun run;
@@ -260,7 +260,7 @@ RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
     return run;
 }
 
-int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_romdir(const std::vector<std::string>& args, Output& out, Output& err) {
     const Expected<RomdirOptions> parsed = parse_romdir_args(args);
     if (!parsed) {
         err << "romdir: " << parsed.failure().message << "\n" << romdir_usage();

@@ -2,10 +2,10 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/output.h"
 #include "driver/romdir_options.h"
 #include "inspect/inspection.h"
 
@@ -31,7 +31,7 @@ struct RomdirRun {
 // the status is 1 or 2) and when standard output is one of the files read.
 // With `plan_bytes`, each program's bytes are planned as --extract would
 // write them (the plan's offsets and lengths) without --extract too.
-RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
+RomdirRun inspect_images(const RomdirOptions& options, Output& err,
                          const std::function<void(const inspect::ImageListing&)>& each = {},
                          bool plan_bytes = false);
 
@@ -39,6 +39,6 @@ RomdirRun inspect_images(const RomdirOptions& options, std::ostream& err,
 // listing on `out` as it is done, or all of them as one JSON document with
 // --json. Gives the exit status: inspect_images's, or 2 for a wrong command
 // line (the usage on `err`). Raises what inspect_images raises.
-int run_romdir(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_romdir(const std::vector<std::string>& args, Output& out, Output& err);
 
 }  // namespace rompack

@@ -31,7 +31,7 @@ Packed pack(const std::string& list_file) {
     return {std::move(list.outputfile), std::move(report)};
 }
 
-int run_rompack(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+int run_rompack(const std::vector<std::string>& args, Output& out, Output&) {
     const std::string command = args.empty() ? "rompack" : args.front();
     if (args.size() != 2) {
         out << usage_line(command);

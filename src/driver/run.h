@@ -1,8 +1,9 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "common/output.h"
 
 namespace rompack {
 
@@ -28,6 +29,6 @@ Packed pack(const std::string& list_file);
 // what pack raises, and SystemError when `out` cannot be written (the image
 // is then in place). Writes nothing on `err`, which it takes as every
 // program does.
-int run_rompack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_rompack(const std::vector<std::string>& args, Output& out, Output& err);
 
 }  // namespace rompack

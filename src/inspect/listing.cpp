@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <ostream>
-#include <sstream>
 
 #include "common/utf8.h"
 #include "inspect/compare.h"
@@ -103,7 +101,7 @@ std::string json_program(const ProgramEntry& p) {
            ", \"byte9\": " + (p.flags[2] ? "true" : "false") + "}}";
 }
 
-void write_json_comparison(std::ostream& out, const Comparison& c) {
+void write_json_comparison(Output& out, const Comparison& c) {
     out << "{\"list\": " << json_string(c.list)
         << ", \"identical\": " << (c.identical ? "true" : "false");
     if (c.failure) {
@@ -113,7 +111,8 @@ void write_json_comparison(std::ostream& out, const Comparison& c) {
     } else if (!c.sizes.empty()) {
         out << ", \"sizes\": " << json_string(c.sizes);
     } else if (!c.identical) {
-        out << ", \"offset\": " << c.offset << ", \"where\": " << json_string(c.where);
+        out << ", \"offset\": " << std::to_string(c.offset)
+            << ", \"where\": " << json_string(c.where);
     }
     out << "}";
 }
@@ -163,7 +162,7 @@ std::string json_image(const ImageListing& listing) {
 }
 
 // One image's object, between its braces, written to `out`.
-void write_json_image(std::ostream& out, const ImageListing& listing) {
+void write_json_image(Output& out, const ImageListing& listing) {
     out << json_image(listing);
     if (listing.failure) {
         return;
@@ -293,7 +292,7 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
-void write_json_string(std::ostream& out, std::string_view text) {
+void write_json_string(Output& out, std::string_view text) {
     std::string escaped = "\"";
     escape_json(text, escaped, [&](std::string& done) {
         out << done;
@@ -302,19 +301,18 @@ void write_json_string(std::ostream& out, std::string_view text) {
     out << escaped << "\"";
 }
 
-void write_json_item(std::ostream& out, const ImageListing& listing, bool first) {
+void write_json_item(Output& out, const ImageListing& listing, bool first) {
     out << (first ? "[\n  {" : ",\n  {");
     write_json_image(out, listing);
     out << "}";
 }
 
-void write_json_end(std::ostream& out, bool any) {
+void write_json_end(Output& out, bool any) {
     out << (any ? "\n]\n" : "[]\n");
 }
 
 std::string json_listing(const std::vector<ImageListing>& listings) {
-    std::ostringstream out;
-    out.exceptions(std::ios::badbit);  // memory running out is said, not swallowed
+    StringOutput out;
     for (std::size_t k = 0; k < listings.size(); ++k) {
         write_json_item(out, listings[k], k == 0);
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/output.h"
 #include "inspect/inspection.h"
 #include "inspect/printable.h"
 
@@ -41,8 +41,8 @@ std::vector<std::string> problem_lines(const ImageListing& listing);
 // the list's error); with --extract, extracted (entry, path, length), list
 // (its path or null) and failures. An operand that could not be read is an
 // object of its path and its error.
-void write_json_item(std::ostream& out, const ImageListing& listing, bool first);
-void write_json_end(std::ostream& out, bool any);
+void write_json_item(Output& out, const ImageListing& listing, bool first);
+void write_json_end(Output& out, bool any);
 
 // The whole document as one string, as those two write it.
 std::string json_listing(const std::vector<ImageListing>& listings);
@@ -52,7 +52,7 @@ std::string json_listing(const std::vector<ImageListing>& listings);
 std::string json_string(std::string_view text);
 
 // The same, written to `out` a piece at a time, for a text as long as a list.
-void write_json_string(std::ostream& out, std::string_view text);
+void write_json_string(Output& out, std::string_view text);
 
 // Texts as the items of a JSON array, between its brackets.
 std::string json_items(const std::vector<std::string>& texts);

@@ -1,6 +1,7 @@
 #include "inspect/printable.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace rompack::inspect {
 
@@ -22,10 +23,17 @@ std::string printable(std::string_view bytes) {
 }
 
 std::string hex(std::uint64_t value, int digits, bool prefix) {
-    char text[24];
-    std::snprintf(text, sizeof text, prefix ? "0x%0*llX" : "%0*llx", digits,
-                  static_cast<unsigned long long>(value));
-    return text;
+    char text[16];
+    char* end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+    if (prefix) {
+        std::transform(text, end, text,
+                       [](char c) { return c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c; });
+    }
+    const auto length = static_cast<std::size_t>(end - text);
+    const auto width = static_cast<std::size_t>(std::max(digits, 0));
+    std::string written = prefix ? "0x" : "";
+    written.append(width > length ? width - length : 0, '0');
+    return written.append(text, length);
 }
 
 std::string byte_count(std::uint64_t count) {

@@ -601,12 +601,14 @@
 
   // ---- start ---------------------------------------------------------------
 
-  // The core on the module that rompack-wasm.js compiles as the page loads.
+  // The core on the module that rompack-wasm.js compiles as the page loads,
+  // made an instance at once: WebAssembly.instantiate would wait its turn
+  // behind the page's first paint.
   function loadCore() {
     return createRompack({
       instantiateWasm(imports, receive) {
         rompackModule
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .then((module) => receive(new WebAssembly.Instance(module, imports), module))
           .catch((error) => pageFailed('the core could not be loaded', error));
         return {};
       },
