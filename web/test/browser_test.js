@@ -22,6 +22,8 @@ const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch,
 const [pageDir, rompackPath, romdirPath, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const fileUrl = 'file://' + path.join(pageDir, 'index.html');
 let pageUrl = fileUrl;
+// Whether the pages opened stand for an engine without Uint8Array.fromBase64.
+let withoutFromBase64 = false;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rompack-web-'));
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -85,6 +87,11 @@ async function openPage(width = 1100) {
       behavior: 'allow',
       downloadPath: downloads,
       eventsEnabled: true,
+    });
+  }
+  if (withoutFromBase64) {
+    await page.evaluateOnNewDocument(() => {
+      delete Uint8Array.fromBase64;
     });
   }
   return openTimed(page, pageUrl);
@@ -760,6 +767,15 @@ async function runEngine() {
     await check('the bar names each block, by hover and by keyboard, and reads without colour', barCase);
     await check('at 390 px', () => narrowCase(390));
     await check('at 320 px', () => narrowCase(320));
+    await check('pack in an engine without Uint8Array.fromBase64: the core read as a data: URL', async () => {
+      withoutFromBase64 = true;
+      try {
+        await packCase(packJobs[0], 101);
+        assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+      } finally {
+        withoutFromBase64 = false;
+      }
+    });
     const server = await serve();
     pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
     await check('pack from a static web server: the worked example', () => packCase(packJobs[0], 100));
