@@ -18,7 +18,9 @@ concept Writable = requires(Output& out, T value) {
 // refused where it is written, and must be made a text first.
 static_assert(Writable<std::string_view> && Writable<std::string> && Writable<const char*> &&
               Writable<char>);
-static_assert(!Writable<int> && !Writable<std::uint64_t> && !Writable<bool> && !Writable<double>);
+enum Colour { red };
+static_assert(!Writable<int> && !Writable<std::uint64_t> && !Writable<bool> && !Writable<double> &&
+              !Writable<Colour>);
 
 TEST(StringOutput, KeepsEveryByteInTheOrderWritten) {
     StringOutput out;

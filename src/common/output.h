@@ -36,9 +36,10 @@ class Output {
         write({&c, 1});
         return *this;
     }
-    // A number would otherwise be taken as a char: it is written as a text.
+    // A number (or an enumerator) would otherwise be taken as a char: it is
+    // written as a text.
     template <typename T>
-    requires std::is_arithmetic_v<T> Output& operator<<(T) = delete;
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T> Output& operator<<(T) = delete;
 };
 
 // An output that keeps what is written, for the page and the tests.
