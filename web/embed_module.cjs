@@ -18,7 +18,7 @@ fs.writeFileSync(
 // asynchronous compilation of it comes back to the page some 14 ms after it
 // began, one in place takes 6 (an engine compiles on threads of its own in
 // both). Elsewhere it is read as a data: URL, which every engine reads, and
-// compiled as it comes.
+// then compiled.
 'use strict';
 var rompackModule = (() => {
   const base64 = '${base64}';

@@ -307,10 +307,7 @@
     }
     const kinds = files.map((file) => ({ path: file.path, ...listKind(file.path) }));
     listFiles = kinds.filter((kind) => kind.text && kind.names_a_mode).map((kind) => kind.path);
-    return [
-      ...kinds.filter((kind) => kind.text && kind.names_a_mode),
-      ...kinds.filter((kind) => kind.text && !kind.names_a_mode),
-    ].map((kind) => kind.path);
+    return [...listFiles, ...kinds.filter((kind) => kind.text && !kind.names_a_mode).map((kind) => kind.path)];
   }
 
   // A result belongs to the list it was made from: a change of the job, the

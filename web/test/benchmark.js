@@ -15,7 +15,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { fullM049, writeFolder, launch, engines, openTimed } = require('./jobs');
+const { fullM049, writeFolder, launch, engines, openTimed, moduleSize } = require('./jobs');
 
 const pages = process.argv.slice(2).map((dir) => path.resolve(dir));
 const runs = Number(process.env.RUNS || 21);
@@ -79,13 +79,11 @@ async function measure(engine, work, job) {
     fs.rmSync(work, { recursive: true, force: true });
   }
   const pageDir = pages[0];
-  const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
-  const wasm = /const base64 = '([A-Za-z0-9+/=]+)'/.exec(script);
   const page = fs
     .readdirSync(pageDir)
     .map((name) => fs.statSync(path.join(pageDir, name)).size)
     .reduce((a, b) => a + b, 0);
-  console.log(`WebAssembly module:         ${(Buffer.from(wasm[1], 'base64').length / 1024).toFixed(1)} KiB`);
+  console.log(`WebAssembly module:         ${(moduleSize(pageDir) / 1024).toFixed(1)} KiB`);
   console.log(`the page's files:           ${(page / 1024).toFixed(1)} KiB`);
   console.log('the goals: ready within 1000 ms, packing under 100 ms, the module under 400 KiB');
 })();

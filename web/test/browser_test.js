@@ -17,7 +17,7 @@ const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
 const zlib = require('node:zlib');
-const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines, openTimed } = require('./jobs');
+const { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines, openTimed, moduleSize } = require('./jobs');
 
 const [pageDir, rompackPath, romdirPath, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const fileUrl = 'file://' + path.join(pageDir, 'index.html');
@@ -873,11 +873,7 @@ function serve() {
     for (engine of engines) {
       figures.push(...(await runEngine()));
     }
-    const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
-    const wasm = /const base64 = '([A-Za-z0-9+/=]+)'/.exec(script);
-    if (wasm) {
-      figures.push(`the WebAssembly module is ${Buffer.from(wasm[1], 'base64').length} bytes`);
-    }
+    figures.push(`the WebAssembly module is ${moduleSize(pageDir)} bytes`);
   } finally {
     if (!process.env.KEEP_WORK) {
       fs.rmSync(work, { recursive: true, force: true });

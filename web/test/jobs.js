@@ -106,4 +106,11 @@ async function openTimed(page, url) {
   return page.evaluate(() => window.readyAt);
 }
 
-module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines, openTimed };
+// The size in bytes of the WebAssembly module that the page in `pageDir`
+// holds in base64 in rompack-wasm.js.
+function moduleSize(pageDir) {
+  const script = fs.readFileSync(path.join(pageDir, 'rompack-wasm.js'), 'utf8');
+  return Buffer.from(/const base64 = '([A-Za-z0-9+/=]+)'/.exec(script)[1], 'base64').length;
+}
+
+module.exports = { pattern, patternChecksums, workedExample, fullM049, writeFolder, launch, engines, openTimed, moduleSize };
