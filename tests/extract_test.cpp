@@ -84,14 +84,14 @@ TEST(ExtractPrograms, RefusesHostileNamesAndNeverWritesOutsideTheFolder) {
         "entry 4: the name '\\x01BAD' is not safe to write; not extracted",
         "entry 5: the name '.' is not safe to write; not extracted",
         "entry 6: the name '' is not safe to write; not extracted",
-        "entry 8: " + testing::native(out + "/OK.COM") +
-            " was written in this run already, from entry 7 of M048X.ROM; not extracted",
         "cannot be rebuilt: the name of entry 1 (..) cannot stand in a list file",
     };
     EXPECT_EQ(extract(image, out, true).problems, expected);
+    // The second OK.COM in a folder of its own, below the extraction's.
     auto files = dir.snapshot();
-    EXPECT_EQ(files.size(), 2u);  // the folder and OK.COM
+    EXPECT_EQ(files.size(), 4u);
     EXPECT_TRUE(files.count("out/OK.COM"));
+    EXPECT_TRUE(files.count("out/8/OK.COM"));
 }
 
 TEST(ExtractPrograms, RefusesNamesThePlatformCannotHoldAsFiles) {

@@ -100,6 +100,55 @@ TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
     }
 }
 
+TEST(PlanRebuild, GivesBackTiesAndTwinsAsTheyWentIn) {
+    const testing::TempDir dir;  // where the extracted files go for rompack
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> programs;  // in the list's order
+        std::vector<std::uint64_t> lengths;                         // in the image's order
+        std::string entries;                                        // the list after its first line
+    };
+    const Case cases[] = {
+        // rompack moved A.COM, the first of the tie, last: the list puts it
+        // back first, and neither program gains a byte.
+        {"a tie", {{"A.COM", "x\n"}, {"B.COM", "x\n"}}, {2, 2}, "A.COM\nB.COM\n"},
+        // B.COM went last; A.COM ties with it once its zero is dropped, and
+        // gives way to it in the list.
+        {"a tie ending in zeros",
+         {{"A.COM", std::string("ab\0", 3)}, {"B.COM", "ab"}, {"C.COM", std::string("xyz\0\0", 5)}},
+         {2, 3, 2},
+         "B.COM\nC.COM\nA.COM\n"},
+        // The second and later of a name in a folder of their own.
+        {"twins",
+         {{"HELLO.COM", "first"}, {"HELLO.COM", "second!"}},
+         {7, 5},
+         "HELLO.COM\n2/HELLO.COM\n"},
+        {"alike but for letter case",
+         {{"HELLO.COM", "first"}, {"hello.com", "second!"}},
+         {7, 5},
+         "hello.com\n2/HELLO.COM\n"},
+        {"a twin's folder named as a program",
+         {{"A.COM", "first"}, {"A.COM", "second"}, {"2", "x"}},
+         {5, 6, 1},
+         "A.COM\n2_/A.COM\n2\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<FileContent> files;
+        for (const auto& [name, bytes] : c.programs) {
+            files.push_back({name, Bytes(bytes.begin(), bytes.end()), unplaced_sector});
+        }
+        const BuiltImage built = build_image("M048", std::move(files)).value_or_throw<InputError>();
+        const Planned planned = plan(built.bytes());
+        ASSERT_EQ(testing::text_of(planned.rebuild.failure), "") << c.label;
+        EXPECT_EQ(planned.rebuild.lengths, c.lengths) << c.label;
+        EXPECT_EQ(names_in_list(planned.rebuild.list_text), c.entries) << c.label;
+        EXPECT_EQ(testing::check_rebuild(planned.report, planned.image, planned.rebuild,
+                                         built.free_blocks, (dir.path() / c.label).string()),
+                  "")
+            << c.label;
+    }
+}
+
 TEST(PlanRebuild, NamesTheImageByItsFileNameWithItsMode) {
     struct Case {
         const char* modus;
@@ -160,8 +209,7 @@ TEST(PlanRebuild, RefusesWhatRompackCannotHaveWritten) {
         {"not the smallest remainder last", in_given_order({4096, 100}),
          "cannot be rebuilt: entry 2 (F1.C) is placed last, but entry 1 (F0.C) has a smaller "
          "length mod 4096, which rompack would have placed last"},
-        {"one name twice", named({{"A", "COM"}, {"A", "COM"}}),
-         "cannot be rebuilt: two programs are named A.COM, and one folder cannot hold both"},
+        {"no image", Bytes(262144, 0xFF), "cannot be rebuilt: it is no image"},
         {"no stem", named({{"", "COM"}}),
          "cannot be rebuilt: rompack would write another image, differing at offset 0x3FE01"},
         {"a path for a name", named({{"A/B", ""}}),
@@ -209,9 +257,11 @@ TEST(PlanRebuild, KeepsTheDotOfAStemWithoutAnExtension) {
 TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
     const testing::TempDir dir;  // where the extracted files go for rompack
     // Random jobs near every 128- and 4096-byte boundary, empty and whole-block
-    // programs, full images, both modes, programs ending in zeros.
+    // programs, full images, both modes, programs ending in zeros, ties and
+    // twins: each comes back no longer than it went in.
     std::mt19937_64 random(20261221);
     int rebuilt = 0;
+    int twins = 0;
     for (int round = 0; round < 300; ++round) {
         testing::RandomJob job = testing::random_job(random);
         BuiltImage built;
@@ -230,9 +280,12 @@ TEST(PlanRebuild, RebuildsEveryImageThatRompackWrites) {
                                          dir.path().string()),
                   "")
             << label;
+        EXPECT_EQ(testing::longer_than_it_went_in(planned.rebuild, built, job.modus), "") << label;
+        twins += planned.rebuild.list_text.find('/') != std::string::npos ? 1 : 0;
         ++rebuilt;
     }
     EXPECT_GT(rebuilt, 150) << "too few jobs fit their mode";
+    EXPECT_GT(twins, 20) << "too few jobs with twins";
 }
 
 }  // namespace

@@ -546,19 +546,24 @@ TEST_F(Romdir, PrintWritesWhatExtractWritesOrSaysWhyNot) {
 }
 
 TEST_F(Romdir, AnImageIdenticalToItsListHasTheListsLengthsRebuiltOrNot) {
-    // Two programs of one name: the image cannot be rebuilt, but with its
-    // list the true lengths are known, and --print and --extract use them.
-    dir.write("src/a/A.COM", "a");
-    dir.write("src/b/A.COM", "bb");
+    // An image whose file name ends in a no-break space, which no list's
+    // first line can end in: it cannot be rebuilt, but with its list the
+    // true lengths are known, and --print and --extract use them.
+    dir.write("src/A.COM", "a");
     dir.write("src/H.COM", "h");
-    dir.write("src/list.txt", "M048R\na/A.COM\nb/A.COM\nH.COM\n");
+    const std::string image = "M048R\xC2\xA0";
+    dir.write("src/list.txt", "M048R\nA.COM\nH.COM\n");
     ASSERT_EQ(run(ROMPACK_BINARY, {"src/list.txt"}).exit_status, 0);
-    const RunResult printed = romdir({"-c", "src/list.txt", "-p", "H.COM", "M048R.ROM"});
+    std::filesystem::rename(dir.path() / "M048R.ROM", dir.path() / std::filesystem::u8path(image));
+    const RunResult printed = romdir({"-c", "src/list.txt", "-p", "H.COM", image});
     EXPECT_EQ(printed.exit_status, 0) << printed.err;
     EXPECT_EQ(printed.out, "h");
-    const RunResult extracted = romdir({"-c", "src/list.txt", "-x", "out", "M048R.ROM"});
-    EXPECT_NE(extracted.out.find("cannot be rebuilt"), std::string::npos) << extracted.out;
-    EXPECT_NE(extracted.out.find("M048R.ROM: wrote " + testing::native("out/H.COM") + ", 1 byte\n"),
+    const RunResult extracted = romdir({"-c", "src/list.txt", "-x", "out", image});
+    EXPECT_NE(extracted.out.find("cannot be rebuilt: its file name cannot stand as a list file's "
+                                 "first line"),
+              std::string::npos)
+        << extracted.out;
+    EXPECT_NE(extracted.out.find(image + ": wrote " + testing::native("out/H.COM") + ", 1 byte\n"),
               std::string::npos)
         << extracted.out;
     EXPECT_EQ(dir.read("out/H.COM"), "h");
@@ -772,11 +777,11 @@ TEST_F(Romdir, WarnsOfNamesTheMachineCannotTellApart) {
 TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {
     // A holds a program named like itself and one named like B; B and C hold
     // H.COM, and C holds h.com too (made here: Windows could not tell the two
-    // program files apart for rompack).
+    // program files apart for rompack), which goes into a folder of its own.
     pack_files("M048A.ROM", {{"M048A.ROM", "first"}, {"M048B.ROM", "second"}}, "a");
     pack_files("M048B.ROM", {{"H.COM", "from B"}}, "b");
-    const Bytes c = build_image("M048", {{"h.com", Bytes{'l', 'o', 'w', 'e', 'r', 1}, -1},
-                                         {"H.COM", Bytes{'f', 'r', 'o', 'm', 'C'}, -1}})
+    const Bytes c = build_image("M048", {{"H.COM", Bytes{'f', 'r', 'o', 'm', ' ', 'C', 1}, -1},
+                                         {"h.com", Bytes{'l', 'o', 'w', 'e', 'r'}, -1}})
                         .value_or_throw<InputError>()
                         .bytes();
     dir.write("M048C.ROM", std::string(c.begin(), c.end()));
@@ -784,29 +789,20 @@ TEST_F(Romdir, NeverReplacesItsInputsOrWhatItWrote) {
     const RunResult result =
         romdir({"--extract", ".", "--force", "M048A.ROM", "M048B.ROM", "M048C.ROM"});
     EXPECT_EQ(result.exit_status, 1) << result.err;
-    // In A, M048A.ROM has the smaller length mod 4096 and was placed last;
-    // in C, h.com comes first.
-    std::vector<std::string> lines{
+    // In A, M048A.ROM has the smaller length mod 4096 and was placed last.
+    const std::vector<std::string> lines{
         "M048A.ROM: entry 1: M048B.ROM is one of this run's inputs; not extracted",
         "M048A.ROM: entry 2: M048A.ROM is one of this run's inputs; not extracted",
         "M048B.ROM: wrote H.COM, 6 bytes",
-        "M048C.ROM: entry 2: H.COM was written in this run already, from entry 1 of M048B.ROM; "
+        "M048C.ROM: entry 1: H.COM was written in this run already, from entry 1 of M048B.ROM; "
         "not extracted",
+        "M048C.ROM: wrote " + testing::native("2/h.com") + ", 5 bytes",
     };
-#ifdef _WIN32
-    // Windows names ignore the letter case: h.com is the H.COM that B wrote.
-    lines.push_back(
-        "M048C.ROM: entry 1: h.com was written in this run already, from entry 1 of "
-        "M048B.ROM; not extracted");
-    const std::string changes = "added H.COM\nadded M048B.list\n";
-#else
-    lines.push_back("M048C.ROM: wrote h.com, 6 bytes");
-    const std::string changes = "added H.COM\nadded M048B.list\nadded h.com\n";
-#endif
     for (const std::string& line : lines) {
         EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
     }
-    EXPECT_EQ(dir.changes_since(before), changes) << result.out;
+    EXPECT_EQ(dir.changes_since(before), "added 2\nadded 2/h.com\nadded H.COM\nadded M048B.list\n")
+        << result.out;
     EXPECT_EQ(dir.read("H.COM"), "from B");
 }
 

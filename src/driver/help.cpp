@@ -75,13 +75,14 @@ std::string rompack_help() {
 
 std::string romdir_usage() {
     return "Usage: romdir " + optional("json") + " " + optional("compare") + " [" +
-           spelled("extract") + " " + optional("force") + "] " + optional("only") +
-           "... IMAGE...\n"
+           spelled("extract") + " " + optional("force") + "] " + optional("only") + "... " +
+           optional("all-problems") +
+           " IMAGE...\n"
            "       romdir " +
            optional("compare") + " " + optional("force") + " " + spelled("print") +
            " IMAGE\n"
            "       romdir " +
-           optional("json") + " " + spelled("diff") + " OLD NEW\n";
+           optional("json") + " " + optional("all-problems") + " " + spelled("diff") + " OLD NEW\n";
 }
 
 std::string romdir_help() {
@@ -90,7 +91,8 @@ std::string romdir_help() {
     });
     std::string text = "Lists and checks ROM images of mode " + sizes +
                        ".\n"
-                       "IMAGE may be - for standard input.\n"
+                       "IMAGE may be - for standard input, or a chip read back, up to 8 MiB,\n"
+                       "that holds an image in its first bytes.\n"
                        "\n";
     // "  -c, --compare=LIST     compare ...", each help line from one column.
     constexpr std::size_t help_column = 25;
@@ -114,9 +116,10 @@ std::string romdir_help() {
            "Short options go together as tools take them: -jx out.\n"
            "\n"
            "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"
-           "(with --diff, when the images differ; with --print, when no entry or two have\n"
-           "the name), 2 when an image cannot be read, a file cannot be written,\n"
-           "standard output is one of the files read, or the command line is wrong.\n";
+           "(with --diff, when the files do not hold the same image; with --print, when\n"
+           "no entry or two have the name, or its bytes are in doubt, written or not),\n"
+           "2 when an image cannot be read, a file cannot be written, standard output\n"
+           "is one of the files read, or the command line is wrong.\n";
 }
 
 }  // namespace rompack

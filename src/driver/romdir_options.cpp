@@ -34,7 +34,7 @@ Outcome check_options(const RomdirOptions& options) {
     if (options.diff) {
         if (options.compare || options.extract || options.print || !options.only.empty() ||
             options.force) {
-            return Failure{"--diff goes with no other option but --json"};
+            return Failure{"--diff goes with no other option but --json and --all-problems"};
         }
         if (options.images.size() != 2) {
             return Failure{"--diff takes two images, the old one and the new one"};
@@ -42,7 +42,7 @@ Outcome check_options(const RomdirOptions& options) {
         return {};
     }
     if (options.print) {
-        if (options.json || options.extract || !options.only.empty()) {
+        if (options.json || options.extract || !options.only.empty() || options.all_problems) {
             return Failure{"--print goes with no other option but --compare and --force"};
         }
         if (options.images.size() != 1) {

@@ -21,6 +21,7 @@ struct RomdirOptions {
     std::vector<std::string> only;       // patterns of the programs to show and extract
     std::optional<std::string> print;    // the program to write to standard output
     bool diff = false;                   // what changed from the first image to the second
+    bool all_problems = false;           // every problem in the text, not the first 20
     bool force = false;
     bool help = false;
     bool version = false;
@@ -51,17 +52,23 @@ inline constexpr RomdirOption romdir_options[] = {
      false, [](RomdirOptions& o, const char* v) { o.extract = v; }},
     {"only", 'o', "PATTERN",
      "list and extract only the programs whose names match\n"
-     "PATTERN (* any characters, ? any one); again for more",
+     "PATTERN (* any characters, ? any one), or entry #N;\n"
+     "again for more",
      true, [](RomdirOptions& o, const char* v) { o.only.emplace_back(v); }},
     {"print", 'p', "NAME",
-     "write the program NAME to standard output, and nothing\n"
-     "else (not to a terminal without --force)",
+     "write the program NAME (or entry #N) to standard\n"
+     "output and nothing else; not to a terminal, and not\n"
+     "bytes in doubt (its entry damaged, an image unlike\n"
+     "the --compare list's), without --force",
      false, [](RomdirOptions& o, const char* v) { o.print = v; }},
     {"diff", 'd', nullptr, "what changed from the image OLD to the image NEW", false,
      [](RomdirOptions& o, const char*) { o.diff = true; }},
+    {"all-problems", 'a', nullptr, "say every problem of an image, not only the first 20", false,
+     [](RomdirOptions& o, const char*) { o.all_problems = true; }},
     {"force", 'f', nullptr,
      "with --extract, replace files that are already there;\n"
-     "with --print, write to a terminal too",
+     "with --print, write to a terminal too, and write\n"
+     "bytes in doubt (exit status 1 all the same)",
      false, [](RomdirOptions& o, const char*) { o.force = true; }},
     {"help", 'h', nullptr, "print this help", false,
      [](RomdirOptions& o, const char*) { o.help = true; }},
@@ -74,8 +81,9 @@ inline constexpr RomdirOption romdir_options[] = {
 // a short form for each, bundled as "-jx out", options anywhere before
 // "--"), or why it is not one: an unknown option, an option without its
 // value or with a value it does not take, an option given twice (but
-// --only), --force without --extract or --print, --diff or --print with
-// other options than theirs or another number of images, or no image.
+// --only), --force without --extract or --print, --diff (with --json and
+// --all-problems) or --print (with --compare and --force) with other
+// options than theirs or another number of images, or no image.
 Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args);
 
 }  // namespace rompack

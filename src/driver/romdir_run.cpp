@@ -30,6 +30,12 @@ struct CompareList {
     int status = 0;
 };
 
+// The message of the --compare list `list`, as romdir says it when it checks
+// no image for it.
+std::string list_says(const std::string& list, const std::string& message) {
+    return "the list " + list + ": " + message + "; no image was checked";
+}
+
 CompareList read_compare_list(const RomdirOptions& options, bool keep_failure, Output& err) {
     CompareList list;
     if (!options.compare) {
@@ -47,7 +53,8 @@ CompareList read_compare_list(const RomdirOptions& options, bool keep_failure, O
                 .value_or_throw<InputError>();
     } catch (InputError& error) {
         if (!keep_failure) {
-            throw;
+            // rompack's message, said as the list's, before any image is read.
+            throw InputError(list_says(*options.compare, error.message()));
         }
         list.failure = std::make_shared<const Failure>(Failure{error.release_message()});
         list.status = 1;
@@ -88,7 +95,7 @@ struct Inspected {
 Expected<Inspected> inspect_one(const std::string& path, const inspect::InspectRequest& request,
                                 Output& err, bool keep_first = false) {
     Expected<file_system::BoundedContent> content =
-        file_system::read_at_most(path, inspect::largest_image, keep_first);
+        file_system::read_at_most(path, inspect::largest_read, keep_first);
     if (!content) {
         err << "romdir: " << path << ": " << content.failure().message << "\n";
         return std::move(content.failure());
@@ -140,7 +147,7 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
     const CompareList list = read_compare_list(options, true, err);
     if (list.failure) {
         if (list.status == 1) {
-            err << "romdir: " << list.failure->message << "\n";
+            err << "romdir: " << list_says(*options.compare, list.failure->message) << "\n";
         }
         return list.status;
     }
@@ -155,23 +162,48 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
         return 2;
     }
     const inspect::Inspection& inspection = inspected->inspection;
+    const std::vector<inspect::ProgramEntry>& programs = inspection.report.programs;
+    const auto said = [&](const std::string& message) {
+        err << "romdir: " << path << ": " << message << "\n";
+    };
+    if (inspection.report.kind != inspect::FileKind::image) {
+        said(inspection.report.problems.front());
+        return 1;
+    }
+    // The program of that name, or of that entry's number (#N).
     const std::string& name = *options.print;
+    const std::optional<std::uint64_t> number = inspect::entry_number(name);
     std::vector<std::size_t> named;
-    for (std::size_t k = 0; k < inspection.report.programs.size(); ++k) {
-        if (inspection.report.programs[k].name == name) {
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
+                   : programs[k].name == name) {
             named.push_back(k);
         }
     }
-    const auto entry = [&](std::size_t k) { return inspection.report.programs[k].index; };
-    if (named.size() != 1) {
-        err << "romdir: " << path << ": "
-            << (named.empty()
-                    ? "no entry is named " + inspect::printable(name) +
-                          inspect::letter_case_hint(inspection.report.programs, name, false)
-                    : "entries " + std::to_string(entry(named[0])) + " and " +
-                          std::to_string(entry(named[1])) + " are both named " +
-                          inspect::printable(name))
-            << "\n";
+    if (number) {
+        for (const std::string& note : inspect::numbers_named(programs, name)) {
+            said("warning: " + note);
+        }
+    }
+    if (named.empty()) {
+        said(number ? inspect::no_such_entry(programs, name)
+                    : "no entry is named " + inspect::printable(name) +
+                          inspect::letter_case_hint(programs, name, false));
+        return 1;
+    }
+    if (named.size() > 1) {
+        std::string entries;
+        std::string numbers;
+        for (std::size_t k = 0; k < named.size(); ++k) {
+            const std::string joiner = k == 0 ? "" : k + 1 == named.size() ? " and " : ", ";
+            entries += joiner + std::to_string(programs[named[k]].index);
+            numbers += (k == 0                  ? ""
+                        : k + 1 == named.size() ? " or "
+                                                : ", ") +
+                       std::string("#") + std::to_string(programs[named[k]].index);
+        }
+        said("entries " + entries + (named.size() == 2 ? " are both named " : " are all named ") +
+             inspect::printable(name) + "; print one by its number: " + numbers);
         return 1;
     }
     // What --extract would refuse, --print refuses; what makes the bytes
@@ -179,10 +211,10 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
     // replaces nothing without it.
     const inspect::ProgramDoubts doubts = inspect::doubts_about(inspection, named[0]);
     if (doubts.failure) {
-        err << "romdir: " << path << ": " << doubts.failure->message << "\n";
+        said(doubts.failure->message);
     }
     for (const std::string& problem : doubts.problems) {
-        err << "romdir: " << path << ": " << problem << "\n";
+        said(problem);
     }
     const bool doubtful = doubts.failure || !doubts.problems.empty();
     if (doubts.failure || (doubtful && !options.force)) {
@@ -222,7 +254,7 @@ int diff_two(const RomdirOptions& options, Output& out, Output& err) {
     }
     const inspect::DiffVerdict verdict = inspect::diff_files(sides[0], sides[1]);
     out << (options.json ? inspect::json_diff(sides[0], sides[1], verdict)
-                         : inspect::text_diff(sides[0], sides[1], verdict));
+                         : inspect::text_diff(sides[0], sides[1], verdict, options.all_problems));
     if (sides[0].failure || sides[1].failure) {
         return 2;
     }
@@ -289,7 +321,7 @@ int run_romdir(const std::vector<std::string>& args, Output& out, Output& err) {
             inspect::write_json_item(out, listing, !printed);
             printed = true;
         } else if (!listing.failure) {
-            out << (printed ? "\n" : "") << inspect::text_listing(listing);
+            out << (printed ? "\n" : "") << inspect::text_listing(listing, options.all_problems);
             printed = true;
         }
     });

@@ -28,7 +28,9 @@ std::string where_in(const BuiltImage& expected, std::uint64_t offset) {
         const std::uint64_t start =
             static_cast<std::uint64_t>(file.starting_sector) * config.sector_size;
         const std::uint64_t length = file.content.size();
-        const std::string label = "entry " + std::to_string(k + 1) + " (" + file.filename + ")";
+        // The list's name, which may hold any ASCII byte, as every name is shown.
+        const std::string label =
+            "entry " + std::to_string(k + 1) + " (" + printable(file.filename) + ")";
         if (offset >= start && offset < start + length) {
             return label;
         }
@@ -41,7 +43,7 @@ std::string where_in(const BuiltImage& expected, std::uint64_t offset) {
 }
 
 std::string size_and_mode(std::uint64_t size, bool exact, const std::string& modus) {
-    return (exact ? "" : "more than ") + std::to_string(size) + " bytes (" +
+    return (exact ? "" : "more than ") + byte_count(size) + " (" +
            (modus.empty() ? "no mode" : "mode " + modus) + ")";
 }
 
@@ -52,10 +54,12 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
     Comparison comparison;
     comparison.list = list;
     const std::uint64_t expected_size = expected.pieces.size();
-    if (!actual_report.whole || actual_report.size != expected_size) {
+    // A read-back is compared by the image it holds, whose size is its mode's.
+    const std::uint64_t size =
+        actual_report.read_back ? actual_report.read_back->image_size : actual_report.size;
+    if (!actual_report.whole || size != expected_size) {
         comparison.sizes =
-            "this image is " +
-            size_and_mode(actual_report.size, actual_report.size_exact, actual_report.modus) +
+            "this image is " + size_and_mode(size, actual_report.size_exact, actual_report.modus) +
             ", the list's " +
             size_and_mode(expected_size, true, std::string(mode_of_size(expected_size)->code));
         return comparison;

@@ -9,11 +9,10 @@
 
 namespace rompack::inspect {
 
-// Compares an image (its bytes and its report) with the one built from a
-// list file. Images of two sizes differ in their sizes (and modes), which is
-// all that is said then; else the first differing offset is named with what
-// it falls in: a program's data, the zero fill after it, the zeros before the
-// directory, or a directory entry.
+// Compares an image (its bytes, a read-back's first ones, and its report)
+// with the one built from a list file. Images of two sizes differ in their sizes (and modes), which
+// is all that is said then; else the first differing offset is named with what it falls in: a
+// program's data, the zero fill after it, the zeros before the directory, or a directory entry.
 Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
                           const ImageReport& actual_report, const std::string& list);
 

@@ -12,10 +12,11 @@ namespace {
 
 // The bytes of a program's recorded length, cut at the image's end.
 std::span<const std::uint8_t> program_bytes(const DiffSide& side, const ProgramEntry& program) {
-    const std::uint64_t start = std::min<std::uint64_t>(program.offset, side.bytes.size());
+    const std::span<const std::uint8_t> image = side.image();
+    const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
     const std::uint64_t length =
-        std::min<std::uint64_t>(program.recorded_length, side.bytes.size() - start);
-    return side.bytes.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+        std::min<std::uint64_t>(program.recorded_length, image.size() - start);
+    return image.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
 }
 
 // The first offset at which the two differ, or nothing when they are the same.
@@ -70,11 +71,33 @@ std::string change_line(const DiffSide& old_image, const DiffSide& new_image,
            entry_at(new_image.path, change.new_entry, change.new_sector);
 }
 
+// What a read-back holds past its image, after "the rest of FILE, N bytes, ".
+std::string rest_words(const ReadBack& read_back) {
+    switch (read_back.rest) {
+        case ReadBack::Rest::erased:
+            return "is erased";
+        case ReadBack::Rest::mirror:
+            return "repeats it";
+        case ReadBack::Rest::other:
+            break;
+    }
+    return "is neither erased nor a repeat of it from offset " + hex(read_back.departs, 5);
+}
+
 std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
                          const ImageDiff& diff) {
     const std::string both = old_image.path + " and " + new_image.path;
     if (diff.same()) {
-        return both + " are the same";
+        const bool read_back = old_image.report.read_back || new_image.report.read_back;
+        std::string line = both + (read_back ? " hold the same image" : " are the same");
+        for (const DiffSide* side : {&old_image, &new_image}) {
+            if (const std::optional<ReadBack>& read_back = side->report.read_back) {
+                line += "; the rest of " + side->path + ", " +
+                        byte_count(side->report.size - read_back->image_size) + ", " +
+                        rest_words(*read_back);
+            }
+        }
+        return line;
     }
     if (diff.changes.empty()) {
         return both + " hold the same programs, but differ at offset " + hex(*diff.elsewhere, 5) +
@@ -95,23 +118,15 @@ std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
 }
 
 std::string json_side(const DiffSide& side) {
-    const ImageReport& report = side.report;
     if (side.failure) {
         return "{\"path\": " + json_string(side.path) +
-               ", \"size\": null, \"mode\": null, \"crc32\": null, \"entries_used\": null, "
+               ", \"kind\": null, \"size\": null, \"mode\": null, \"crc32\": null, "
+               "\"read_back\": null, \"entries_used\": null, \"entries_total\": null, "
                "\"blocks_free\": null, \"blocks_total\": null, \"problems\": [], \"error\": " +
                json_string(side.failure->message) + "}";
     }
-    return "{\"path\": " + json_string(side.path) +
-           ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null") +
-           ", \"mode\": " +
-           (report.modus.empty() ? std::string("null") : json_string(report.modus)) +
-           ", \"crc32\": " +
-           (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null")) +
-           ", \"entries_used\": " + std::to_string(report.programs.size()) +
-           ", \"blocks_free\": " + std::to_string(report.blocks_free) +
-           ", \"blocks_total\": " + std::to_string(report.blocks_total) + ", \"problems\": [" +
-           json_items(report.problems) + "], \"error\": null}";
+    return "{\"path\": " + json_string(side.path) + ", " + json_report_fields(side.report) +
+           ", \"problems\": [" + json_items(side.report.problems) + "], \"error\": null}";
 }
 
 std::string json_number_or_null(bool present, std::uint64_t value) {
@@ -132,10 +147,15 @@ std::string json_change(const EntryChange& change) {
            json_number_or_null(change.kind == EntryChange::Kind::changed, change.offset) + "}";
 }
 
-// A file's size as a message says it.
+// A file's size as a message says it: "1 byte", "more than 8388608 bytes".
 std::string size_of(const DiffSide& side) {
-    return side.report.size_exact ? std::to_string(side.report.size)
-                                  : "more than " + std::to_string(side.report.size);
+    return side.report.size_exact ? byte_count(side.report.size)
+                                  : "more than " + byte_count(side.report.size);
+}
+
+// True when all of the file was read: it ended where romdir read it to.
+bool read_to_its_end(const DiffSide& side) {
+    return side.whole || (side.report.size_exact && side.report.size == side.bytes.size());
 }
 
 // The last line of a comparison by bytes.
@@ -147,22 +167,21 @@ std::string byte_line(const DiffSide& old_image, const DiffSide& new_image,
     }
     if (bytes.unread_rest) {
         std::string line = both + " are the same in their first " +
-                           std::to_string(old_image.bytes.size()) +
-                           " bytes, and romdir reads no further";
+                           byte_count(old_image.bytes.size()) + ", and romdir reads no further";
         if (old_image.report.size_exact && new_image.report.size_exact &&
             old_image.report.size != new_image.report.size) {
-            line += "; " + old_image.path + " is " + size_of(old_image) + " bytes, " +
-                    new_image.path + " " + size_of(new_image);
+            line += "; " + old_image.path + " is " + size_of(old_image) + ", " + new_image.path +
+                    " " + size_of(new_image);
         }
         return line;
     }
     const std::uint64_t offset = *bytes.offset;
     std::string line = both + " differ at offset " + hex(offset, 5);
     for (const auto* side : {&old_image, &new_image}) {
-        if (side->whole && side->bytes.size() == offset) {
+        if (read_to_its_end(*side) && side->bytes.size() == offset) {
             const DiffSide& other = side == &old_image ? new_image : old_image;
-            line += ", where " + side->path + " ends (" + size_of(*side) + " bytes; " + other.path +
-                    " " + size_of(other) + ")";
+            line += ", where " + side->path + " ends (" + size_of(*side) + "; " + other.path + " " +
+                    size_of(other) + ")";
             break;
         }
     }
@@ -208,7 +227,7 @@ ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image) {
         }
     }
     if (diff.changes.empty()) {
-        diff.elsewhere = first_difference(old_image.bytes, new_image.bytes);
+        diff.elsewhere = first_difference(old_image.image(), new_image.image());
     }
     return diff;
 }
@@ -223,7 +242,7 @@ ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b) {
     if (comparison.offset) {
         return comparison;
     }
-    if (a.whole && b.whole) {
+    if (read_to_its_end(a) && read_to_its_end(b)) {
         comparison.same = true;
     } else {
         comparison.unread_rest = true;  // both read as far as romdir reads
@@ -237,21 +256,24 @@ DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image) {
     if (old_image.sound() && new_image.sound()) {
         verdict.by_entries = true;
         verdict.entries = diff_images(old_image, new_image);
+        for (const DiffSide* side : {&old_image, &new_image}) {
+            verdict.other_rest =
+                verdict.other_rest ||
+                (side->report.read_back && side->report.read_back->rest == ReadBack::Rest::other);
+        }
     }
     return verdict;
 }
 
 std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
-                      const DiffVerdict& verdict) {
+                      const DiffVerdict& verdict, bool all_problems) {
     std::string text;
     for (const DiffSide* side : {&old_image, &new_image}) {
         if (side->failure) {
             continue;  // said on standard error
         }
-        text += side->path + ": " + header_line(side->report) + "\n";
-        for (const std::string& problem : side->report.problems) {
-            text += side->path + ": " + problem + "\n";
-        }
+        text += side->path + ": " + header_line(side->report) + "\n" +
+                problem_text(side->path, side->report, all_problems);
     }
     if (old_image.failure || new_image.failure) {
         return text;
@@ -273,8 +295,10 @@ std::string json_diff(const DiffSide& old_image, const DiffSide& new_image,
     }
     const ImageDiff& entries = verdict.entries;
     return "{\"old\": " + json_side(old_image) + ",\n \"new\": " + json_side(new_image) +
-           ",\n \"same\": " + (verdict.bytes.same ? "true" : "false") + ",\n \"changes\": [" +
-           changes + (changes.empty() ? "]" : "\n ]") + ",\n \"elsewhere\": " +
+           ",\n \"same\": " + (verdict.bytes.same ? "true" : "false") +
+           ",\n \"same_image\": " + (verdict.same_and_sound() ? "true" : "false") +
+           ",\n \"changes\": [" + changes + (changes.empty() ? "]" : "\n ]") +
+           ",\n \"elsewhere\": " +
            (entries.elsewhere ? std::to_string(*entries.elsewhere) : "null") + ",\n \"offset\": " +
            (verdict.bytes.offset ? std::to_string(*verdict.bytes.offset) : "null") +
            ",\n \"unread_rest\": " + (verdict.bytes.unread_rest ? "true" : "false") + "}\n";

@@ -21,11 +21,12 @@ struct DiffSide {
     std::span<const std::uint8_t> bytes;  // all of it, or its first bytes when not `whole`
     bool whole = true;                    // false when it is larger than an image
     Outcome failure;                      // why it could not be read: then nothing else
-    // A sound image: one of a mode, whole, without problems. Only two such
-    // are compared entry by entry; any other pair by their bytes alone.
-    bool sound() const {
-        return !failure && whole && !report.modus.empty() && report.problems.empty();
-    }
+    // Holds a sound image: one of a mode, whole, without problems, maybe the
+    // first part of a read-back whatever its rest. Only two such are compared
+    // entry by entry; any other pair by their bytes alone.
+    bool sound() const { return !failure && holds_sound_image(report); }
+    // The image's bytes: a read-back's first ones, else all that were read.
+    std::span<const std::uint8_t> image() const { return image_part(report, bytes); }
 };
 
 // How the bytes of two files compare, as far as they were read.
@@ -63,10 +64,10 @@ struct ImageDiff {
     bool same() const { return changes.empty() && !elsewhere; }
 };
 
-// Compares the images entry by entry, whatever their modes: programs are
-// matched by name, the n-th of a name in the old image with the n-th in the
-// new one; a program's bytes are those of its recorded length. One of the
-// same bytes is moved when its entry or its start sector differs.
+// Compares the images (a read-back's first bytes) entry by entry, whatever their modes: programs
+// are matched by name, the n-th of a name in the old image with the n-th in the new one; a
+// program's bytes are those of its recorded length. One of the same bytes is moved when its entry
+// or its start sector differs.
 ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image);
 
 // What --diff says of two files: for two sound images the changes entry by
@@ -76,23 +77,29 @@ struct DiffVerdict {
     ImageDiff entries;     // for two sound images
     ByteComparison bytes;  // always, where both were read
     bool by_entries = false;
-    // True when the two are sound images and the same: the exit status is 0
+    // A read-back's rest that is neither erased nor a repeat of its image.
+    bool other_rest = false;
+    // True when the two hold the same sound image, each file all of it or a
+    // read-back whose rest is erased or repeats it: the exit status is 0
     // then alone.
-    bool same_and_sound() const { return by_entries && entries.same(); }
+    bool same_and_sound() const { return by_entries && entries.same() && !other_rest; }
 };
 
 // Compares the two files: entry by entry when both are sound images, else by
 // their bytes.
 DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image);
 
-// The verdict as text: a line for each file as romdir lists it, its problems,
-// a line for each change, and a last line that says whether they are the
-// same, or where their bytes differ.
+// The verdict as text: a line for each file as romdir lists it, its problems
+// (the first 20 and how many more, unless `all_problems`), a line for each
+// change, and a last line that says whether they are the same (or hold the
+// same image, and what a read-back holds past it), or where their bytes
+// differ.
 std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
-                      const DiffVerdict& verdict);
+                      const DiffVerdict& verdict, bool all_problems = false);
 
-// The verdict as one JSON object: old and new (path, size, mode, crc32,
-// entries_used, blocks_free, blocks_total, problems, error), same, changes
+// The verdict as one JSON object: old and new (path, the fields of
+// json_report_fields, problems, error), same (every byte), same_image (the
+// exit status's verdict: the same sound image), changes
 // (change, name, old_entry, old_sector, new_entry, new_sector, offset, each
 // null where it does not apply), elsewhere (an offset outside the programs,
 // or null), offset (the first offset at which the bytes differ, or null) and

@@ -12,6 +12,10 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return upper(x) == upper(y); });
@@ -51,28 +55,97 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
                              bool is_pattern) {
     const std::string lead = "; names are compared with letter case: ";
+    const auto named = [](const ProgramEntry& program) {
+        return "entry " + std::to_string(program.index) + " is named " + printable(program.name);
+    };
     if (!is_pattern) {
         for (const ProgramEntry& program : programs) {
             if (equal_ignoring_case(program.name, pattern)) {
-                return lead + "entry " + std::to_string(program.index) + " is named " +
-                       printable(program.name);
+                return lead + named(program);
             }
         }
         return "";
     }
-    // Whatever the letter case: both in capitals.
-    std::string capitals(pattern);
-    std::transform(capitals.begin(), capitals.end(), capitals.begin(), upper);
-    const auto count = std::count_if(programs.begin(), programs.end(), [&](const ProgramEntry& p) {
-        std::string name = p.name;
-        std::transform(name.begin(), name.end(), name.begin(), upper);
-        return matches_pattern(name, capitals);
-    });
-    if (count == 0) {
+    const auto in_case = [](std::string_view text, char (*change)(char)) {
+        std::string changed(text);
+        std::transform(changed.begin(), changed.end(), changed.begin(), change);
+        return changed;
+    };
+    const std::string capitals = in_case(pattern, upper);
+    std::vector<const ProgramEntry*> found;
+    for (const ProgramEntry& program : programs) {
+        if (matches_pattern(in_case(program.name, upper), capitals)) {
+            found.push_back(&program);
+        }
+    }
+    if (found.empty()) {
         return "";
     }
-    return lead + std::to_string(count) + (count == 1 ? " entry matches '" : " entries match '") +
-           printable(capitals) + "'";
+    // The pattern in capitals or in small letters, where that matches every
+    // one of them, as such names mostly are; else the names themselves.
+    for (const std::string& other : {capitals, in_case(pattern, lower)}) {
+        if (std::all_of(found.begin(), found.end(),
+                        [&](const ProgramEntry* p) { return matches_pattern(p->name, other); })) {
+            return lead + count_of(found.size(), "entry", "entries") +
+                   (found.size() == 1 ? " matches '" : " match '") + printable(other) + "'";
+        }
+    }
+    if (found.size() == 1) {
+        return lead + named(*found.front());
+    }
+    std::string names;
+    constexpr std::size_t most = 3;
+    for (std::size_t k = 0; k < std::min(found.size(), most); ++k) {
+        names += (k == 0 ? "" : ", ") + printable(found[k]->name);
+    }
+    return lead + count_of(found.size(), "entry", "entries") +
+           " match it whatever the case: " + names + (found.size() > most ? ", ..." : "");
+}
+
+std::optional<std::uint64_t> entry_number(std::string_view text) {
+    if (text.size() < 2 || text.front() != '#' ||
+        !std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t number = 0;
+    for (const char c : text.substr(1)) {
+        // Past any entry's number it stays past: no such entry.
+        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(c - '0'), 1000);
+    }
+    return number;
+}
+
+std::string no_such_entry(const std::vector<ProgramEntry>& programs, std::string_view number) {
+    std::string used;
+    bool from_one = true;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        from_one = from_one && programs[k].index == static_cast<int>(k + 1);
+        used += (k == 0 ? "" : ", ") + std::to_string(programs[k].index);
+    }
+    const std::string lead = "no entry " + std::string(number) + ": ";
+    if (programs.empty()) {
+        return lead + "no entry is used";
+    }
+    if (programs.size() == 1) {
+        return lead + "only entry " + used + " is used";
+    }
+    if (from_one) {
+        return lead + "entries 1 to " + std::to_string(programs.size()) + " are used";
+    }
+    return lead + "the entries used are " + used;
+}
+
+std::vector<std::string> numbers_named(const std::vector<ProgramEntry>& programs,
+                                       std::string_view number) {
+    std::vector<std::string> notes;
+    for (const ProgramEntry& program : programs) {
+        if (program.name == number) {
+            notes.push_back(std::string(number) + " is an entry's number; entry " +
+                            std::to_string(program.index) + ", named " + std::string(number) +
+                            ", is #" + std::to_string(program.index));
+        }
+    }
+    return notes;
 }
 
 std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +18,32 @@ namespace rompack::inspect {
 bool matches_pattern(std::string_view name, std::string_view pattern);
 
 // What to add to "... matches no entry" (or, for a `name` that is no
-// pattern, "no entry is named ...") where letter case is why: "; names are
-// compared with letter case: 3 entries match '*.COM'" (the pattern in
-// capitals, as such names mostly are; for a name, "...: entry 2 is named
-// HELLO.COM"), or "" when no entry matches whatever the case.
+// pattern, "no entry is named ...") where letter case is why, each word of it
+// true: "; names are compared with letter case: 3 entries match '*.COM'" (the
+// pattern in capitals or in small letters, where that matches every entry
+// that the pattern matches whatever the case), "...: entry 2 is named
+// HELLO.COM" (for one), "...: 2 entries match it whatever the case:
+// GAME.BAS, game.bas" (for more, the first three named), or "" when no entry
+// matches whatever the case.
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
                              bool is_pattern = true);
+
+// The entry's number that `text` gives in the form #N (the listing's
+// column "#", N its digits), which no name can be taken for, as every
+// program can be chosen by its number; nothing for text of any other form.
+// A number past any entry's is some number past it.
+std::optional<std::uint64_t> entry_number(std::string_view text);
+
+// Why no program has the entry `number` (as given, "#7"): "no entry #7:
+// entries 1 to 3 are used" (or "only entry 1 is used", "the entries used are
+// 1, 2, 5", "no entry is used").
+std::string no_such_entry(const std::vector<ProgramEntry>& programs, std::string_view number);
+
+// A note for each program named as the number `number` ("#3") is written,
+// which that form does not choose: "#3 is an entry's number; entry 5, named
+// #3, is #5".
+std::vector<std::string> numbers_named(const std::vector<ProgramEntry>& programs,
+                                       std::string_view number);
 
 // A warning for each entry whose name the machine cannot tell from an
 // earlier entry's: the same name, or one that differs only in letter case;

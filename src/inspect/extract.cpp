@@ -130,6 +130,15 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
     for (const ProgramFile& program : plan.programs) {
         const std::string label = "entry " + std::to_string(program.entry) + ": ";
         Outcome why = program.failure;
+        if (!why && !program.folder.empty()) {
+            if (file_system::WriteOutcome made = file_system::create_folders(program.folder);
+                made.failure) {
+                extraction.failures.push_back(std::move(made.failure->message));
+                why = Failure{"the folder " + program.folder +
+                              (made.in_place ? " was made, but a power cut may undo it"
+                                             : " could not be made")};
+            }
+        }
         if (!why) {
             why = write_one(program.path,
                             image.subspan(static_cast<std::size_t>(program.offset),

@@ -57,7 +57,8 @@ class Safeguard {
 };
 
 // Writes the files of `plan` for the image `image`: the folder (created if
-// missing), each program whose name may be written, by the write protocol
+// missing), each program whose name may be written (a twin's own folder made
+// first), by the write protocol
 // (files/file_system.h); then, when every program was chosen, the image can
 // be rebuilt and every program was written, the rebuild's list file. What
 // `safeguard` refuses is not written, nor a file already there unless `force` (then a

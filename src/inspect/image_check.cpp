@@ -261,26 +261,13 @@ std::string size_problem(const std::string& size) {
     return "size is " + size + ", not 262144 (M048) or 524288 (M049)";
 }
 
-}  // namespace
-
-ImageReport report_too_large(std::uint64_t size, bool exact) {
-    ImageReport report;
-    report.size = exact ? size : large_image;
-    report.whole = false;
-    report.size_exact = exact;
-    report.problems.push_back(
-        size_problem(exact ? byte_count(size) : "more than " + byte_count(large_image)));
-    return report;
-}
-
-ImageReport read_image(std::span<const std::uint8_t> image) {
+// An image of a mode's size, decoded and checked; `formed` counts the
+// directory's entries that keep to the format (a used one whose fixed bytes
+// are right, or 16 bytes of 0xE5).
+ImageReport read_exact(std::span<const std::uint8_t> image, int& formed) {
     ImageReport report;
     report.size = image.size();
     report.crc32 = crc32(image);
-    if (image.size() != small_image && image.size() != large_image) {
-        report.problems.push_back(size_problem(byte_count(image.size())));
-        return report;
-    }
     const bool large = image.size() == large_image;
     report.modus = large ? "M049" : "M048";
     report.entries_total = large ? 64 : 32;
@@ -288,6 +275,7 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
     const std::uint64_t directory_start =
         image.size() - static_cast<std::uint64_t>(report.entries_total) * entry_bytes;
 
+    formed = 0;
     bool seen_unused = false;
     for (int k = 0; k < report.entries_total; ++k) {
         const auto raw = image.subspan(
@@ -300,6 +288,8 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
                             [](std::uint8_t b) { return b != unused_byte; })) {
                 report.problems.push_back("entry " + std::to_string(index) +
                                           ": an unused entry that is not 16 bytes of 0xE5");
+            } else {
+                ++formed;
             }
             continue;
         }
@@ -307,7 +297,9 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
             report.problems.push_back("entry " + std::to_string(index) +
                                       ": a used entry after an unused one");
         }
+        const std::size_t found = report.problems.size();
         check_entry_bytes(index, raw, report.problems);
+        formed += report.problems.size() == found ? 1 : 0;
         report.programs.push_back(decode_directory_entry(index, raw.first<16>()));
     }
     check_placement(report.programs, directory_start, image, report.problems);
@@ -327,6 +319,151 @@ ImageReport read_image(std::span<const std::uint8_t> image) {
     }
     report.blocks_free = std::max<std::int64_t>(free, 0);
     return report;
+}
+
+// A report of what is no image, for the one reason given.
+ImageReport no_image(std::span<const std::uint8_t> bytes, FileKind kind, std::string reason) {
+    ImageReport report;
+    report.kind = kind;
+    report.size = bytes.size();
+    report.crc32 = crc32(bytes);
+    report.problems.push_back("no image: " + std::move(reason));
+    return report;
+}
+
+bool every_byte_is(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    return std::all_of(bytes.begin(), bytes.end(), [=](std::uint8_t b) { return b == value; });
+}
+
+// How many of the first bytes of `rest` repeat `image`, from a copy's start.
+std::uint64_t repeated(std::span<const std::uint8_t> rest, std::span<const std::uint8_t> image) {
+    for (std::size_t at = 0; at < rest.size(); at += image.size()) {
+        const std::size_t n = std::min(image.size(), rest.size() - at);
+        if (std::memcmp(rest.data() + at, image.data(), n) != 0) {
+            return at +
+                   static_cast<std::size_t>(
+                       std::mismatch(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n),
+                                     rest.begin() + static_cast<std::ptrdiff_t>(at))
+                           .first -
+                       image.begin());
+        }
+    }
+    return rest.size();
+}
+
+// How many of the first bytes are `value`.
+std::uint64_t run_of(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    return static_cast<std::uint64_t>(
+        std::find_if(bytes.begin(), bytes.end(), [=](std::uint8_t b) { return b != value; }) -
+        bytes.begin());
+}
+
+// The image in the first bytes of a larger read-back: one whose rest is
+// erased or repeats it, a sound one before one with problems; else a sound
+// one whatever its rest. Of two, the smaller image first.
+std::optional<ImageReport> read_back_image(std::span<const std::uint8_t> bytes) {
+    std::optional<ImageReport> sound_other;
+    std::optional<ImageReport> damaged;
+    for (const std::uint64_t size : {small_image, large_image}) {
+        if (bytes.size() <= size) {
+            continue;
+        }
+        const auto image = bytes.first(static_cast<std::size_t>(size));
+        const auto rest = bytes.subspan(static_cast<std::size_t>(size));
+        const std::uint64_t erased = run_of(rest, 0xFF);
+        const std::uint64_t mirrored = repeated(rest, image);
+        int formed = 0;
+        ImageReport report = read_exact(image, formed);
+        if (formed == 0 || every_byte_is(image, 0x00)) {
+            continue;
+        }
+        ReadBack read_back{size, report.crc32, ReadBack::Rest::erased, 0};
+        if (erased < rest.size()) {
+            read_back.rest =
+                mirrored == rest.size() ? ReadBack::Rest::mirror : ReadBack::Rest::other;
+        }
+        const bool sound = report.problems.empty();
+        if (read_back.rest == ReadBack::Rest::other) {
+            if (!sound) {
+                continue;
+            }
+            read_back.departs = size + std::max(erased, mirrored);
+            report.problems.push_back(
+                "the rest is neither erased nor a repeat of the image from "
+                "offset " +
+                hex(read_back.departs, 5));
+        }
+        report.read_back = read_back;
+        report.size = bytes.size();
+        report.crc32 = crc32(bytes);
+        if (sound && read_back.rest != ReadBack::Rest::other) {
+            return report;
+        }
+        std::optional<ImageReport>& kept = sound ? sound_other : damaged;
+        if (!kept) {
+            kept = std::move(report);
+        }
+    }
+    return sound_other ? std::move(sound_other) : std::move(damaged);
+}
+
+}  // namespace
+
+ImageReport report_too_large(std::uint64_t size, bool exact) {
+    ImageReport report;
+    report.kind = FileKind::no_image;
+    report.size = exact ? size : largest_read;
+    report.whole = false;
+    report.size_exact = exact;
+    report.problems.push_back(
+        "no image: " +
+        size_problem(exact ? byte_count(size) : "more than " + byte_count(largest_read)));
+    return report;
+}
+
+bool holds_sound_image(const ImageReport& report) {
+    const bool other_rest = report.read_back && report.read_back->rest == ReadBack::Rest::other;
+    return report.kind == FileKind::image && report.whole &&
+           report.problems.size() == (other_rest ? 1u : 0u);
+}
+
+std::span<const std::uint8_t> image_part(const ImageReport& report,
+                                         std::span<const std::uint8_t> bytes) {
+    if (report.read_back) {
+        return bytes.first(static_cast<std::size_t>(
+            std::min<std::uint64_t>(report.read_back->image_size, bytes.size())));
+    }
+    return bytes;
+}
+
+ImageReport read_image(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && every_byte_is(bytes, 0xFF)) {
+        return no_image(bytes, FileKind::erased, "erased (every byte is 0xFF)");
+    }
+    if (!bytes.empty() && every_byte_is(bytes, 0x00)) {
+        return no_image(bytes, FileKind::all_zero, "all zero (every byte is 0x00)");
+    }
+    const bool of_a_mode = bytes.size() == small_image || bytes.size() == large_image;
+    int formed = 0;
+    std::optional<ImageReport> as_it_is;
+    if (of_a_mode) {
+        as_it_is = read_exact(bytes, formed);
+        if (as_it_is->problems.empty()) {
+            return std::move(*as_it_is);
+        }
+    }
+    if (std::optional<ImageReport> inside = read_back_image(bytes)) {
+        return std::move(*inside);
+    }
+    if (!of_a_mode) {
+        return no_image(bytes, FileKind::no_image, size_problem(byte_count(bytes.size())));
+    }
+    if (formed == 0) {
+        return no_image(bytes, FileKind::no_image,
+                        "not one of the " + std::to_string(as_it_is->entries_total) +
+                            " entries of its directory keeps to the format");
+    }
+    return std::move(*as_it_is);
 }
 
 }  // namespace rompack::inspect

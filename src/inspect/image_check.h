@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,19 +25,52 @@ struct ProgramEntry {
     std::array<bool, 3> flags{};        // bit 7 of bytes 2, 8 and 9
 };
 
+// What a file is, as the first line about it says: an image of a mode
+// (sound or not, perhaps in the first bytes of a larger read-back), or one of
+// the things a chip or a file holds that are no image at all.
+enum class FileKind {
+    image,     // of a mode: its directory keeps to the format in one entry at least
+    erased,    // every byte 0xFF, as a chip that was never programmed reads
+    all_zero,  // every byte 0x00
+    no_image,  // anything else: the one reason is the report's problem
+};
+
+// An image in the first bytes of a larger file, as a programmer reads back a
+// larger chip: the image, then erased bytes to the file's end, or the image
+// again and again (a chip whose top address lines are not wired).
+struct ReadBack {
+    enum class Rest { erased, mirror, other };
+    std::uint64_t image_size = 0;  // 262144 or 524288: where the image ends in the file
+    std::uint32_t image_crc32 = 0;
+    Rest rest = Rest::erased;   // other: neither, which is a problem of the report
+    std::uint64_t departs = 0;  // other: the first offset where the rest is neither
+};
+
 // What an image holds and what is wrong with it.
 struct ImageReport {
-    std::uint64_t size = 0;  // more than this when not size_exact
-    bool whole = true;       // false when the bytes were not read, being too many: no CRC then
-    bool size_exact = true;  // false for a pipe or device that went on past an image's size
-    std::string modus;       // "M048" or "M049" by the size; empty for any other size
-    std::uint32_t crc32 = 0;
+    FileKind kind = FileKind::image;
+    std::uint64_t size = 0;   // the file's; more than this when not size_exact
+    bool whole = true;        // false when the bytes were not read, being too many: no CRC then
+    bool size_exact = true;   // false for a pipe or device that went on past what is read
+    std::string modus;        // "M048" or "M049" by the image's size; empty for no image
+    std::uint32_t crc32 = 0;  // the file's
+    std::optional<ReadBack> read_back;   // when the image is the first part of the file
     int entries_total = 0;               // 32 or 64; 0 without a mode
     int blocks_total = 0;                // 64 or 128; 0 without a mode
     std::int64_t blocks_free = 0;        // as the report of the run that wrote the image gave it
     std::vector<ProgramEntry> programs;  // the used entries in directory order
-    std::vector<std::string> problems;   // each a finished sentence, in the order found
+    std::vector<std::string> problems;   // each a finished sentence, in the order found; for
+                                         // no image, the one reason ("no image: ...")
 };
+
+// True when the report is of an image of a mode without problems, but for a
+// read-back's rest that is neither erased nor a repeat of it.
+bool holds_sound_image(const ImageReport& report);
+
+// The bytes of the image that `bytes`, read whole, hold: all of them, or the
+// first ones of a read-back.
+std::span<const std::uint8_t> image_part(const ImageReport& report,
+                                         std::span<const std::uint8_t> bytes);
 
 // The fields of one 16-byte directory entry in slot `index` (from 1), as they
 // stand: bit 7 cleared from the name, filling spaces dropped. Checks nothing.
@@ -56,20 +90,31 @@ LengthRange true_lengths(const ProgramEntry& program);
 // offset, the earlier entry first.
 std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& programs);
 
-// Decodes and checks the image. Any bytes of any length are accepted; every
-// departure from the format becomes a problem. The free blocks are counted as
-// rompack reports them: the program placed last, when its recorded length is
-// a whole number of blocks, is counted with a whole block of zeros after it
-// (rompack places a program of whole blocks last, and such a program's fill
-// is a whole block).
-ImageReport read_image(std::span<const std::uint8_t> image);
+// Decodes and checks the bytes of a file as an image. Any bytes of any
+// length are accepted. A file of every byte 0xFF is erased and one of every
+// byte 0x00 all zero, whatever its size; one of an image's size whose
+// directory has no entry that keeps to the format (a used one, or 16 bytes of
+// 0xE5) is no image; a sound image, or one in the first 262144 or 524288
+// bytes of a larger file whose rest is erased or repeats it, is that image
+// (and so is a sound one whatever the rest, which is then a problem);
+// any other file of an image's size is that image, with its problems, and
+// one of any other size is no image. Every departure of an image from the
+// format becomes a problem. The free blocks are counted as rompack reports
+// them: the program placed last, when its recorded length is a whole number
+// of blocks, is counted with a whole block of zeros after it (rompack places
+// a program of whole blocks last, and such a program's fill is a whole block).
+ImageReport read_image(std::span<const std::uint8_t> bytes);
 
-// The most bytes an image has: an operand that is larger is not one.
+// The most bytes an image has.
 inline constexpr std::uint64_t largest_image = 524288;
 
-// The report of an operand too large to be an image, which was not read: its
+// The most bytes romdir reads of an operand: enough for an image read back
+// from the largest chips a programmer holds (8 MiB); a larger one is not one.
+inline constexpr std::uint64_t largest_read = 8u << 20;
+
+// The report of an operand too large to be read (more than largest_read): its
 // size as the file system gives it, or, when not `exact` (a pipe, a device),
-// only that it is larger than an image.
+// only that it is larger.
 ImageReport report_too_large(std::uint64_t size, bool exact);
 
 }  // namespace rompack::inspect

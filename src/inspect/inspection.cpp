@@ -37,7 +37,10 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
             // The name as the platform opens it (on Windows without trailing
             // dots and spaces), so that below a verbatim folder, where the
             // system drops nothing, the file gets the name it gets anywhere.
-            file.path = path::join(folder, file_name_as_opened(program.name));
+            const std::string& twin = plan.rebuild.folders[k];
+            file.folder = twin.empty() ? "" : path::join(folder, twin);
+            file.path =
+                path::join(twin.empty() ? folder : file.folder, file_name_as_opened(program.name));
         } else {
             file.failure =
                 Failure{"the name '" + printable(program.name) + "' is not safe to write"};
@@ -51,7 +54,9 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
 }
 
 // Chooses the programs that any of `patterns` matches, all of them when
-// there are none; gives a problem for each pattern that matches none.
+// there are none, and the program of each entry's number (#N) among them;
+// gives a problem for each pattern that chooses none, and a note for each
+// program named as a number is written.
 std::vector<std::string> choose(Inspection& inspection, const std::vector<std::string>& patterns) {
     const std::vector<ProgramEntry>& programs = inspection.report.programs;
     inspection.chosen.assign(programs.size(), patterns.empty());
@@ -63,14 +68,23 @@ std::vector<std::string> choose(Inspection& inspection, const std::vector<std::s
                       pattern) != patterns.begin() + static_cast<std::ptrdiff_t>(at)) {
             continue;
         }
+        const std::optional<std::uint64_t> number = entry_number(pattern);
         bool matched = false;
         for (std::size_t k = 0; k < programs.size(); ++k) {
-            if (matches_pattern(programs[k].name, pattern)) {
+            if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
+                       : matches_pattern(programs[k].name, pattern)) {
                 inspection.chosen[k] = true;
                 matched = true;
             }
         }
-        if (!matched) {
+        if (number) {
+            for (std::string& note : numbers_named(programs, pattern)) {
+                inspection.warnings.push_back(std::move(note));
+            }
+            if (!matched) {
+                unmatched.push_back(no_such_entry(programs, pattern));
+            }
+        } else if (!matched) {
             unmatched.push_back("the pattern '" + printable(pattern) + "' matches no entry" +
                                 letter_case_hint(programs, pattern));
         }
@@ -85,11 +99,13 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
     Inspection inspection;
     inspection.report =
         image.whole ? read_image(image.bytes) : report_too_large(image.size, image.size_exact);
+    // A read-back is compared, checked and extracted as the image it holds.
+    const std::span<const std::uint8_t> bytes = image_part(inspection.report, image.bytes);
     if (request.list_failure) {
         inspection.comparison = Comparison{request.list, false, "", 0, "", request.list_failure};
     } else if (request.expected != nullptr) {
         inspection.comparison =
-            compare_images(*request.expected, image.bytes, inspection.report, request.list);
+            compare_images(*request.expected, bytes, inspection.report, request.list);
     }
     // An image that the list gives has the list's true lengths, which the
     // image rounds to sectors: they decide its free blocks and what to extract.
@@ -101,17 +117,17 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
         }
     }
     inspection.blocks = block_map(inspection.report);
-    std::vector<std::string> unmatched = choose(inspection, request.only);
-    inspection.warnings = alike_names(
-        inspection.report.programs, request.only.empty() ? std::vector<bool>{} : inspection.chosen);
+    inspection.unmatched = choose(inspection, request.only);
+    for (std::string& warning :
+         alike_names(inspection.report.programs,
+                     request.only.empty() ? std::vector<bool>{} : inspection.chosen)) {
+        inspection.warnings.push_back(std::move(warning));
+    }
     if (request.folder) {
         inspection.plan =
-            plan_files(inspection.report, image.bytes, path, *request.folder,
+            plan_files(inspection.report, bytes, path, *request.folder,
                        true_lengths.empty() ? nullptr : &true_lengths, inspection.chosen);
     }
-    // After the rebuild, which these problems are not about.
-    inspection.report.problems.insert(inspection.report.problems.end(), unmatched.begin(),
-                                      unmatched.end());
     return inspection;
 }
 
@@ -144,6 +160,7 @@ ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k) {
 
 bool is_sound(const ImageListing& listing) {
     return !listing.failure && listing.inspection.report.problems.empty() &&
+           listing.inspection.unmatched.empty() &&
            (!listing.extraction || listing.extraction->problems.empty()) &&
            (!listing.inspection.comparison || listing.inspection.comparison->identical);
 }

@@ -43,7 +43,8 @@ struct Comparison {
 // One program as romdir would write it.
 struct ProgramFile {
     int entry = 0;             // the program's entry, from 1
-    std::string path;          // FOLDER/NAME
+    std::string path;          // FOLDER/NAME, or FOLDER/N/NAME for a twin
+    std::string folder;        // a twin's FOLDER/N, made before its file; else ""
     std::uint64_t offset = 0;  // where its bytes start in the image
     std::uint64_t length = 0;  // how many: the rebuild's length, cut at the image's end
     Outcome failure;           // why its name may not be written, when it may not
@@ -74,6 +75,7 @@ struct Inspection {
     std::string blocks;                  // one character a block, as block_map gives them
     std::optional<ExtractionPlan> plan;  // with a folder
     std::vector<bool> chosen;            // for each program, whether a pattern chose it
+    std::vector<std::string> unmatched;  // a problem for each pattern that chose none
     std::vector<std::string> warnings;   // names the machine cannot tell apart
 };
 

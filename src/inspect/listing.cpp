@@ -10,6 +10,8 @@ namespace rompack::inspect {
 
 namespace {
 
+constexpr std::size_t shown_problems = 20;
+
 std::string flags_of(const ProgramEntry& program) {
     std::string flags = "289";
     for (std::size_t k = 0; k < flags.size(); ++k) {
@@ -22,6 +24,8 @@ std::string flags_of(const ProgramEntry& program) {
 
 std::vector<std::string> all_problems(const ImageListing& listing) {
     std::vector<std::string> problems = listing.inspection.report.problems;
+    problems.insert(problems.end(), listing.inspection.unmatched.begin(),
+                    listing.inspection.unmatched.end());
     if (listing.extraction) {
         problems.insert(problems.end(), listing.extraction->problems.begin(),
                         listing.extraction->problems.end());
@@ -140,15 +144,7 @@ std::string json_image(const ImageListing& listing) {
         return out + ", \"error\": " + json_string(listing.failure->message);
     }
     const ImageReport& report = listing.inspection.report;
-    out += ", \"size\": " + (report.size_exact ? std::to_string(report.size) : "null");
-    out +=
-        ", \"mode\": " + (report.modus.empty() ? std::string("null") : json_string(report.modus));
-    out += ", \"crc32\": " +
-           (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null"));
-    out += ", \"entries_used\": " + std::to_string(report.programs.size());
-    out += ", \"entries_total\": " + std::to_string(report.entries_total);
-    out += ", \"blocks_free\": " + std::to_string(report.blocks_free);
-    out += ", \"blocks_total\": " + std::to_string(report.blocks_total);
+    out += ", " + json_report_fields(report);
     out += ",\n   \"programs\": [";
     const std::vector<ProgramEntry> programs = shown_programs(listing);
     for (std::size_t k = 0; k < programs.size(); ++k) {
@@ -177,27 +173,98 @@ void write_json_image(Output& out, const ImageListing& listing) {
 
 }  // namespace
 
-std::string header_line(const ImageReport& report) {
-    if (!report.whole) {
-        return (report.size_exact ? "" : "more than ") + byte_count(report.size) + ", no mode";
+std::string json_report_fields(const ImageReport& report) {
+    constexpr std::array<const char*, 4> kinds{"image", "erased", "all_zero", "no_image"};
+    const bool image = report.kind == FileKind::image;
+    const auto number_or_null = [&](auto n) { return image ? std::to_string(n) : "null"; };
+    std::string out =
+        std::string("\"kind\": \"") + kinds[static_cast<std::size_t>(report.kind)] +
+        "\", \"size\": " + (report.size_exact ? std::to_string(report.size) : std::string("null"));
+    out += ", \"mode\": " + (image ? json_string(report.modus) : std::string("null"));
+    out += ", \"crc32\": " +
+           (report.whole ? "\"" + hex(report.crc32, 8, false) + "\"" : std::string("null"));
+    out += ", \"read_back\": ";
+    if (report.read_back) {
+        const ReadBack& read_back = *report.read_back;
+        constexpr std::array<const char*, 3> rests{"erased", "repeats", "other"};
+        out += "{\"image_size\": " + std::to_string(read_back.image_size) + ", \"crc32\": \"" +
+               hex(read_back.image_crc32, 8, false) + "\", \"rest\": \"" +
+               rests[static_cast<std::size_t>(read_back.rest)] + "\", \"departs\": " +
+               (read_back.rest == ReadBack::Rest::other ? std::to_string(read_back.departs)
+                                                        : std::string("null")) +
+               "}";
+    } else {
+        out += "null";
     }
-    if (report.modus.empty()) {
-        return byte_count(report.size) + ", no mode, CRC-32 " + hex(report.crc32, 8, false);
-    }
-    return "mode " + report.modus + ", " + std::to_string(report.size) + " bytes, CRC-32 " +
-           hex(report.crc32, 8, false) + ", " + std::to_string(report.programs.size()) + "/" +
-           std::to_string(report.entries_total) + " entries used, " +
-           std::to_string(report.blocks_free) + "/" + std::to_string(report.blocks_total) +
-           " blocks free";
+    out += ", \"entries_used\": " + number_or_null(report.programs.size());
+    out += ", \"entries_total\": " + number_or_null(report.entries_total);
+    out += ", \"blocks_free\": " + number_or_null(report.blocks_free);
+    out += ", \"blocks_total\": " + number_or_null(report.blocks_total);
+    return out;
 }
 
-std::string text_listing(const ImageListing& listing) {
+std::string header_line(const ImageReport& report) {
+    const std::string crc = "CRC-32 " + hex(report.crc32, 8, false);
+    if (report.kind == FileKind::erased || report.kind == FileKind::all_zero) {
+        // "erased (every byte is 0xFF)", after the problem's "no image: ".
+        const std::string& problem = report.problems.front();
+        return problem.substr(problem.find(": ") + 2) + ", " + byte_count(report.size) + ", " + crc;
+    }
+    if (report.kind == FileKind::no_image) {
+        // Its size, unless that is the reason.
+        const std::string& reason = report.problems.front();
+        const bool by_size = reason.find("size is ") != std::string::npos;
+        return reason + (!report.whole ? ""
+                         : by_size     ? "; " + crc
+                                       : "; " + byte_count(report.size) + ", " + crc);
+    }
+    const std::string entries = std::to_string(report.programs.size()) + "/" +
+                                std::to_string(report.entries_total) + " entries used, " +
+                                std::to_string(report.blocks_free) + "/" +
+                                std::to_string(report.blocks_total) + " blocks free";
+    // A read-back's rest that is neither erased nor a repeat is a problem of
+    // the file, not of the image in it.
+    const bool other_rest = report.read_back && report.read_back->rest == ReadBack::Rest::other;
+    const std::size_t own = report.problems.size() - (other_rest ? 1 : 0);
+    const std::string image = report.modus + " image" +
+                              (own == 0 ? ", sound," : " with " + count_of(own, "problem") + ",");
+    if (!report.read_back) {
+        return image + " " + byte_count(report.size) + ", " + crc + ", " + entries;
+    }
+    const ReadBack& read_back = *report.read_back;
+    constexpr std::array<const char*, 3> rest{"is erased", "repeats it",
+                                              "is neither erased nor a repeat of it"};
+    return image + " in the first " + byte_count(read_back.image_size) + " (CRC-32 " +
+           hex(read_back.image_crc32, 8, false) + "); the rest, " +
+           byte_count(report.size - read_back.image_size) + ", " +
+           rest[static_cast<std::size_t>(read_back.rest)] + "; " + entries;
+}
+
+std::string problem_text(std::string_view path, const ImageReport& report, bool all_problems) {
+    // What is no image is said by its first line alone; an image's problems
+    // are said as far as a screen holds them.
+    const std::size_t problems = report.kind == FileKind::image ? report.problems.size() : 0;
+    const std::size_t shown = all_problems ? problems : std::min(problems, shown_problems);
+    std::string text;
+    for (std::size_t k = 0; k < shown; ++k) {
+        text += std::string(path) + ": " + report.problems[k] + "\n";
+    }
+    if (shown < problems) {
+        text += std::string(path) + ": " + count_of(problems - shown, "more problem") +
+                ", which --all-problems shows\n";
+    }
+    return text;
+}
+
+std::string text_listing(const ImageListing& listing, bool all_problems) {
     if (listing.failure) {
         return "";
     }
-    std::string text = listing.path + ": " + header_line(listing.inspection.report) + "\n" +
-                       program_table(shown_programs(listing));
-    for (const std::string& problem : listing.inspection.report.problems) {
+    const ImageReport& report = listing.inspection.report;
+    std::string text =
+        listing.path + ": " + header_line(report) + "\n" + program_table(shown_programs(listing));
+    text += problem_text(listing.path, report, all_problems);
+    for (const std::string& problem : listing.inspection.unmatched) {
         text += listing.path + ": " + problem + "\n";
     }
     for (const std::string& warning : listing.inspection.warnings) {

@@ -11,16 +11,23 @@
 
 namespace rompack::inspect {
 
-// The first line of an image's listing, after "IMAGE: ": the mode, the size,
-// the CRC-32, the entries used and the free blocks, as far as they are known.
+// The first line about a file, after "IMAGE: ": what it is (an image of a
+// mode, sound or with how many problems, perhaps in the first bytes of a
+// read-back; erased; all zero; or no image, and why), its size and CRC-32,
+// and for an image the entries used and the free blocks.
 std::string header_line(const ImageReport& report);
 
+// The image's problems as "PATH: problem" lines: the first 20 of them and a
+// line that says how many more and the option that shows them, unless
+// `all_problems`; none for what is no image, whose header says it.
+std::string problem_text(std::string_view path, const ImageReport& report, bool all_problems);
+
 // The header line, the table of the programs shown with aligned columns,
-// then the problems as "IMAGE: problem" lines, the warnings as "IMAGE:
-// warning: ..." lines, a line for each file extracted ("IMAGE: wrote PATH, N
-// bytes"), the extraction's problems and the comparison's line. "" for an
-// operand that could not be read.
-std::string text_listing(const ImageListing& listing);
+// then the image's problems as problem_text gives them, the patterns that matched nothing, the
+// warnings as "IMAGE: warning: ..." lines, a line for each file extracted ("IMAGE: wrote PATH, N
+// bytes"), the extraction's problems and the comparison's line. "" for an operand that could not be
+// read.
+std::string text_listing(const ImageListing& listing, bool all_problems = false);
 
 // Every line in which romdir says what is wrong with the image, as it prints
 // them: first what the system failed at, on standard error ("romdir:
@@ -33,16 +40,23 @@ std::vector<std::string> problem_lines(const ImageListing& listing);
 // All operands as one JSON document, written one operand at a time as each
 // is done: write_json_item for each (`first` for the first, which opens the
 // array), then write_json_end. The document is an array of objects with the
-// fields path, size (null when only more than an image is known), mode,
-// crc32 (null when not read), entries_used, entries_total, blocks_free,
-// blocks_total, programs (those shown: index, name, start_sector, offset,
-// num_cluster, num_remainder, length, flags), problems, warnings; comparison
+// fields path, those of json_report_fields (size null when only more than
+// what is read is known, crc32 when not read), programs (those shown: index,
+// name, start_sector, offset, num_cluster, num_remainder, length, flags),
+// problems (every one, the patterns that matched nothing last), warnings; comparison
 // when there was one (list, identical, then sizes, or offset and where, or
 // the list's error); with --extract, extracted (entry, path, length), list
 // (its path or null) and failures. An operand that could not be read is an
 // object of its path and its error.
 void write_json_item(Output& out, const ImageListing& listing, bool first);
 void write_json_end(Output& out, bool any);
+
+// The fields of a file's JSON object that a listing and a diff share, with
+// commas between them: kind ("image", "erased", "all_zero", "no_image"),
+// size, mode, crc32 (the file's), read_back (image_size, crc32, rest:
+// "erased", "repeats" or "other", departs), entries_used, entries_total,
+// blocks_free, blocks_total; null where the file has none.
+std::string json_report_fields(const ImageReport& report);
 
 // The whole document as one string, as those two write it.
 std::string json_listing(const std::vector<ImageListing>& listings);

@@ -37,7 +37,15 @@ std::string hex(std::uint64_t value, int digits, bool prefix) {
 }
 
 std::string byte_count(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+    return count_of(count, "byte");
+}
+
+std::string count_of(std::uint64_t count, std::string_view thing, std::string_view things) {
+    if (count == 1) {
+        return "1 " + std::string(thing);
+    }
+    return std::to_string(count) + " " +
+           (things.empty() ? std::string(thing) + "s" : std::string(things));
 }
 
 }  // namespace rompack::inspect

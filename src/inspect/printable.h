@@ -22,4 +22,8 @@ std::string hex(std::uint64_t value, int digits, bool prefix = true);
 // A count of bytes in words: "1 byte", "300 bytes".
 std::string byte_count(std::uint64_t count);
 
+// A count of anything in words: "1 problem", "3 problems", "2 entries" (a
+// plural other than the singular and "s" given).
+std::string count_of(std::uint64_t count, std::string_view thing, std::string_view things = "");
+
 }  // namespace rompack::inspect

@@ -68,21 +68,51 @@ Outcome name_failure(const ModeConfig& config, const ProgramEntry& program) {
     return {};
 }
 
+// The name as one folder tells it from others on every platform: letter
+// case aside, and without trailing dots and spaces, which Windows drops.
+std::string folder_key(std::string_view name) {
+    std::string key(name);
+    key.erase(key.find_last_not_of(". ") + 1);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+    return key;
+}
+
 // Why no list can name the programs: a name rompack would read or store
-// otherwise, or one that two programs have.
+// otherwise.
 Outcome names_failure(const ImageReport& report) {
     const ModeConfig config = get_config(report.modus);
-    std::set<std::string> names;
     for (const ProgramEntry& program : report.programs) {
         if (Outcome failure = name_failure(config, program)) {
             return failure;
         }
-        if (!names.insert(program.name).second) {
-            return Failure{"two programs are named " + printable(program.name) +
-                           ", and one folder cannot hold both"};
-        }
     }
     return {};
+}
+
+// For each program, the folder below the extraction's that holds its file:
+// none, but for a program whose name one folder cannot hold beside an earlier
+// one's (the same, or alike as folder_key tells them), whose folder is its
+// entry's number (with '_' after it where a program has that name), so that
+// twins, which rompack writes from two folders, come back from two.
+std::vector<std::string> folders_of(const ImageReport& report) {
+    std::set<std::string> names;
+    for (const ProgramEntry& program : report.programs) {
+        names.insert(folder_key(program.name));
+    }
+    std::set<std::string> seen;
+    std::vector<std::string> folders;
+    for (const ProgramEntry& program : report.programs) {
+        std::string folder;
+        if (!seen.insert(folder_key(program.name)).second) {
+            folder = std::to_string(program.index);
+            while (names.count(folder_key(folder)) != 0) {
+                folder += '_';
+            }
+        }
+        folders.push_back(std::move(folder));
+    }
+    return folders;
 }
 
 std::string list_name_of(std::string_view file_name) {
@@ -161,12 +191,13 @@ Outcome choose_lengths(const ImageReport& report, std::span<const std::uint8_t> 
     const LengthRange& final_range = allowed[last];
     lengths.assign(programs.size(), 0);
     lengths[last] = final_range.longest % block == 0 ? final_range.longest : final_range.shortest;
-    // Every other one as short as it may be, but with a remainder above the
-    // last one's where its range allows, so that rompack moves no other.
+    // Every other one as short as it may be, but with a remainder no smaller
+    // than the last one's, so that rompack moves no other: a tie is kept by
+    // the list's order, and needs no byte more.
     for (std::size_t k = 0; k < last; ++k) {
         const LengthRange& range = allowed[k];
-        const std::uint64_t above = range.longest / block * block + lengths[last] % block + 1;
-        lengths[k] = std::max(range.shortest, std::min(range.longest, above));
+        const std::uint64_t tied = range.longest / block * block + lengths[last] % block;
+        lengths[k] = std::max(range.shortest, std::min(range.longest, tied));
     }
     return order_for_placement(report, lengths, order);
 }
@@ -181,7 +212,7 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
     for (const std::size_t k : order) {
         const ProgramEntry& program = report.programs[k];
         const auto start = image.begin() + static_cast<std::ptrdiff_t>(program.offset);
-        contents.push_back({program.name,
+        contents.push_back({std::string(program.name),
                             Bytes(start, start + static_cast<std::ptrdiff_t>(lengths[k])),
                             unplaced_sector});
     }
@@ -235,6 +266,7 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
     if (true_lengths != nullptr) {
         rebuild.lengths = *true_lengths;
     }
+    rebuild.folders = folders_of(report);
     const std::string file_name = path::final_component(image_path);
     rebuild.list_name = list_name_of(file_name);
     const auto refuse = [&](const std::string& why) {
@@ -242,7 +274,11 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
         return rebuild;
     };
 
-    if (!report.problems.empty()) {
+    if (report.kind != FileKind::image) {
+        return refuse("it is no image");
+    }
+    // A read-back's rest is not the image's: the image can be rebuilt.
+    if (!holds_sound_image(report)) {
         return refuse("rompack cannot have written an image with these problems");
     }
     if (report.programs.empty()) {
@@ -276,7 +312,8 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
     rebuild.lengths = std::move(lengths);
     rebuild.list_text = output_line + "\n";
     for (const std::size_t k : order) {
-        rebuild.list_text += report.programs[k].name + "\n";
+        const std::string& folder = rebuild.folders[k];
+        rebuild.list_text += (folder.empty() ? "" : folder + "/") + report.programs[k].name + "\n";
     }
     return rebuild;
 }

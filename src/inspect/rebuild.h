@@ -22,6 +22,12 @@ struct Rebuild {
     // same image, else the length that gives rompack's image back when the
     // image can be rebuilt, else its recorded length (cut at the image's end).
     std::vector<std::uint64_t> lengths;
+    // For each program, the folder below the extraction's folder that its
+    // file goes into: "" but for twins, names that one folder cannot hold
+    // both of (the same, or alike but for letter case or Windows's trailing
+    // dots and spaces), the second and later of which go into a folder named
+    // by their entry's number ("2", or "2_" where a program is named "2").
+    std::vector<std::string> folders;
     // "<image's file name without .ROM>.list": its extension is too long for
     // a program's name, so it never meets one.
     std::string list_name;
@@ -31,21 +37,24 @@ struct Rebuild {
     Outcome failure;
 };
 
-// Plans the rebuild of the image `image`, read from `image_path`, whose
-// report `report` is. The directory keeps lengths in 128-byte sectors, so a
-// program's true length is one of up to 128; each is chosen so that rompack
-// writes the same bytes, the same num_remainder and the same zero fill (the
-// start of the next program tells where the fill ended; the program placed
-// last gets a whole block of fill where it may, as romdir counts the free
-// blocks), and so that rompack's placement, which moves the program with the
-// smallest length mod 4096 to the back, gives the image's order again: the
-// list is in image order, or with that program and the first one tied with it
-// swapped. The list's first line is the image's file name where that begins
-// with its mode, else the mode and then the name. An image that rompack
-// cannot have written (damage, another order, a name rompack would read or
-// store otherwise, no program) cannot be rebuilt. With `true_lengths` (for
-// each program in directory order, as a list that gives the same image has
-// them), those are the lengths, and the free blocks to keep are the report's.
+// Plans the rebuild of the image `image` (a read-back's first bytes), read
+// from `image_path`, whose report `report` is. The directory keeps lengths in
+// 128-byte sectors, so a program's true length is one of up to 128; each is
+// the shortest for which rompack writes the same bytes, the same
+// num_remainder and the same zero fill (the start of the next program tells
+// where the fill ended; the program placed last gets a whole block of fill
+// where it may, as romdir counts the free blocks), and for which rompack's
+// placement, which moves the first program with the smallest length mod 4096
+// to the back, gives the image's order again: the list is in image order, or,
+// where another program's length ties with the last one's, with the last one
+// and the first tied with it swapped, so that a tie needs no byte more. A
+// twin's list line names its folder ("2/HELLO.COM"). The list's first line
+// is the image's file name where that begins with its mode, else the mode
+// and then the name. An image that rompack cannot have written (no image,
+// damage, another order, a name rompack would read or store otherwise, no
+// program) cannot be rebuilt. With `true_lengths` (for each program in
+// directory order, as a list that gives the same image has them), those are
+// the lengths, and the free blocks to keep are the report's.
 Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
                      std::string_view image_path,
                      const std::vector<std::uint64_t>* true_lengths = nullptr);

@@ -92,8 +92,12 @@ RandomJob random_job(std::mt19937_64& random) {
         static constexpr int nudges[] = {-129, -128, -127, -1, 0, 1, 127, 128, 129};
         const std::size_t base = below(4) == 0 ? below(budget + 1) : bases[below(8)];
         const long nudged = static_cast<long>(base) + nudges[below(9)];
-        const std::size_t length =
+        std::size_t length =
             nudged < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(nudged), 2 * budget);
+        // Sometimes an earlier program's length: a tie of remainders.
+        if (k > 0 && below(5) == 0) {
+            length = job.programs[below(k)].content.size();
+        }
         Bytes content(length);
         for (std::uint8_t& byte : content) {
             byte = static_cast<std::uint8_t>(random());
@@ -102,7 +106,17 @@ RandomJob random_job(std::mt19937_64& random) {
         const std::size_t zeros = below(3) == 0 ? below(300) : below(12) == 0 ? length : 0;
         std::fill(content.end() - static_cast<std::ptrdiff_t>(std::min(zeros, length)),
                   content.end(), 0);
-        const std::string name = (k < 10 ? "P0" : "P") + std::to_string(k) + ".BIN";
+        std::string name = (k < 10 ? "P0" : "P") + std::to_string(k) + ".BIN";
+        // Sometimes an earlier program's name, or that name in small letters:
+        // twins, which a list gives from two folders.
+        if (k > 0 && below(6) == 0) {
+            name = job.programs[below(k)].filename;
+            if (below(2) == 0) {
+                std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+                    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+                });
+            }
+        }
         job.programs.push_back({name, std::move(content), unplaced_sector});
     }
     return job;

@@ -48,11 +48,12 @@ Bytes build_image_of_names(const std::vector<std::string>& names);
 void rename_entry(Bytes& image, std::size_t slot, const std::string& stem, const std::string& ext,
                   const char* modus = "M048");
 
-// A random job: the mode, and programs named P00.BIN, P01.BIN, ... whose
-// lengths lie near the boundaries of sectors, blocks and clusters (empty ones
-// and whole blocks among them) and whose bytes often end in zeros, as padded
-// programs do, so that their true lengths hide in the directory's sectors.
-// The sizes may be too large for the mode.
+// A random job: the mode, and programs named P00.BIN, P01.BIN, ... (some
+// named as an earlier one, or as it in small letters: twins) whose lengths
+// lie near the boundaries of sectors, blocks and clusters (empty ones and
+// whole blocks among them, some an earlier one's: ties) and whose bytes often
+// end in zeros, as padded programs do, so that their true lengths hide in the
+// directory's sectors. The sizes may be too large for the mode.
 struct RandomJob {
     std::string modus;
     std::vector<FileContent> programs;

@@ -32,8 +32,17 @@ Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
     };
     for (std::size_t k = 0; k < report.programs.size(); ++k) {
         const inspect::ProgramEntry& program = report.programs[k];
-        if (!write(program.name, image.subspan(static_cast<std::size_t>(program.offset),
-                                               static_cast<std::size_t>(rebuild.lengths[k])))) {
+        // A twin in its own folder.
+        const std::string& twin = rebuild.folders[k];
+        if (!twin.empty()) {
+            if (Outcome failure = file_system::create_folders(path::join(folder, twin)).failure) {
+                rebuilt.refusal = failure->message;
+                return rebuilt;
+            }
+        }
+        if (!write(path::join(twin, program.name),
+                   image.subspan(static_cast<std::size_t>(program.offset),
+                                 static_cast<std::size_t>(rebuild.lengths[k])))) {
             return rebuilt;
         }
     }
@@ -55,6 +64,24 @@ Rebuilt rebuild_with_rompack(const inspect::ImageReport& report,
         rebuilt.refusal = error.message();
     }
     return rebuilt;
+}
+
+std::string longer_than_it_went_in(const inspect::Rebuild& rebuild, const BuiltImage& built,
+                                   const std::string& modus) {
+    const bool padded = free_blocks_as_read(built, modus) != built.free_blocks;
+    for (std::size_t k = 0; k < built.placed.size(); ++k) {
+        // The last one, where the image is also that of it padded to a whole
+        // block, is read as padded.
+        if (padded && k + 1 == built.placed.size()) {
+            continue;
+        }
+        if (rebuild.lengths[k] > built.placed[k].content.size()) {
+            return "entry " + std::to_string(k + 1) + " comes back with " +
+                   std::to_string(rebuild.lengths[k]) + " bytes, of " +
+                   std::to_string(built.placed[k].content.size());
+        }
+    }
+    return "";
 }
 
 std::string check_rebuild(const inspect::ImageReport& report, std::span<const std::uint8_t> image,

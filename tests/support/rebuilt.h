@@ -34,6 +34,13 @@ std::string check_rebuild(const inspect::ImageReport& report, std::span<const st
                           const inspect::Rebuild& rebuild, std::int64_t free_blocks,
                           const std::string& folder);
 
+// Where the rebuild gives a program of the job `built` of mode `modus` back
+// longer than it went in, which is to invent bytes: what it gives back, or
+// "". The last one of an image that is also the image of it padded to a
+// whole block is read as padded, and may come back so.
+std::string longer_than_it_went_in(const inspect::Rebuild& rebuild, const BuiltImage& built,
+                                   const std::string& modus);
+
 // The free blocks that romdir counts in the image `built` of mode `modus`:
 // rompack's report, unless another job gives the same bytes, the program
 // placed last padded with zeros to a whole number of blocks, as when that
