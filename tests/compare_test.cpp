@@ -38,6 +38,23 @@ TEST(CompareImages, NamesWhatTheFirstDifferenceFallsIn) {
         EXPECT_EQ(comparison.where, c.where) << c.label;
     }
     EXPECT_TRUE(compare(expected, expected.bytes()).identical);
+    // The list's name as every name is shown, an escape sequence escaped.
+    const BuiltImage escaped = build_image("M048", {{"\x1b[2J.COM", Bytes(10, 1), unplaced_sector}})
+                                   .value_or_throw<InputError>();
+    Bytes changed = escaped.bytes();
+    changed[0] = 2;
+    EXPECT_EQ(compare(escaped, changed).where, "entry 1 (\\x1b[2J.COM)");
+    // A read-back by the image it holds, whatever follows it.
+    for (const std::uint8_t rest : {0xFF, 0x00}) {
+        Bytes read_back = expected.bytes();
+        read_back.resize(524288, rest);
+        const ImageReport report = read_image(read_back);
+        const Comparison comparison =
+            compare_images(expected, image_part(report, read_back), report, "list.txt");
+        EXPECT_TRUE(comparison.identical) << int{rest};
+        EXPECT_EQ(comparison_line(comparison),
+                  "holds the image of list.txt in its first 262144 bytes");
+    }
 }
 
 TEST(CompareImages, SaysSoWhenTheSizesDifferAndNamesNoOffset) {
@@ -50,16 +67,16 @@ TEST(CompareImages, SaysSoWhenTheSizesDifferAndNamesNoOffset) {
     };
     Bytes truncated = expected.bytes();
     truncated.resize(1000);
-    Bytes longer = expected.bytes();
-    longer.push_back(0);
-    const Bytes m049(524288, 0);
+    const Bytes m049 = build_image("M049", testing::programs_of_lengths({300}))
+                           .value_or_throw<InputError>()
+                           .bytes();
     const Case cases[] = {
         {"an M049 image", m049, read_image(m049),
          "this image is 524288 bytes (mode M049), the list's 262144 bytes (mode M048)"},
         {"a truncated image", truncated, read_image(truncated),
          "this image is 1000 bytes (no mode), the list's 262144 bytes (mode M048)"},
-        {"a byte too many", longer, read_image(longer),
-         "this image is 262145 bytes (no mode), the list's 262144 bytes (mode M048)"},
+        {"one byte", Bytes(1, 7), read_image(Bytes(1, 7)),
+         "this image is 1 byte (no mode), the list's 262144 bytes (mode M048)"},
         {"a large file not read",
          {},
          report_too_large(1u << 31, true),
@@ -67,7 +84,7 @@ TEST(CompareImages, SaysSoWhenTheSizesDifferAndNamesNoOffset) {
         {"an endless pipe",
          {},
          report_too_large(0, false),
-         "this image is more than 524288 bytes (no mode), the list's 262144 bytes (mode M048)"},
+         "this image is more than 8388608 bytes (no mode), the list's 262144 bytes (mode M048)"},
     };
     for (const Case& c : cases) {
         const Comparison comparison = compare_images(expected, c.actual, c.report, "list.txt");

@@ -5,6 +5,7 @@
 #include "common/error.h"
 
 #include <functional>
+#include <random>
 
 #include "support/images.h"
 
@@ -156,13 +157,137 @@ TEST(ReadImage, LeavesTheBytesBetweenTrueAndRecordedLengthAlone) {
     EXPECT_EQ(problems_of(read_image(image)), "");
 }
 
-TEST(ReadImage, ListsAWrongSizeWithoutAMode) {
-    const Bytes image(1000, 0xE5);
-    const ImageReport report = read_image(image);
-    EXPECT_EQ(report.modus, "");
-    EXPECT_EQ(report.size, 1000u);
-    EXPECT_TRUE(report.programs.empty());
-    EXPECT_EQ(report.problems.size(), 1u);
+TEST(ReadImage, SaysWhatAFileIsBeforeAnythingElse) {
+    const Bytes image = testing::worked_example().bytes();
+    const Bytes m049 =
+        build_image("M049", programs_of_lengths({5000})).value_or_throw<InputError>().bytes();
+    const auto joined = [](std::vector<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    std::mt19937 random(31);
+    const auto noise = [&](std::size_t size) {
+        Bytes bytes(size);
+        for (std::uint8_t& b : bytes) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        return bytes;
+    };
+    Bytes damaged = image;
+    damaged[30000] = 1;
+    Bytes departs = joined({image, Bytes(262144, 0xFF)});
+    departs[0x40010] = 0;
+    using Rest = ReadBack::Rest;
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        FileKind kind;
+        const char* modus;
+        std::optional<Rest> rest;
+        std::string problems;  // each line, or the first problem and how many
+    };
+    const Case cases[] = {
+        {"erased",
+         Bytes(262144, 0xFF),
+         FileKind::erased,
+         "",
+         {},
+         "no image: erased (every byte is 0xFF)\n"},
+        {"a larger chip erased",
+         Bytes(1u << 20, 0xFF),
+         FileKind::erased,
+         "",
+         {},
+         "no image: erased (every byte is 0xFF)\n"},
+        {"all zero",
+         Bytes(524288, 0),
+         FileKind::all_zero,
+         "",
+         {},
+         "no image: all zero (every byte is 0x00)\n"},
+        {"noise of an image's size",
+         noise(262144),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: not one of the 32 entries of its directory keeps to the format\n"},
+        {"noise of the other size",
+         noise(524288),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: not one of the 64 entries of its directory keeps to the format\n"},
+        {"another size",
+         Bytes(1000, 0xE5),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: size is 1000 bytes, not 262144 (M048) or 524288 (M049)\n"},
+        {"nothing",
+         Bytes(),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: size is 0 bytes, not 262144 (M048) or 524288 (M049)\n"},
+        {"an image", image, FileKind::image, "M048", {}, ""},
+        {"a damaged image",
+         damaged,
+         FileKind::image,
+         "M048",
+         {},
+         "1 byte after entry 2 that must be zero is not, the first at offset 0x07530\n"},
+        {"read back from a larger chip", joined({image, Bytes(262144, 0xFF)}), FileKind::image,
+         "M048", Rest::erased, ""},
+        {"read back from a 1 MiB chip", joined({image, Bytes(786432, 0xFF)}), FileKind::image,
+         "M048", Rest::erased, ""},
+        {"an M049 image read back from a 1 MiB chip", joined({m049, Bytes(524288, 0xFF)}),
+         FileKind::image, "M049", Rest::erased, ""},
+        {"read twice", joined({image, image}), FileKind::image, "M048", Rest::mirror, ""},
+        {"read four times", joined({image, image, image, image}), FileKind::image, "M048",
+         Rest::mirror, ""},
+        {"read back damaged", joined({damaged, Bytes(262144, 0xFF)}), FileKind::image, "M048",
+         Rest::erased,
+         "1 byte after entry 2 that must be zero is not, the first at offset 0x07530\n"},
+        {"read back with a byte beyond it", departs, FileKind::image, "M048", Rest::other,
+         "the rest is neither erased nor a repeat of the image from offset 0x40010\n"},
+        {"a byte appended", joined({image, Bytes(1, 0)}), FileKind::image, "M048", Rest::other,
+         "the rest is neither erased nor a repeat of the image from offset 0x40000\n"},
+        // Damage and noise after it: the file's own size decides, and its
+        // directory is noise.
+        {"damaged with noise after it",
+         joined({damaged, noise(262144)}),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: not one of the 64 entries of its directory keeps to the format\n"},
+    };
+    for (const Case& c : cases) {
+        const ImageReport report = read_image(c.bytes);
+        EXPECT_EQ(report.kind, c.kind) << c.label;
+        EXPECT_EQ(report.modus, c.modus) << c.label;
+        EXPECT_EQ(report.size, c.bytes.size()) << c.label;
+        EXPECT_EQ(problems_of(report), c.problems) << c.label;
+        ASSERT_EQ(report.read_back.has_value(), c.rest.has_value()) << c.label;
+        EXPECT_EQ(report.kind == FileKind::image, !report.modus.empty()) << c.label;
+        if (report.kind != FileKind::image) {
+            EXPECT_TRUE(report.programs.empty()) << c.label;
+            EXPECT_EQ(report.entries_total, 0) << c.label;
+        }
+        if (c.rest) {
+            EXPECT_EQ(report.read_back->rest, *c.rest) << c.label;
+            const std::span<const std::uint8_t> part = image_part(report, c.bytes);
+            EXPECT_EQ(part.size(), report.read_back->image_size) << c.label;
+            // The image it holds, read by itself, is the same image.
+            const ImageReport alone = read_image(part);
+            EXPECT_EQ(alone.crc32, report.read_back->image_crc32) << c.label;
+            EXPECT_EQ(alone.programs.size(), report.programs.size()) << c.label;
+            EXPECT_EQ(alone.blocks_free, report.blocks_free) << c.label;
+            EXPECT_EQ(holds_sound_image(report), alone.problems.empty()) << c.label;
+        }
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(RomdirOptions, EachRowHasNamesOfItsOwnAndSetsSomething) {
         EXPECT_FALSE(taken.json == defaults.json && taken.compare == defaults.compare &&
                      taken.extract == defaults.extract && taken.only == defaults.only &&
                      taken.print == defaults.print && taken.diff == defaults.diff &&
-                     taken.force == defaults.force && taken.help == defaults.help &&
+                     taken.all_problems == defaults.all_problems && taken.force == defaults.force && taken.help == defaults.help &&
                      taken.version == defaults.version)
             << row.name << " sets nothing";
     }
@@ -116,10 +116,12 @@ TEST(RomdirOptions, TheManualHasAHeadingForEachRow) {
     const std::string manual = contents_of("docs/romdir.1.in");
     std::set<std::string> headings;
     const std::regex heading(
-        R"(\n\.B[RI] \\-([a-zA-Z]) (?:", " \\-\\-([a-z]+)|" [a-z]+\\fR, " \\-\\-([a-z]+) ))");
+        R"(\n\.B[RI] \\-([a-zA-Z]) (?:", " \\-\\-([a-z\\-]+)|" [a-z]+\\fR, " \\-\\-([a-z\\-]+) ))");
     for (auto it = std::sregex_iterator(manual.begin(), manual.end(), heading);
          it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
+        std::string name = (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
+        // The manual writes each hyphen as "\-".
+        name = std::regex_replace(name, std::regex(R"(\\-)"), "-");
         headings.insert("-" + (*it)[1].str() + " --" + name);
     }
     std::set<std::string> rows;

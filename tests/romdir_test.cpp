@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "common/error.h"
@@ -184,9 +185,13 @@ TEST_F(Romdir, ExitStatusTellsSoundFromDamagedFromUnreadable) {
                               "first at offset 0x07530\n"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(
-        result.out.find("short.rom: size is 1000 bytes, not 262144 (M048) or 524288 (M049)\n"),
-        std::string::npos);
+    EXPECT_NE(result.out.find("short.rom: no image: size is 1000 bytes, not 262144 (M048) or "
+                              "524288 (M049); CRC-32 "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("damaged.rom: M048 image with 1 problem, 262144 bytes"),
+              std::string::npos)
+        << result.out;
 
     // Every operand is read; one that cannot be read is said on stderr.
     result = romdir({"missing.rom", "M048GAMES.ROM", "folder.rom", "damaged.rom"});
@@ -194,8 +199,8 @@ TEST_F(Romdir, ExitStatusTellsSoundFromDamagedFromUnreadable) {
     EXPECT_EQ(result.err,
               "romdir: missing.rom: No such file or directory\n"
               "romdir: folder.rom: Is a directory\n");
-    EXPECT_EQ(result.out.find("M048GAMES.ROM: mode M048"), 0u) << result.out;
-    EXPECT_NE(result.out.find("\n\ndamaged.rom: mode M048"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("M048GAMES.ROM: M048 image, sound"), 0u) << result.out;
+    EXPECT_NE(result.out.find("\n\ndamaged.rom: M048 image"), std::string::npos) << result.out;
     result = romdir({"folder.rom"});
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.out, "");
@@ -215,37 +220,35 @@ TEST_F(Romdir, ReadsStandardInputAndBoundsWhatItReads) {
     options.stdin_path = (dir.path() / "M048GAMES.ROM").string();
     const RunResult from_input = testing::run_in(dir.path(), ROMDIR_BINARY, {"-"}, options);
     EXPECT_EQ(from_input.exit_status, 0) << from_input.err;
-    EXPECT_EQ(from_input.out.find("-: mode M048, 262144 bytes"), 0u) << from_input.out;
+    EXPECT_EQ(from_input.out.find("-: M048 image, sound, 262144 bytes"), 0u) << from_input.out;
 
-    // A file larger than an image is judged by the size the file system
-    // gives, and not read: a sparse one of 2 GiB takes no time.
-    dir.write("long.rom", std::string(524289, '\0'));
+    // A file larger than the largest read-back, 8 MiB, is judged by the size
+    // the file system gives, and not read: a sparse one of 2 GiB takes no
+    // time. One within it is read whole.
+    dir.write("odd.rom", std::string(524289, '\1'));
+    dir.write("long.rom", "");
+    std::filesystem::resize_file(dir.path() / "long.rom", (std::uintmax_t{8} << 20) + 1);
     dir.write("huge.rom", "");
     std::filesystem::resize_file(dir.path() / "huge.rom", std::uintmax_t{1} << 31);
-    std::vector<std::string> operands{"long.rom", "huge.rom"};
+    std::vector<std::string> operands{"odd.rom", "long.rom", "huge.rom"};
 #ifndef _WIN32
-    // A device that never ends is read to a byte past an image's size.
+    // A device that never ends is read to a byte past that.
     operands.push_back("/dev/zero");
 #endif
     const RunResult result = romdir(operands);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.out.find("long.rom: 524289 bytes, no mode\n"
-                              "long.rom: size is 524289 bytes, not 262144 (M048) or 524288 "
-                              "(M049)\n"),
-              std::string::npos)
-        << result.out;
+    const std::vector<std::string> lines{
+        "odd.rom: no image: size is 524289 bytes, not 262144 (M048) or 524288 (M049); CRC-32 ",
+        "long.rom: no image: size is 8388609 bytes, not 262144 (M048) or 524288 (M049)\n",
+        "huge.rom: no image: size is 2147483648 bytes, not 262144 (M048) or 524288 (M049)\n",
 #ifndef _WIN32
-    EXPECT_NE(result.out.find("/dev/zero: more than 524288 bytes, no mode\n"
-                              "/dev/zero: size is more than 524288 bytes, not 262144 (M048) or "
-                              "524288 (M049)\n"),
-              std::string::npos)
-        << result.out;
+        "/dev/zero: no image: size is more than 8388608 bytes, not 262144 (M048) or 524288 "
+        "(M049)\n",
 #endif
-    EXPECT_NE(result.out.find("huge.rom: 2147483648 bytes, no mode\n"
-                              "huge.rom: size is 2147483648 bytes, not 262144 (M048) or 524288 "
-                              "(M049)\n"),
-              std::string::npos)
-        << result.out;
+    };
+    for (const std::string& line : lines) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    }
 }
 
 TEST_F(Romdir, ComparesWithTheListAndNamesTheFirstDifference) {
@@ -261,8 +264,18 @@ TEST_F(Romdir, ComparesWithTheListAndNamesTheFirstDifference) {
     dir.write("src/list.txt", "M048\n");
     result = romdir({"--compare", list, "M048GAMES.ROM"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out,
-              "no input files were specified in " + testing::native("src/list.txt") + "\n");
+    EXPECT_EQ(result.out, "the list " + list + ": no input files were specified in " +
+                              testing::native("src/list.txt") + "; no image was checked\n");
+    // A program that the list names, and that is not there, is the list's.
+    dir.write("src/list.txt", "M048GAMES\nP0.BIN\nNOPE.COM\n");
+    result = romdir({"--compare", list, "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "the list " + list + ": " + testing::native("src/NOPE.COM") +
+                              " does not exist or is not a file; no image was checked\n");
+    result = romdir({"--compare", list, "--print", "P0.BIN", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "romdir: the list " + list + ": " + testing::native("src/NOPE.COM") +
+                              " does not exist or is not a file; no image was checked\n");
 
 #ifndef _WIN32
     // A list is read to a byte past 16 MiB at most: a stream that never ends stops there.
@@ -292,10 +305,10 @@ TEST_F(Romdir, TakesOptionsAsGnuToolsDo) {
 
 TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
     const std::string usage =
-        "Usage: romdir [--json] [--compare LIST] [--extract DIR [--force]] [--only PATTERN]... "
-        "IMAGE...\n"
+        "Usage: romdir [--json] [--all-problems] [--compare LIST]\n"
+        "              [--extract DIR [--force]] [--only PATTERN]... IMAGE...\n"
         "       romdir [--compare LIST] [--force] --print NAME IMAGE\n"
-        "       romdir [--json] --diff OLD NEW\n";
+        "       romdir [--json] [--all-problems] --diff OLD NEW\n";
     struct Case {
         std::vector<std::string> args;
         const char* error;
@@ -313,7 +326,8 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"-x"}, "option --extract needs a value"},
         {{"--diff", "a.rom"}, "--diff takes two images, the old one and the new one"},
         {{"-d", "a.rom", "b.rom", "c.rom"}, "--diff takes two images, the old one and the new one"},
-        {{"--diff", "-x", "out", "a.rom", "b.rom"}, "--diff goes with no other option but --json"},
+        {{"--diff", "-x", "out", "a.rom", "b.rom"},
+         "--diff goes with no other option but --json and --all-problems"},
         {{"--print", "A.COM", "a.rom", "b.rom"}, "--print takes one image"},
         {{"-p", "A.COM", "-j", "a.rom"},
          "--print goes with no other option but --compare and --force"},
@@ -577,6 +591,13 @@ TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
                             .value_or_throw<InputError>()
                             .bytes();
     dir.write("TWINS.ROM", std::string(twins.begin(), twins.end()));
+    // Entry 2 is named as entry 1's number is written.
+    const Bytes numbered =
+        build_image("M048", {{"B.COM", Bytes(5, 'b'), -1}, {"#1", Bytes{'n'}, -1}})
+            .value_or_throw<InputError>()
+            .bytes();
+    dir.write("NUM.ROM", std::string(numbered.begin(), numbered.end()));
+    dir.write("ERASED.BIN", std::string(262144, '\xFF'));
     struct Case {
         std::vector<std::string> args;
         int exit_status;
@@ -603,11 +624,28 @@ TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
         {{"-p", "A.COM", "TWINS.ROM"},
          1,
          "",
-         "romdir: TWINS.ROM: entries 1 and 2 are both named A.COM\n"},
+         "romdir: TWINS.ROM: entries 1 and 2 are both named A.COM; print one by its number: #1 "
+         "or #2\n"},
+        // rompack placed the shorter one last.
+        {{"-p", "#1", "TWINS.ROM"}, 0, "two!", ""},
+        {{"--print=#2", "TWINS.ROM"}, 0, "one", ""},
+        {{"-p", "#3", "TWINS.ROM"},
+         1,
+         "",
+         "romdir: TWINS.ROM: no entry #3: entries 1 and 2 are used\n"},
+        {{"-p", "#1", "NUM.ROM"},
+         0,
+         "bbbbb",
+         "romdir: NUM.ROM: warning: #1 is an entry's number; entry 2, named #1, is #2\n"},
+        {{"-p", "#2", "NUM.ROM"}, 0, "n", ""},
+        {{"-p", "A.COM", "ERASED.BIN"},
+         1,
+         "",
+         "romdir: ERASED.BIN: no image: erased (every byte is 0xFF)\n"},
         {{"-p", "A.COM", "missing.rom"}, 2, "", "romdir: missing.rom: No such file or directory\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[1]);
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
         const RunResult result = romdir(c.args);
         EXPECT_EQ(result.exit_status, c.exit_status);
         EXPECT_TRUE(result.out == c.out) << result.out.size() << " bytes";
@@ -659,6 +697,20 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
     dir.write("TWOS.BIN", std::string(600000, '\x02'));
     dir.write("SHORT.BIN", dir.read("M048OLD.ROM").substr(0, 262000));
     dir.write("SHORT2.BIN", dir.read("SHORT.BIN"));
+    // Larger than romdir reads, 8 MiB, by 10 bytes; and one that ends a
+    // byte past it, which romdir sees end.
+    const std::size_t past = (std::size_t{8} << 20) + 1;
+    dir.write("HUGE1.BIN", std::string(past + 10, '\x03'));
+    dir.write("HUGE2.BIN", std::string(past + 10, '\x03'));
+    dir.write("EDGE.BIN", std::string(past, '\x03'));
+    // The old image read back from a chip of twice its size: erased after
+    // it, the image again, or another byte beyond it.
+    const std::string old = dir.read("M048OLD.ROM");
+    dir.write("READBACK.BIN", old + std::string(262144, '\xFF'));
+    dir.write("MIRROR.BIN", old + old);
+    std::string beyond = old + std::string(262144, '\xFF');
+    beyond[0x40123] = 0;
+    dir.write("BEYOND.BIN", beyond);
     struct Case {
         std::vector<std::string> args;
         int exit_status;
@@ -680,7 +732,7 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
         // Another mode, the same programs in the same places.
         {{"-d", "M048OLD.ROM", "M049BIG.ROM"},
          1,
-         {"M049BIG.ROM: mode M049, 524288 bytes",
+         {"M049BIG.ROM: M049 image, sound, 524288 bytes",
           "M048OLD.ROM and M049BIG.ROM hold the same programs, but differ at offset 0x3FE01, "
           "outside them"}},
         // A damaged image is said as its listing says it, and compared by its bytes.
@@ -699,17 +751,41 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
         // Files that are no images: their bytes' own verdict, as cmp gives it.
         {{"-d", "ONES.BIN", "TWOS.BIN"},
          1,
-         {"ONES.BIN: size is 600000 bytes, not 262144 (M048) or 524288 (M049)\n",
+         {"ONES.BIN: no image: size is 600000 bytes, not 262144 (M048) or 524288 (M049); ",
           "ONES.BIN and TWOS.BIN differ at offset 0x00000\n"}},
-        {{"-d", "ONES.BIN", "ONES2.BIN"},
+        {{"-d", "ONES.BIN", "ONES2.BIN"}, 1, {"ONES.BIN and ONES2.BIN are the same\n"}},
+        {{"-d", "HUGE1.BIN", "HUGE2.BIN"},
          1,
-         {"ONES.BIN and ONES2.BIN are the same in their first 524289 bytes, and romdir reads "
+         {"HUGE1.BIN and HUGE2.BIN are the same in their first 8388609 bytes, and romdir reads "
           "no further\n"}},
+        {{"-d", "EDGE.BIN", "HUGE1.BIN"},
+         1,
+         {"EDGE.BIN and HUGE1.BIN differ at offset 0x800001, where EDGE.BIN ends (8388609 "
+          "bytes; HUGE1.BIN 8388619 bytes)\n"}},
         {{"-d", "M048OLD.ROM", "SHORT.BIN"},
          1,
-         {"SHORT.BIN: size is 262000 bytes, not 262144 (M048) or 524288 (M049)\n",
+         {"SHORT.BIN: no image: size is 262000 bytes, not 262144 (M048) or 524288 (M049); ",
           "M048OLD.ROM and SHORT.BIN differ at offset 0x3FF70, where SHORT.BIN ends (262000 "
-          "bytes; M048OLD.ROM 262144)\n"}},
+          "bytes; M048OLD.ROM 262144 bytes)\n"}},
+        // Did the chip take the image? Yes, whatever its size, when the rest
+        // is erased or the image again; any other byte beyond it is no.
+        {{"-d", "M048OLD.ROM", "READBACK.BIN"},
+         0,
+         {"M048OLD.ROM and READBACK.BIN hold the same image; the rest of READBACK.BIN, 262144 "
+          "bytes, is erased\n"}},
+        {{"-d", "MIRROR.BIN", "M048OLD.ROM"},
+         0,
+         {"MIRROR.BIN and M048OLD.ROM hold the same image; the rest of MIRROR.BIN, 262144 bytes, "
+          "repeats it\n"}},
+        {{"-d", "M048OLD.ROM", "BEYOND.BIN"},
+         1,
+         {"BEYOND.BIN: the rest is neither erased nor a repeat of the image from offset "
+          "0x40123\n",
+          "M048OLD.ROM and BEYOND.BIN hold the same image; the rest of BEYOND.BIN, 262144 bytes, "
+          "is neither erased nor a repeat of it from offset 0x40123\n"}},
+        {{"-d", "M048NEW.ROM", "READBACK.BIN"},
+         1,
+         {"M048NEW.ROM and READBACK.BIN differ: 1 added, 1 removed, 1 changed, 1 moved\n"}},
         {{"-d", "SHORT.BIN", "SHORT2.BIN"}, 1, {"SHORT.BIN and SHORT2.BIN are the same\n"}},
     };
     for (const Case& c : cases) {
@@ -740,13 +816,19 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
     const RunResult unread = romdir({"-jd", "M048OLD.ROM", "none.rom"});
     EXPECT_EQ(unread.exit_status, 2);
     EXPECT_EQ(unread.err, "romdir: none.rom: No such file or directory\n");
-    EXPECT_NE(unread.out.find("\"new\": {\"path\": \"none.rom\", \"size\": null"),
+    EXPECT_NE(unread.out.find("\"new\": {\"path\": \"none.rom\", \"kind\": null, \"size\": null"),
               std::string::npos)
         << unread.out;
     EXPECT_NE(unread.out.find("\"error\": \"No such file or directory\"}"), std::string::npos)
         << unread.out;
     EXPECT_EQ(unread.out.substr(unread.out.size() - 2), "}\n");
-    // Files too large to be images are compared by their bytes.
+    const RunResult chip = romdir({"-jd", "M048OLD.ROM", "READBACK.BIN"});
+    EXPECT_EQ(chip.exit_status, 0);
+    EXPECT_NE(chip.out.find("\"same\": false,\n \"same_image\": true"), std::string::npos)
+        << chip.out;
+    EXPECT_NE(chip.out.find("\"read_back\": {\"image_size\": 262144"), std::string::npos)
+        << chip.out;
+    // Files that are no images are compared by their bytes.
     const RunResult large = romdir({"-jd", "ONES.BIN", "TWOS.BIN"});
     EXPECT_NE(large.out.find("\"same\": false"), std::string::npos) << large.out;
     EXPECT_NE(large.out.find("\"offset\": 0,"), std::string::npos) << large.out;
@@ -898,9 +980,16 @@ TEST_F(Romdir, RebuildsWhatRompackWroteForRandomJobs) {
             SCOPED_TRACE("round " + std::to_string(round));
             std::filesystem::remove_all(dir.path() / "src");
             std::filesystem::remove_all(dir.path() / "out");
+            // Twins from folders of their own, as a list gives them.
             std::vector<std::pair<std::string, std::string>> files;
+            std::set<std::string> names;
             for (const FileContent& program : job.programs) {
-                files.emplace_back(program.filename,
+                std::string folded = program.filename;
+                std::transform(folded.begin(), folded.end(), folded.begin(),
+                               [](char c) { return static_cast<char>(std::toupper(c)); });
+                const std::string folder =
+                    names.insert(folded).second ? "" : "t" + std::to_string(files.size()) + "/";
+                files.emplace_back(folder + program.filename,
                                    std::string(program.content.begin(), program.content.end()));
             }
             const std::string image = job.modus + "JOB.ROM";
@@ -1131,7 +1220,7 @@ TEST_F(Romdir, ReadsAPipe) {
     const RunResult result = romdir({"pipe"});
     writer.join();
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out.find("pipe: mode M048, 262144 bytes"), 0u) << result.out;
+    EXPECT_EQ(result.out.find("pipe: M048 image, sound, 262144 bytes"), 0u) << result.out;
 }
 #endif
 
@@ -1237,7 +1326,7 @@ TEST_F(Romdir, NeverWritesIntoAFileItReads) {
     options.stdout_path = (dir.path() / "listing.txt").string();
     EXPECT_EQ(testing::run_in(dir.path(), ROMDIR_BINARY, {"M048GAMES.ROM"}, options).exit_status,
               0);
-    EXPECT_EQ(dir.read("listing.txt").find("M048GAMES.ROM: mode M048"), 0u);
+    EXPECT_EQ(dir.read("listing.txt").find("M048GAMES.ROM: M048 image, sound"), 0u);
 }
 
 #ifndef _WIN32

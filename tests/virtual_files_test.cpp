@@ -172,7 +172,7 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
                         "file or directory\"]"),
               std::string::npos);
     EXPECT_NE(page::inspect("games/list.txt", "")
-                  .find("\"problems\": [\"games/list.txt: size is 28 bytes, not 262144 (M048) or "
+                  .find("\"problems\": [\"games/list.txt: no image: size is 28 bytes, not 262144 (M048) or "
                         "524288 (M049)\"]"),
               std::string::npos)
         << page::inspect("games/list.txt", "");

@@ -74,10 +74,12 @@ std::string rompack_help() {
 }
 
 std::string romdir_usage() {
-    return "Usage: romdir " + optional("json") + " " + optional("compare") + " [" +
-           spelled("extract") + " " + optional("force") + "] " + optional("only") + "... " +
-           optional("all-problems") +
-           " IMAGE...\n"
+    return "Usage: romdir " + optional("json") + " " + optional("all-problems") + " " +
+           optional("compare") +
+           "\n"
+           "              [" +
+           spelled("extract") + " " + optional("force") + "] " + optional("only") +
+           "... IMAGE...\n"
            "       romdir " +
            optional("compare") + " " + optional("force") + " " + spelled("print") +
            " IMAGE\n"

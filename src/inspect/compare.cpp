@@ -53,6 +53,9 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
                           const ImageReport& actual_report, const std::string& list) {
     Comparison comparison;
     comparison.list = list;
+    if (actual_report.read_back) {
+        comparison.within = actual_report.read_back->image_size;
+    }
     const std::uint64_t expected_size = expected.pieces.size();
     // A read-back is compared by the image it holds, whose size is its mode's.
     const std::uint64_t size =
@@ -80,7 +83,9 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
 
 std::string comparison_line(const Comparison& comparison) {
     if (comparison.identical) {
-        return "identical to the image of " + comparison.list;
+        return comparison.within == 0 ? "identical to the image of " + comparison.list
+                                      : "holds the image of " + comparison.list +
+                                            " in its first " + byte_count(comparison.within);
     }
     if (!comparison.sizes.empty()) {
         return "differs from the image of " + comparison.list + ": " + comparison.sizes;

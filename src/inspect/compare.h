@@ -17,7 +17,8 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
                           const ImageReport& actual_report, const std::string& list);
 
 // The comparison as the listing says it, after "IMAGE: ": "identical to the
-// image of LIST", or how and where it differs.
+// image of LIST" ("holds the image of LIST in its first 262144 bytes" for a
+// read-back), or how and where it differs.
 std::string comparison_line(const Comparison& comparison);
 
 }  // namespace rompack::inspect

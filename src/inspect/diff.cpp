@@ -244,6 +244,8 @@ ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b) {
     }
     if (read_to_its_end(a) && read_to_its_end(b)) {
         comparison.same = true;
+    } else if (read_to_its_end(a) || read_to_its_end(b)) {
+        comparison.offset = a.bytes.size();  // where the one that ended there ends
     } else {
         comparison.unread_rest = true;  // both read as far as romdir reads
     }

@@ -130,7 +130,8 @@ std::string no_such_entry(const std::vector<ProgramEntry>& programs, std::string
         return lead + "only entry " + used + " is used";
     }
     if (from_one) {
-        return lead + "entries 1 to " + std::to_string(programs.size()) + " are used";
+        return lead + "entries 1 " + (programs.size() == 2 ? "and " : "to ") +
+               std::to_string(programs.size()) + " are used";
     }
     return lead + "the entries used are " + used;
 }

@@ -35,6 +35,7 @@ struct Comparison {
     std::string sizes;         // how the sizes differ, when they do: then no offset
     std::uint64_t offset = 0;  // the first offset that differs
     std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
+    std::uint64_t within = 0;  // a read-back's image size: the image it holds was compared
     // Why the list gave no image, when it did not: then nothing else. One
     // message for every image, which can quote a line as long as the list.
     std::shared_ptr<const Failure> failure;
