@@ -365,10 +365,16 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
 TEST_F(Romdir, ChoosesProgramsByTheirNames) {
     // As the directory stores them, letter case counting; each --only adds
     // the programs its pattern matches.
+    // rompack places A.B last: entries HELLO.COM, BIG.BAS, BIG.COM, game.bas,
+    // GAME.BAS and A.B.
     pack_files("M048GAMES", {{"HELLO.COM", "hello"},
                              {"BIG.BAS", pattern_bytes(20000, 2)},
                              {"BIG.COM", "big"},
-                             {"A.B", "ab"}});
+                             {"A.B", "ab"},
+                             {"a/GAME.BAS", "g1"},
+                             {"b/game.bas", "g2"}});
+    const std::vector<std::string> names{"HELLO.COM", "BIG.BAS",  "BIG.COM",
+                                         "game.bas",  "GAME.BAS", "A.B"};
     struct Case {
         std::vector<std::string> patterns;
         std::vector<std::string> shown;  // in entry order
@@ -378,8 +384,17 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
         {{"*.COM"}, {"HELLO.COM", "BIG.COM"}, ""},
         {{"BIG.*"}, {"BIG.BAS", "BIG.COM"}, ""},
         {{"?.?"}, {"A.B"}, ""},
-        {{"H*", "*.BAS"}, {"HELLO.COM", "BIG.BAS"}, ""},
-        {{"*"}, {"HELLO.COM", "BIG.BAS", "BIG.COM", "A.B"}, ""},
+        {{"H*", "*.BAS"}, {"HELLO.COM", "BIG.BAS", "GAME.BAS"}, ""},
+        {{"*"}, names, ""},
+        // An entry by its number, alone or beside a pattern.
+        {{"#2"}, {"BIG.BAS"}, ""},
+        {{"#6", "*.COM"}, {"HELLO.COM", "BIG.COM", "A.B"}, ""},
+        {{"#9"}, {}, "no entry #9: entries 1 to 6 are used"},
+        // Each hint true: a pattern that matches what it names, or the names.
+        {{"Game.*"},
+         {},
+         "the pattern 'Game.*' matches no entry; names are compared with letter case: 2 entries "
+         "match it whatever the case: game.bas, GAME.BAS"},
         {{"hello.com"},
          {},
          "the pattern 'hello.com' matches no entry; names are compared with letter case: 1 entry "
@@ -399,9 +414,9 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
         SCOPED_TRACE(args[1]);
         const RunResult result = romdir(args);
         EXPECT_EQ(result.exit_status, c.problem.empty() ? 0 : 1);
-        for (const char* name : {"HELLO.COM", "BIG.BAS", "BIG.COM", "A.B"}) {
+        for (const std::string& name : names) {
             const bool wanted = std::find(c.shown.begin(), c.shown.end(), name) != c.shown.end();
-            EXPECT_EQ(result.out.find("  " + std::string(name) + " ") != std::string::npos, wanted)
+            EXPECT_EQ(result.out.find("  " + name + " ") != std::string::npos, wanted)
                 << name << "\n"
                 << result.out;
         }
@@ -412,7 +427,7 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
     }
     // The header still counts every entry; --json and --extract take the same choice.
     RunResult result = romdir({"-jo", "*.COM", "M048GAMES.ROM"});
-    EXPECT_NE(result.out.find("\"entries_used\": 4"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"entries_used\": 6"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\"name\": \"BIG.COM\""), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("\"name\": \"BIG.BAS\""), std::string::npos) << result.out;
     const auto before = dir.snapshot();
@@ -420,6 +435,14 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
     EXPECT_EQ(result.exit_status, 0) << result.out;
     // No list: it would name programs that were not extracted.
     EXPECT_EQ(dir.changes_since(before), "added out\nadded out/BIG.COM\nadded out/HELLO.COM\n");
+    // One entry alike but for letter case: its name, not a pattern it does
+    // not match.
+    pack_files("M048ONE", {{"Hello.Com", "hello"}}, "one");
+    result = romdir({"-o", "hello.com", "M048ONE.ROM"});
+    EXPECT_NE(result.out.find("M048ONE.ROM: the pattern 'hello.com' matches no entry; names are "
+                              "compared with letter case: entry 1 is named Hello.Com\n"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(Romdir, APatternsWildcardsAreItsOwnAndEachIsReportedOnce) {
@@ -832,6 +855,168 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
     const RunResult large = romdir({"-jd", "ONES.BIN", "TWOS.BIN"});
     EXPECT_NE(large.out.find("\"same\": false"), std::string::npos) << large.out;
     EXPECT_NE(large.out.find("\"offset\": 0,"), std::string::npos) << large.out;
+}
+
+// The lines of `text`.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// A problem's text as a JSON string holds it.
+std::string as_json(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        escaped += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+    }
+    return "\"" + escaped + "\"";
+}
+
+TEST_F(Romdir, SaysWhatComesOffTheBenchOnOneScreen) {
+    // What an EPROM programmer reads back, and rompack's own corner images:
+    // each said first for what it is, in a few lines, with its whole story
+    // in the JSON.
+    std::mt19937 random(2027);
+    const auto noise = [&](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(random());
+        }
+        return bytes;
+    };
+    pack_files("M048T4", {{"A.COM", pattern_bytes(5000, 1)}, {"B.COM", pattern_bytes(300, 2)}},
+               "t4");
+    const std::string image = dir.read("M048T4.ROM");
+    dir.write("ERASED.BIN", std::string(262144, '\xFF'));
+    dir.write("ZERO.BIN", std::string(262144, '\0'));
+    dir.write("NOISE48.BIN", noise(262144));
+    dir.write("NOISE49.BIN", noise(524288));
+    dir.write("RB512.BIN", image + std::string(262144, '\xFF'));
+    dir.write("TWICE.BIN", image + image);
+    std::string beyond = image + std::string(262144, '\xFF');
+    beyond[0x50000] = 'x';
+    dir.write("BEYOND.BIN", beyond);
+    // Two programs of the same length: a tie; one file named twice, as
+    // HELLO.COM and ./HELLO.COM: twins, and a tie too.
+    pack_files("M048TIE", {{"A.COM", "x\n"}, {"B.COM", "x\n"}}, "tie");
+    pack_files("M048TWIN", {{"HELLO.COM", "hello"}, {"./HELLO.COM", "hello"}}, "twin");
+    // Bit 7 of byte 2 cleared in every entry but the first: more problems
+    // than a screen.
+    pack("M048MANY", std::vector<std::size_t>(32, 100));
+    std::string many = dir.read("M048MANY.ROM");
+    for (std::size_t k = 1; k < 32; ++k) {
+        many[262144 - 512 + 16 * k + 2] = static_cast<char>(many[262144 - 512 + 16 * k + 2] & 0x7F);
+    }
+    many[300] = 1;  // in the first fill
+    dir.write("MANY.ROM", many);
+    struct Case {
+        const char* file;
+        int exit_status;
+        std::string first_line;  // after "FILE: "
+    };
+    const Case cases[] = {
+        {"ERASED.BIN", 1, "erased (every byte is 0xFF), 262144 bytes, CRC-32 b7094978"},
+        {"ZERO.BIN", 1, "all zero (every byte is 0x00), 262144 bytes, CRC-32 e20eea22"},
+        {"NOISE48.BIN", 1,
+         "no image: not one of the 32 entries of its directory keeps to the format; 262144 "
+         "bytes, CRC-32 "},
+        {"NOISE49.BIN", 1,
+         "no image: not one of the 64 entries of its directory keeps to the format; 524288 "
+         "bytes, CRC-32 "},
+        {"RB512.BIN", 0, "M048 image, sound, in the first 262144 bytes (CRC-32 "},
+        {"TWICE.BIN", 0, "M048 image, sound, in the first 262144 bytes (CRC-32 "},
+        {"BEYOND.BIN", 1, "M048 image, sound, in the first 262144 bytes (CRC-32 "},
+        {"M048TIE.ROM", 0, "M048 image, sound, 262144 bytes, CRC-32 "},
+        {"M048TWIN.ROM", 0, "M048 image, sound, 262144 bytes, CRC-32 "},
+        {"MANY.ROM", 1, "M048 image with 32 problems, 262144 bytes, CRC-32 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult listed = romdir({c.file});
+        EXPECT_EQ(listed.exit_status, c.exit_status) << listed.out;
+        const std::vector<std::string> lines = lines_of(listed.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].find(c.file + std::string(": ") + c.first_line), 0u) << lines[0];
+        // A screen, but for the table of an image of 32 programs.
+        EXPECT_LE(lines.size(), std::string_view(c.file) == "MANY.ROM" ? 34u + 21u : 24u)
+            << listed.out;
+        // Every problem in the JSON document, which is whole: as many as
+        // --all-problems says, or the one reason that a file is no image.
+        const RunResult all = romdir({"--all-problems", c.file});
+        const RunResult json = romdir({"--json", c.file});
+        EXPECT_EQ(json.exit_status, c.exit_status);
+        EXPECT_EQ(json.out.substr(0, 5), "[\n  {");
+        EXPECT_EQ(json.out.substr(json.out.size() - 4), "}\n]\n");
+        const std::size_t from = json.out.find("\"problems\": [") + 13;
+        const std::string items = json.out.substr(from, json.out.find("], \"warnings\"") - from);
+        std::size_t in_json = items.empty() ? 0 : 1;
+        for (std::size_t at = 0; (at = items.find("\", \"", at)) != std::string::npos; ++at) {
+            ++in_json;
+        }
+        std::size_t said = 0;
+        const std::string lead = std::string(c.file) + ": ";
+        const std::vector<std::string> all_lines = lines_of(all.out);
+        for (std::size_t k = 1; k < all_lines.size(); ++k) {
+            if (all_lines[k].starts_with(lead) && !all_lines[k].starts_with(lead + "warning: ")) {
+                ++said;
+                EXPECT_NE(items.find(as_json(all_lines[k].substr(lead.size()))), std::string::npos)
+                    << all_lines[k];
+            }
+        }
+        if (json.out.find("\"kind\": \"image\"") != std::string::npos) {
+            EXPECT_EQ(in_json, said) << items;
+        } else {
+            EXPECT_EQ(in_json, 1u) << items;
+            EXPECT_EQ(items.find("\"no image: "), 0u) << items;
+            EXPECT_EQ(all_lines.size(), 1u) << all.out;
+        }
+    }
+    // MANY.ROM: 20 problems shown, then how many more.
+    const std::string many_text = romdir({"MANY.ROM"}).out;
+    EXPECT_NE(many_text.find("MANY.ROM: 12 more problems, which --all-problems shows\n"),
+              std::string::npos)
+        << many_text;
+
+    // Did the chip take the image? The rest of a larger chip, erased or a
+    // repeat, is no difference; a byte beyond that is either is.
+    for (const auto& [file, status] : std::vector<std::pair<std::string, int>>{
+             {"RB512.BIN", 0}, {"TWICE.BIN", 0}, {"BEYOND.BIN", 1}}) {
+        const RunResult diff = romdir({"--diff", "M048T4.ROM", file});
+        EXPECT_EQ(diff.exit_status, status) << diff.out;
+        EXPECT_LE(lines_of(diff.out).size(), 4u) << diff.out;
+        EXPECT_NE(diff.out.find("M048T4.ROM and " + file + " hold the same image; the rest of " +
+                                file + ", 262144 bytes, "),
+                  std::string::npos)
+            << diff.out;
+    }
+    EXPECT_EQ(romdir({"--compare", "t4/list.txt", "RB512.BIN"}).exit_status, 0);
+
+    // The tie and the twins come back as they went in, and rebuild.
+    RunResult result = romdir({"--extract", "tie-out", "M048TIE.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    EXPECT_EQ(dir.read("tie-out/A.COM"), "x\n");
+    EXPECT_EQ(dir.read("tie-out/B.COM"), "x\n");
+    EXPECT_EQ(dir.read("tie-out/M048TIE.list"), "M048TIE.ROM\nA.COM\nB.COM\n");
+    result = romdir({"--extract", "twin-out", "M048TWIN.ROM"});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    EXPECT_EQ(dir.read("twin-out/M048TWIN.list"), "M048TWIN.ROM\n2/HELLO.COM\nHELLO.COM\n");
+    EXPECT_EQ(dir.read("twin-out/HELLO.COM"), "hello");
+    EXPECT_EQ(dir.read("twin-out/2/HELLO.COM"), "hello");
+    for (const char* rebuilt : {"M048TIE", "M048TWIN"}) {
+        const std::string before = dir.read(std::string(rebuilt) + ".ROM");
+        const std::string folder = std::string_view(rebuilt) == "M048TIE" ? "tie-out" : "twin-out";
+        EXPECT_EQ(run(ROMPACK_BINARY, {folder + "/" + rebuilt + ".list"}).exit_status, 0);
+        EXPECT_TRUE(dir.read(std::string(rebuilt) + ".ROM") == before) << rebuilt;
+    }
+    result = romdir({"-p", "HELLO.COM", "M048TWIN.ROM"});
+    EXPECT_EQ(result.err,
+              "romdir: M048TWIN.ROM: entries 1 and 2 are both named HELLO.COM; print one by its "
+              "number: #1 or #2\n");
 }
 
 TEST_F(Romdir, WarnsOfNamesTheMachineCannotTellApart) {

@@ -115,7 +115,8 @@ std::string romdir_help() {
         text += "\n";
     }
     return text +
-           "Short options go together as tools take them: -jx out.\n"
+           "Short options go together as tools take them: -jx out. Quote #N (-p '#2'),\n"
+           "which a shell takes for a comment at a word's start.\n"
            "\n"
            "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"
            "(with --diff, when the files do not hold the same image; with --print, when\n"
