@@ -25,12 +25,26 @@ void read_and_list(std::span<const std::uint8_t> image) {
     for (const std::string& problem : report.problems) {
         FUZZ_ASSERT(!problem.empty() && problem.find('\n') == std::string::npos, problem);
     }
-    const bool sized = image.size() == 262144 || image.size() == 524288;
-    FUZZ_ASSERT(sized || report.problems.size() == 1, "a wrong size is one problem");
+    // What is no image is said by one reason and one line; an image, of a
+    // mode, maybe in the first bytes of a larger read-back, has its mode's
+    // size or holds it.
+    const bool an_image = report.kind == rompack::inspect::FileKind::image;
+    FUZZ_ASSERT(an_image == !report.modus.empty(), "a mode for an image alone");
+    FUZZ_ASSERT(an_image || (report.problems.size() == 1 && report.programs.empty() &&
+                             report.problems[0].rfind("no image: ", 0) == 0),
+                "what is no image is one problem");
+    const std::size_t image_size = report.read_back ? report.read_back->image_size : image.size();
+    FUZZ_ASSERT(!an_image || image_size == (report.modus == "M048" ? 262144u : 524288u),
+                "an image of its mode's size");
+    FUZZ_ASSERT(!report.read_back || image.size() > report.read_back->image_size, "a read-back");
     FUZZ_ASSERT(report.blocks_free >= 0 && report.blocks_free <= report.blocks_total,
                 "free blocks");
     const std::string text = rompack::inspect::text_listing(listing);
     FUZZ_ASSERT(!text.empty() && text.back() == '\n', "text listing");
+    FUZZ_ASSERT(an_image || text.find('\n') + 1 == text.size(), "one line for no image");
+    // An image's problems as far as a screen holds them, and how many more.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    FUZZ_ASSERT(lines <= 1 + (report.programs.empty() ? 0 : report.programs.size() + 1) + 21, text);
     const std::string json = rompack::inspect::json_listing({listing});
     FUZZ_ASSERT(json.front() == '[', "json listing");
 
@@ -40,7 +54,7 @@ void read_and_list(std::span<const std::uint8_t> image) {
     // program's blocks.
     const std::string blocks = rompack::inspect::block_map(report);
     const std::vector<int> entries = rompack::inspect::block_entries(report);
-    if (!sized) {
+    if (!an_image) {
         FUZZ_ASSERT(blocks.empty() && entries.empty(), "a map of bytes of no mode");
         return;
     }
@@ -52,7 +66,7 @@ void read_and_list(std::span<const std::uint8_t> image) {
         const bool programs = blocks[b] == 'P' || blocks[b] == 'z';
         FUZZ_ASSERT(programs == (entries[b] >= 1 && entries[b] <= report.entries_total), blocks);
     }
-    if (report.problems.empty()) {
+    if (rompack::inspect::holds_sound_image(report)) {
         FUZZ_ASSERT(blocks.find('g') == std::string::npos, blocks);
         const auto free = static_cast<std::size_t>(std::count(blocks.begin(), blocks.end(), '.'));
         FUZZ_ASSERT(free == static_cast<std::size_t>(report.blocks_free), blocks);

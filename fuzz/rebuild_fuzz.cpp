@@ -1,10 +1,12 @@
 // Extract and rebuild: romdir's plan for writing an image again. The input
 // is a job (the mode, and for each program its length near a boundary, the
 // zeros it ends in and a seed for its bytes) that rompack's steps build, and
-// then a few bytes changed anywhere in the image. Whenever a list is planned,
-// rompack must write the same image from it, with the free blocks romdir
-// counts; an image of a job left as it was must always get a list, from the
-// lengths romdir reads and from the job's own.
+// then a few bytes changed anywhere in the image; programs may tie in their
+// lengths and be twins in their names. Whenever a list is planned, rompack
+// must write the same image from it, with the free blocks romdir counts; an
+// image of a job left as it was must always get a list, from the lengths
+// romdir reads (none longer than the job's) and from the job's own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -39,7 +41,13 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
         const std::uint8_t shape = reader.next();
         const long nudged =
             static_cast<long>(bases[shape & 7]) + nudges[(shape >> 3) % 9] + (shape >> 7) * 4096;
-        Bytes content(static_cast<std::size_t>(std::max(nudged, 0L)));
+        // A kin byte: an earlier program's length (a tie of remainders) or
+        // name (twins, as a list gives them from two folders), or both.
+        const std::uint8_t kin = reader.next();
+        const FileContent* earlier = k > 0 ? &programs[(kin >> 3) % k] : nullptr;
+        Bytes content(earlier != nullptr && (kin & 1) != 0
+                          ? earlier->content.size()
+                          : static_cast<std::size_t>(std::max(nudged, 0L)));
         std::mt19937 random(reader.next());
         for (std::uint8_t& byte : content) {
             byte = static_cast<std::uint8_t>(random());
@@ -49,12 +57,20 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
         std::fill(content.end() - static_cast<std::ptrdiff_t>(cleared), content.end(), 0);
         // Each name its own, in the shapes the rules allow: an extension of
         // three, of none, an empty one, a dot inside the stem, with an
-        // extension or with an empty one.
+        // extension or with an empty one; or a twin's.
         const std::string number = std::to_string(k);
         static constexpr const char* shapes[] = {"P%.BIN", "R%",   "P%.", ".P%",
                                                  "P.%.C",  "P.%.", "%"};
         std::string name = shapes[reader.next() % std::size(shapes)];
         name.replace(name.find('%'), 1, number);
+        if (earlier != nullptr && (kin & 2) != 0) {
+            name = earlier->filename;
+            if ((kin & 4) != 0) {
+                std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+                    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+                });
+            }
+        }
         programs.push_back({std::move(name), std::move(content), -1});
     }
     return programs;
@@ -105,6 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string broken =
             rompack::testing::check_rebuild(as_listed, image, rebuild, built.free_blocks, "out");
         FUZZ_ASSERT(broken.empty(), broken);
+        // From the image alone, no program comes back longer than it went in.
+        const std::string longer = rompack::testing::longer_than_it_went_in(
+            rompack::inspect::plan_rebuild(report, image, std::string(modus) + "JOB.ROM"), built,
+            modus);
+        FUZZ_ASSERT(longer.empty(), longer);
     }
     const rompack::inspect::Rebuild rebuild =
         rompack::inspect::plan_rebuild(report, image, std::string(modus) + "JOB.ROM");

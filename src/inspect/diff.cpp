@@ -88,8 +88,8 @@ std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
                          const ImageDiff& diff) {
     const std::string both = old_image.path + " and " + new_image.path;
     if (diff.same()) {
-        const bool read_back = old_image.report.read_back || new_image.report.read_back;
-        std::string line = both + (read_back ? " hold the same image" : " are the same");
+        const bool of_a_read_back = old_image.report.read_back || new_image.report.read_back;
+        std::string line = both + (of_a_read_back ? " hold the same image" : " are the same");
         for (const DiffSide* side : {&old_image, &new_image}) {
             if (const std::optional<ReadBack>& read_back = side->report.read_back) {
                 line += "; the rest of " + side->path + ", " +

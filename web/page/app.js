@@ -564,17 +564,18 @@
     putFile(image, bytes);
     // The listing, every problem, and each program written out with the list
     // that rebuilds the image, as romdir --extract prints them.
-    const extracted = inspectImage(image, extractionFolder(image));
+    const folder = extractionFolder(image);
+    const extracted = inspectImage(image, folder);
     showOutput('inspect', 'romdir', extracted);
     byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), extracted);
-    // Exactly the files romdir writes, under the names it writes them: a
-    // program it refuses (its bytes past the image's end, a name not safe to
-    // write, the second of two of one name) is said in the text and offered
-    // nowhere.
+    // Exactly the files romdir writes, under the names it writes them, each
+    // labelled with its path in the folder (a twin's is 2/NAME, as the list
+    // names it): a program it refuses (its bytes past the image's end, a
+    // name not safe to write) is said in the text and offered nowhere.
     const offered = extracted.programs
       .filter((program) => program.path !== null)
       .map((program) => ({
-        label: lastComponent(program.path),
+        label: program.path.slice(folder.length + 1),
         name: lastComponent(program.path),
         bytes: bytes.slice(program.offset, program.offset + program.length),
       }));

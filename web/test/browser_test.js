@@ -694,17 +694,23 @@ async function inspectCase(name, prepare, more = async () => {}) {
     const more = reasons.length > 1 ? ` (and ${reasons.length - 1} more, below)` : '';
     assert.equal(await text('#inspect-alert'), `Failed: ${reasons[0]}${more}`, 'the failure, announced');
   }
-  const written = fs.existsSync(path.join(cli, into)) ? fs.readdirSync(path.join(cli, into)).sort() : [];
-  const links = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
-  assert.deepEqual([...new Set(links)].sort(), written, 'the files offered');
+  // Every file romdir wrote, by its path in the folder (a twin's in a folder
+  // of its own), is offered under its own name, labelled with that path.
+  const filesBelow = (folder, prefix = '') =>
+    fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
+      entry.isDirectory() ? filesBelow(path.join(folder, entry.name), `${prefix}${entry.name}/`) : [`${prefix}${entry.name}`]
+    );
+  const written = fs.existsSync(path.join(cli, into)) ? filesBelow(path.join(cli, into)).sort() : [];
+  const labels = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.textContent.replace(/^Download /, '')));
+  const names = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
+  assert.deepEqual([...labels].sort(), written, 'the files offered');
+  assert.deepEqual(names, labels.map((label) => label.slice(label.lastIndexOf('/') + 1)), 'each under its own name');
   const listed = JSON.parse(runCli(romdirPath, ['--json', image], cli).text)[0];
-  for (let k = 0; k < links.length; k++) {
+  for (let k = 0; k < labels.length; k++) {
     const selector = `#inspect-downloads li:nth-child(${k + 1}) a`;
     const file = await downloadFrom(selector);
-    const want = fs.readFileSync(path.join(cli, into, links[k]));
-    if (links.filter((l) => l === links[k]).length === 1) {
-      assert.ok(file.bytes.equals(want), `${links[k]}: ${file.bytes.length} bytes downloaded, ${want.length} extracted`);
-    }
+    const want = fs.readFileSync(path.join(cli, into, labels[k]));
+    assert.ok(file.bytes.equals(want), `${labels[k]}: ${file.bytes.length} bytes downloaded, ${want.length} extracted`);
     const height = await page.$eval(selector, (a) => a.getBoundingClientRect().height);
     assert.ok(height >= 24, `a download link ${height} px tall`);
   }
@@ -812,7 +818,7 @@ async function runEngine() {
         }
       )
     );
-    await check('inspect: two entries of one name, the first offered as romdir writes it', () =>
+    await check('inspect: two entries of one name, each offered, the second from a folder of its own', () =>
       inspectCase(
         'twins',
         (folder) => {
@@ -820,15 +826,14 @@ async function runEngine() {
           writeFolder(path.join(folder, 'b'), { 'HELLO.COM': pattern(700, 2) });
           return packedImage(folder, { 'list.txt': 'M048TWINS\na/HELLO.COM\nb/HELLO.COM\n' });
         },
-        async (listed, cli, image) => {
+        async () => {
           const labels = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.textContent));
-          assert.deepEqual(labels, ['Download HELLO.COM']);
-          const bytes = fs.readFileSync(path.join(cli, image));
-          const file = await downloadFrom('#inspect-downloads li:nth-child(1) a');
-          const entry = listed.programs[0];
-          assert.ok(file.bytes.equals(bytes.subarray(entry.offset, entry.offset + entry.length)), "entry 1: the program's bytes");
+          assert.deepEqual(labels, ['Download HELLO.COM', 'Download 2/HELLO.COM', 'Download M048TWINS.list']);
+          // Each download's bytes are those romdir wrote, as inspectCase holds them.
+          const names = await page.$$eval('#inspect-downloads a', (as) => as.map((a) => a.download));
+          assert.deepEqual(names, ['HELLO.COM', 'HELLO.COM', 'M048TWINS.list']);
           assert.match(await text('#inspect-output'), /warning: entries 1 and 2 are both named HELLO.COM/);
-          assert.match(await text('#inspect-output'), /entry 2: extracted\/HELLO.COM was written in this run already/);
+          assert.match(await text('#rebuild-list'), /\n2\/HELLO.COM\n/);
         }
       )
     );
