@@ -45,13 +45,13 @@ TEST(CompareImages, NamesWhatTheFirstDifferenceFallsIn) {
     changed[0] = 2;
     EXPECT_EQ(compare(escaped, changed).where, "entry 1 (\\x1b[2J.COM)");
     // A read-back by the image it holds, whatever follows it.
-    for (const std::uint8_t rest : {0xFF, 0x00}) {
+    for (const int rest : {0xFF, 0x00}) {
         Bytes read_back = expected.bytes();
-        read_back.resize(524288, rest);
+        read_back.resize(524288, static_cast<std::uint8_t>(rest));
         const ImageReport report = read_image(read_back);
         const Comparison comparison =
             compare_images(expected, image_part(report, read_back), report, "list.txt");
-        EXPECT_TRUE(comparison.identical) << int{rest};
+        EXPECT_TRUE(comparison.identical) << rest;
         EXPECT_EQ(comparison_line(comparison),
                   "holds the image of list.txt in its first 262144 bytes");
     }

@@ -207,6 +207,13 @@ std::vector<Scenario> scenarios() {
     std::string changed = image;
     changed[20480] = '\x7f';
     two_images.emplace_back("NEW.ROM", changed);
+    // Twins, each extracted into a folder of its own; a chip of twice the
+    // image's size read back.
+    const Bytes twins = testing::build_image_of_names({"HELLO.COM", "HELLO.COM"});
+    const std::vector<std::pair<std::string, std::string>> with_twins{
+        {"M048TWINS.ROM", std::string(twins.begin(), twins.end())}};
+    auto with_read_back = with_image;
+    with_read_back.emplace_back("READBACK.BIN", image + std::string(262144, '\xFF'));
     std::vector<std::pair<std::string, std::string>> full_job{{"full/list.txt", "M049FULL\n"}};
     for (int k = 0; k < 64; ++k) {
         const std::string name = "P" + std::to_string(k) + ".BIN";
@@ -254,6 +261,10 @@ std::vector<Scenario> scenarios() {
          {"romdir", "--compare", "games/list.txt", "--print", "BIG.BAS", "M048GAMES.ROM"},
          with_image},
         {"romdir: --diff", {"romdir", "--diff", "M048GAMES.ROM", "NEW.ROM"}, two_images},
+        {"romdir: --extract of twins", {"romdir", "--extract", "out", "M048TWINS.ROM"}, with_twins},
+        {"romdir: --diff of an image and its read-back",
+         {"romdir", "--diff", "M048GAMES.ROM", "READBACK.BIN"},
+         with_read_back},
     };
 }
 

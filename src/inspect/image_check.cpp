@@ -61,27 +61,47 @@ std::vector<std::uint64_t> possible_fill_ends(const ProgramEntry& program,
     return {fill_end(shortest), fill_end(longest)};
 }
 
-void check_entry_bytes(int index, std::span<const std::uint8_t> raw,
-                       std::vector<std::string>& problems) {
-    const std::string label = "entry " + std::to_string(index);
-    if (raw[0] != 0x00) {
-        problems.push_back(label + ": byte 0 is " + hex(raw[0], 2) + ", not 0x00");
+// Whether a used entry's fixed bytes keep to the format; with `problems`,
+// each departure is said there, else the answer comes at the first one,
+// without a word made (a file of noise has hundreds of them).
+bool check_entry_bytes(int index, std::span<const std::uint8_t> raw,
+                       std::vector<std::string>* problems) {
+    bool keeps = true;
+    const auto depart = [&](const auto& says) {
+        keeps = false;
+        if (problems != nullptr) {
+            problems->push_back("entry " + std::to_string(index) + ": " + says());
+        }
+        return problems == nullptr;  // stop at the first
+    };
+    if (raw[0] != 0x00 && depart([&] { return "byte 0 is " + hex(raw[0], 2) + ", not 0x00"; })) {
+        return false;
     }
     for (int b = 1; b <= 11; ++b) {
         const bool must_be_set =
             std::find(flag_bytes.begin(), flag_bytes.end(), b) != flag_bytes.end();
-        const bool set = (raw[static_cast<std::size_t>(b)] & 0x80u) != 0;
-        if (must_be_set && !set) {
-            problems.push_back(label + ": bit 7 of byte " + std::to_string(b) +
-                               " is clear; it must be set");
-        } else if (!must_be_set && set) {
-            problems.push_back(label + ": byte " + std::to_string(b) + " is " +
-                               hex(raw[static_cast<std::size_t>(b)], 2) + ", outside ASCII");
+        const std::uint8_t byte = raw[static_cast<std::size_t>(b)];
+        const bool set = (byte & 0x80u) != 0;
+        if (must_be_set && !set && depart([&] {
+                return "bit 7 of byte " + std::to_string(b) + " is clear; it must be set";
+            })) {
+            return false;
+        }
+        if (!must_be_set && set && depart([&] {
+                return "byte " + std::to_string(b) + " is " + hex(byte, 2) + ", outside ASCII";
+            })) {
+            return false;
         }
     }
-    if (raw[15] > 128) {
-        problems.push_back(label + ": num_remainder is " + std::to_string(raw[15]) + ", above 128");
+    if (raw[15] > 128 &&
+        depart([&] { return "num_remainder is " + std::to_string(raw[15]) + ", above 128"; })) {
+        return false;
     }
+    return keeps;
+}
+
+bool is_unused_entry(std::span<const std::uint8_t> raw) {
+    return std::all_of(raw.begin(), raw.end(), [](std::uint8_t b) { return b == unused_byte; });
 }
 
 void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
@@ -261,10 +281,8 @@ std::string size_problem(const std::string& size) {
     return "size is " + size + ", not 262144 (M048) or 524288 (M049)";
 }
 
-// An image of a mode's size, decoded and checked; `formed` counts the
-// directory's entries that keep to the format (a used one whose fixed bytes
-// are right, or 16 bytes of 0xE5).
-ImageReport read_exact(std::span<const std::uint8_t> image, int& formed) {
+// An image of a mode's size, decoded and checked.
+ImageReport read_exact(std::span<const std::uint8_t> image) {
     ImageReport report;
     report.size = image.size();
     report.crc32 = crc32(image);
@@ -275,7 +293,6 @@ ImageReport read_exact(std::span<const std::uint8_t> image, int& formed) {
     const std::uint64_t directory_start =
         image.size() - static_cast<std::uint64_t>(report.entries_total) * entry_bytes;
 
-    formed = 0;
     bool seen_unused = false;
     for (int k = 0; k < report.entries_total; ++k) {
         const auto raw = image.subspan(
@@ -284,12 +301,9 @@ ImageReport read_exact(std::span<const std::uint8_t> image, int& formed) {
         const int index = k + 1;
         if (raw[0] == unused_byte) {
             seen_unused = true;
-            if (std::any_of(raw.begin(), raw.end(),
-                            [](std::uint8_t b) { return b != unused_byte; })) {
+            if (!is_unused_entry(raw)) {
                 report.problems.push_back("entry " + std::to_string(index) +
                                           ": an unused entry that is not 16 bytes of 0xE5");
-            } else {
-                ++formed;
             }
             continue;
         }
@@ -297,9 +311,7 @@ ImageReport read_exact(std::span<const std::uint8_t> image, int& formed) {
             report.problems.push_back("entry " + std::to_string(index) +
                                       ": a used entry after an unused one");
         }
-        const std::size_t found = report.problems.size();
-        check_entry_bytes(index, raw, report.problems);
-        formed += report.problems.size() == found ? 1 : 0;
+        check_entry_bytes(index, raw, &report.problems);
         report.programs.push_back(decode_directory_entry(index, raw.first<16>()));
     }
     check_placement(report.programs, directory_start, image, report.problems);
@@ -319,6 +331,22 @@ ImageReport read_exact(std::span<const std::uint8_t> image, int& formed) {
     }
     report.blocks_free = std::max<std::int64_t>(free, 0);
     return report;
+}
+
+// How many entries of the directory of an image of a mode's size keep to
+// the format, as read_exact counts them, without a word made.
+int formed_entries(std::span<const std::uint8_t> image) {
+    const std::uint64_t entries = image.size() == large_image ? 64 : 32;
+    const std::uint64_t directory_start = image.size() - entries * entry_bytes;
+    int formed = 0;
+    for (std::uint64_t k = 0; k < entries; ++k) {
+        const auto raw =
+            image.subspan(static_cast<std::size_t>(directory_start + k * entry_bytes), entry_bytes);
+        formed +=
+            (raw[0] == unused_byte ? is_unused_entry(raw) : check_entry_bytes(0, raw, nullptr)) ? 1
+                                                                                                : 0;
+    }
+    return formed;
 }
 
 // A report of what is no image, for the one reason given.
@@ -372,11 +400,10 @@ std::optional<ImageReport> read_back_image(std::span<const std::uint8_t> bytes) 
         const auto rest = bytes.subspan(static_cast<std::size_t>(size));
         const std::uint64_t erased = run_of(rest, 0xFF);
         const std::uint64_t mirrored = repeated(rest, image);
-        int formed = 0;
-        ImageReport report = read_exact(image, formed);
-        if (formed == 0 || every_byte_is(image, 0x00)) {
+        if (formed_entries(image) == 0 || every_byte_is(image, 0x00)) {
             continue;
         }
+        ImageReport report = read_exact(image);
         ReadBack read_back{size, report.crc32, ReadBack::Rest::erased, 0};
         if (erased < rest.size()) {
             read_back.rest =
@@ -444,10 +471,11 @@ ImageReport read_image(std::span<const std::uint8_t> bytes) {
         return no_image(bytes, FileKind::all_zero, "all zero (every byte is 0x00)");
     }
     const bool of_a_mode = bytes.size() == small_image || bytes.size() == large_image;
-    int formed = 0;
+    // Of a directory without one entry of the format, nothing is worth a word.
+    const int formed = of_a_mode ? formed_entries(bytes) : 0;
     std::optional<ImageReport> as_it_is;
-    if (of_a_mode) {
-        as_it_is = read_exact(bytes, formed);
+    if (formed > 0) {
+        as_it_is = read_exact(bytes);
         if (as_it_is->problems.empty()) {
             return std::move(*as_it_is);
         }
@@ -460,7 +488,7 @@ ImageReport read_image(std::span<const std::uint8_t> bytes) {
     }
     if (formed == 0) {
         return no_image(bytes, FileKind::no_image,
-                        "not one of the " + std::to_string(as_it_is->entries_total) +
+                        "not one of the " + std::to_string(bytes.size() == large_image ? 64 : 32) +
                             " entries of its directory keeps to the format");
     }
     return std::move(*as_it_is);
