@@ -105,9 +105,6 @@ std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& prog
 // a program of whole blocks last, and such a program's fill is a whole block).
 ImageReport read_image(std::span<const std::uint8_t> bytes);
 
-// The most bytes an image has.
-inline constexpr std::uint64_t largest_image = 524288;
-
 // The most bytes romdir reads of an operand: enough for an image read back
 // from the largest chips a programmer holds (8 MiB); a larger one is not one.
 inline constexpr std::uint64_t largest_read = 8u << 20;
