@@ -80,7 +80,8 @@ TEST(TextListing, SaysWhatAFileIsInItsFirstLine) {
          "bytes, is erased; 2/32 entries used, 57/64 blocks free\n"},
         {"read twice, a bit off", read_image(twice),
          "I: M048 image, sound, in the first 262144 bytes (CRC-32 5bb11d35); the rest, 262144 "
-         "bytes, is neither erased nor a repeat of it; 2/32 entries used, 57/64 blocks free\n"
+         "bytes, is neither erased nor a repeat of it from offset 0x50000; 2/32 entries used, "
+         "57/64 blocks free\n"
          "I: the rest is neither erased nor a repeat of the image from offset 0x50000\n"},
     };
     for (const Case& c : cases) {

@@ -171,10 +171,12 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
                   .find("\"problems\": [\"rompack: cannot read list file games/none.txt: No such "
                         "file or directory\"]"),
               std::string::npos);
-    EXPECT_NE(page::inspect("games/list.txt", "")
-                  .find("\"problems\": [\"games/list.txt: no image: size is 28 bytes, not 262144 (M048) or "
-                        "524288 (M049)\"]"),
-              std::string::npos)
+    EXPECT_NE(
+        page::inspect("games/list.txt", "")
+            .find(
+                "\"problems\": [\"games/list.txt: no image: size is 28 bytes, not 262144 (M048) or "
+                "524288 (M049)\"]"),
+        std::string::npos)
         << page::inspect("games/list.txt", "");
     EXPECT_NE(page::inspect("none.rom", "")
                   .find("\"problems\": [\"romdir: none.rom: No such file or "

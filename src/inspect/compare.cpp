@@ -84,8 +84,8 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
 std::string comparison_line(const Comparison& comparison) {
     if (comparison.identical) {
         return comparison.within == 0 ? "identical to the image of " + comparison.list
-                                      : "holds the image of " + comparison.list +
-                                            " in its first " + byte_count(comparison.within);
+                                      : "holds the image of " + comparison.list + " in its first " +
+                                            byte_count(comparison.within);
     }
     if (!comparison.sizes.empty()) {
         return "differs from the image of " + comparison.list + ": " + comparison.sizes;

@@ -71,19 +71,6 @@ std::string change_line(const DiffSide& old_image, const DiffSide& new_image,
            entry_at(new_image.path, change.new_entry, change.new_sector);
 }
 
-// What a read-back holds past its image, after "the rest of FILE, N bytes, ".
-std::string rest_words(const ReadBack& read_back) {
-    switch (read_back.rest) {
-        case ReadBack::Rest::erased:
-            return "is erased";
-        case ReadBack::Rest::mirror:
-            return "repeats it";
-        case ReadBack::Rest::other:
-            break;
-    }
-    return "is neither erased nor a repeat of it from offset " + hex(read_back.departs, 5);
-}
-
 std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
                          const ImageDiff& diff) {
     const std::string both = old_image.path + " and " + new_image.path;

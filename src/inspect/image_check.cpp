@@ -342,9 +342,9 @@ int formed_entries(std::span<const std::uint8_t> image) {
     for (std::uint64_t k = 0; k < entries; ++k) {
         const auto raw =
             image.subspan(static_cast<std::size_t>(directory_start + k * entry_bytes), entry_bytes);
-        formed +=
-            (raw[0] == unused_byte ? is_unused_entry(raw) : check_entry_bytes(0, raw, nullptr)) ? 1
-                                                                                                : 0;
+        const bool keeps =
+            raw[0] == unused_byte ? is_unused_entry(raw) : check_entry_bytes(0, raw, nullptr);
+        formed += keeps ? 1 : 0;
     }
     return formed;
 }
@@ -397,12 +397,12 @@ std::optional<ImageReport> read_back_image(std::span<const std::uint8_t> bytes) 
             continue;
         }
         const auto image = bytes.first(static_cast<std::size_t>(size));
+        if (formed_entries(image) == 0) {
+            continue;
+        }
         const auto rest = bytes.subspan(static_cast<std::size_t>(size));
         const std::uint64_t erased = run_of(rest, 0xFF);
         const std::uint64_t mirrored = repeated(rest, image);
-        if (formed_entries(image) == 0 || every_byte_is(image, 0x00)) {
-            continue;
-        }
         ImageReport report = read_exact(image);
         ReadBack read_back{size, report.crc32, ReadBack::Rest::erased, 0};
         if (erased < rest.size()) {
@@ -415,10 +415,8 @@ std::optional<ImageReport> read_back_image(std::span<const std::uint8_t> bytes) 
                 continue;
             }
             read_back.departs = size + std::max(erased, mirrored);
-            report.problems.push_back(
-                "the rest is neither erased nor a repeat of the image from "
-                "offset " +
-                hex(read_back.departs, 5));
+            report.problems.push_back("the rest is neither erased nor a repeat of the image " +
+                                      std::string("from offset ") + hex(read_back.departs, 5));
         }
         report.read_back = read_back;
         report.size = bytes.size();

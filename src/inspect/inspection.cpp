@@ -102,8 +102,7 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
     // A read-back is compared, checked and extracted as the image it holds.
     const std::span<const std::uint8_t> bytes = image_part(inspection.report, image.bytes);
     if (request.list_failure) {
-        inspection.comparison =
-            Comparison{request.list, false, "", 0, "", 0, request.list_failure};
+        inspection.comparison = Comparison{request.list, false, "", 0, "", 0, request.list_failure};
     } else if (request.expected != nullptr) {
         inspection.comparison =
             compare_images(*request.expected, bytes, inspection.report, request.list);

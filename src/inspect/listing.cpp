@@ -232,12 +232,22 @@ std::string header_line(const ImageReport& report) {
         return image + " " + byte_count(report.size) + ", " + crc + ", " + entries;
     }
     const ReadBack& read_back = *report.read_back;
-    constexpr std::array<const char*, 3> rest{"is erased", "repeats it",
-                                              "is neither erased nor a repeat of it"};
     return image + " in the first " + byte_count(read_back.image_size) + " (CRC-32 " +
            hex(read_back.image_crc32, 8, false) + "); the rest, " +
-           byte_count(report.size - read_back.image_size) + ", " +
-           rest[static_cast<std::size_t>(read_back.rest)] + "; " + entries;
+           byte_count(report.size - read_back.image_size) + ", " + rest_words(read_back) + "; " +
+           entries;
+}
+
+std::string rest_words(const ReadBack& read_back) {
+    switch (read_back.rest) {
+        case ReadBack::Rest::erased:
+            return "is erased";
+        case ReadBack::Rest::mirror:
+            return "repeats it";
+        case ReadBack::Rest::other:
+            break;
+    }
+    return "is neither erased nor a repeat of it from offset " + hex(read_back.departs, 5);
 }
 
 std::string problem_text(std::string_view path, const ImageReport& report, bool all_problems) {

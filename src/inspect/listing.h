@@ -17,6 +17,11 @@ namespace rompack::inspect {
 // and for an image the entries used and the free blocks.
 std::string header_line(const ImageReport& report);
 
+// What a read-back holds past its image, after "the rest, N bytes, ": "is
+// erased", "repeats it", or "is neither erased nor a repeat of it from
+// offset 0x40010".
+std::string rest_words(const ReadBack& read_back);
+
 // The image's problems as "PATH: problem" lines: the first 20 of them and a
 // line that says how many more and the option that shows them, unless
 // `all_problems`; none for what is no image, whose header says it.
