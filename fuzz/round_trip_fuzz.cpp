@@ -3,8 +3,10 @@
 // the job's list and extracts it with --json, and rompack packs the list that
 // romdir wrote. Whatever the job and the damage: the JSON document is whole,
 // no file that romdir read changes, an identical image is said to be one,
-// --diff finds the two images the same exactly when they are, and a list
-// that romdir writes gives the same image again, byte for byte.
+// --diff finds that the damaged one holds the image exactly when it does
+// (as it is, or followed by erased bytes or repeats of it, as a larger chip
+// reads back), and a list that romdir writes gives the image it holds again,
+// byte for byte.
 // A list that rompack refuses gives a document with the list's error.
 // Then romdir's options are read from the rest of the input.
 #include <cstddef>
@@ -190,9 +192,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The image and its read-back are the same exactly when no byte changed.
+    // The read-back holds the image exactly when no byte of it changed and
+    // the bytes added after it, if any, are erased or repeat it, as a chip
+    // larger than the image reads back.
+    const std::string added = read_back.substr(image.size());
+    bool erased_or_repeated = added.find_first_not_of('\xFF') == std::string::npos;
+    if (!erased_or_repeated) {
+        erased_or_repeated = true;
+        for (std::size_t k = 0; k < added.size(); ++k) {
+            erased_or_repeated = erased_or_repeated && added[k] == image[k % image.size()];
+        }
+    }
+    const bool holds = read_back.compare(0, image.size(), image) == 0 && erased_or_repeated;
     const Ran compared = run({"romdir", "--diff", modus + "JOB.ROM", "READ.ROM"});
-    FUZZ_ASSERT(compared.status == (damaged ? 1 : 0), compared.out + compared.err);
+    FUZZ_ASSERT(compared.status == (holds ? 0 : 1), compared.out + compared.err);
     const std::string rebuild_list = folder + "/READ.list";
     if (rompack::virtual_files::get(rebuild_list)) {
         // A list only once every program was written, which none of the
@@ -205,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const Ran rebuilt = run({"rompack", rebuild_list});
         FUZZ_ASSERT(rebuilt.status == 0, rebuilt.out + rebuilt.err + "\n" + file(rebuild_list));
-        FUZZ_ASSERT(file(modus + "READ.ROM") == read_back,
+        // The image that READ.ROM holds: a read-back's first bytes.
+        FUZZ_ASSERT(file(modus + "READ.ROM") == read_back.substr(0, image.size()),
                     "the rebuilt image differs\n" + file(rebuild_list));
     }
 
