@@ -8,6 +8,7 @@
 #include <random>
 
 #include "files/reason.h"
+#include "platform/file_calls.h"
 #include "support/end_to_end.h"
 
 namespace rompack {
@@ -177,6 +178,77 @@ TEST(WindowsErrors, AnErrorWithoutAnErrnoValueKeepsTheSystemsOwnWords) {
     EXPECT_TRUE(reason.ends_with(" (Windows error 121)")) << reason;
     EXPECT_EQ(reason.find("Input/output error"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+}
+
+TEST_F(EndToEnd, AnArgumentThatHoldsAnUnpairedSurrogateIsRefused) {
+    // Made UTF-8, the argument X<U+D800>.txt would be X<U+FFFD>.txt, another
+    // list, which is there: nothing of it is read.
+    dir.write("X\xEF\xBF\xBD.txt", "M048X\nA.COM\n");
+    dir.write("A.COM", "a");
+    const std::string lone = "X\xED\xA0\x80.txt";  // U+D800 as the harness passes it
+    const std::string said =
+        " holds an unpaired surrogate (U+D800), which no file name in UTF-8 can hold\n";
+    RunResult result = rompack({lone});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "rompack: argument 1" + said);
+    EXPECT_FALSE(dir.exists("M048X.ROM"));
+    result = testing::run_in(dir.path(), ROMDIR_BINARY, {"--json", lone});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "romdir: argument 2" + said);
+}
+
+TEST(WindowsErrors, EachCodeThatMeansAnErrnoValueIsSaidInItsPosixWords) {
+    // The Windows codes the file layer meets, each with the errno value that
+    // means the same and the words Linux prints for it, so that both say
+    // one thing alike and end with one exit status.
+    struct Row {
+        DWORD code;
+        int error;
+        const char* words;
+    };
+    const Row rows[] = {
+        {ERROR_FILE_NOT_FOUND, ENOENT, "No such file or directory"},
+        {ERROR_PATH_NOT_FOUND, ENOENT, "No such file or directory"},
+        {ERROR_BAD_NETPATH, ENOENT, "No such file or directory"},
+        {ERROR_INVALID_DRIVE, ENOENT, "No such file or directory"},
+        {ERROR_ACCESS_DENIED, EACCES, "Permission denied"},
+        {ERROR_SHARING_VIOLATION, EACCES, "Permission denied"},
+        {ERROR_WRITE_PROTECT, EACCES, "Permission denied"},
+        {ERROR_FILE_EXISTS, EEXIST, "File exists"},
+        {ERROR_ALREADY_EXISTS, EEXIST, "File exists"},
+        {ERROR_DISK_FULL, ENOSPC, "No space left on device"},
+        {ERROR_HANDLE_DISK_FULL, ENOSPC, "No space left on device"},
+        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, "Cannot allocate memory"},
+        {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, "File name too long"},
+        {ERROR_INVALID_NAME, EINVAL, "Invalid argument"},
+        {ERROR_DIRECTORY, ENOTDIR, "Not a directory"},
+        {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, "Directory not empty"},
+        {ERROR_FILE_TOO_LARGE, EFBIG, "File too large"},
+        {ERROR_BROKEN_PIPE, EPIPE, "Broken pipe"},
+        {ERROR_NO_DATA, EPIPE, "Broken pipe"},
+        {ERROR_CANT_RESOLVE_FILENAME, ELOOP, "Too many levels of symbolic links"},
+        {ERROR_TOO_MANY_OPEN_FILES, EMFILE, "Too many open files"},
+        {ERROR_INVALID_HANDLE, EBADF, "Bad file descriptor"},
+        {ERROR_NOT_SAME_DEVICE, EXDEV, "Invalid cross-device link"},
+        {ERROR_BUSY, EBUSY, "Device or resource busy"},
+        {ERROR_PRIVILEGE_NOT_HELD, EPERM, "Operation not permitted"},
+        {ERROR_DEV_NOT_EXIST, ENODEV, "No such device"},
+        {ERROR_NOT_SUPPORTED, ENOTSUP, "Operation not supported"},
+        {ERROR_NOT_READY, EIO, "Input/output error"},
+        {ERROR_CRC, EIO, "Input/output error"},
+        {ERROR_READ_FAULT, EIO, "Input/output error"},
+        {ERROR_WRITE_FAULT, EIO, "Input/output error"},
+        {ERROR_GEN_FAILURE, EIO, "Input/output error"},
+        {ERROR_IO_DEVICE, EIO, "Input/output error"},
+        {ERROR_NETNAME_DELETED, EIO, "Input/output error"},
+    };
+    for (const Row& row : rows) {
+        const int error = file_system::platform::error_of_windows_code(row.code);
+        EXPECT_EQ(error, row.error) << "Windows error " << row.code;
+        EXPECT_EQ(reason_of(error), row.words) << "Windows error " << row.code;
+    }
 }
 
 TEST_F(EndToEnd, OutputNamesWindowsCannotHoldAreRefusedBeforeAnythingIsWritten) {

@@ -35,9 +35,18 @@ bool can_name(const std::string& path);
 // never: a device there is a file to open.
 bool names_a_device(const std::string& path);
 
+#ifdef _WIN32
+// The error number that the calls give for the Windows error `code`
+// (ERROR_...): the errno value that means what it means, whose words both
+// platforms print, or the negative of the code. Windows builds only.
+int error_of_windows_code(unsigned long code);
+#endif
+
 // The system's own words for an error number that no errno value stands
 // for, which the calls give as the negative of the system's code (only on
-// Windows: FormatMessageW's text and the code); "" for any other number.
+// Windows: FormatMessageW's text and the code), and on Windows the POSIX
+// words of the errno values its C library has none for (ELOOP, ENOTSUP); ""
+// for any other number.
 std::string own_reason(int error);
 
 // The name as the platform opens it: on Windows without its trailing dots

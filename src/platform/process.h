@@ -10,7 +10,10 @@ namespace rompack::process {
 
 // The command line as UTF-8 words, the program's invocation first. On
 // Windows it is read in UTF-16 from the system, so names outside the ANSI
-// code page survive.
+// code page survive; a word that holds an unpaired surrogate, which no UTF-8
+// name can hold, raises SystemError ("argument 1 holds an unpaired surrogate
+// (U+D800), which no file name in UTF-8 can hold"), as made UTF-8 it would
+// name another file.
 std::vector<std::string> arguments(int argc, char** argv);
 
 // Makes standard output and standard error carry the program's bytes

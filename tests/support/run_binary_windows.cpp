@@ -14,6 +14,26 @@ namespace rompack::testing {
 
 namespace {
 
+// An argument as UTF-16: its UTF-8, but for a surrogate written as UTF-8
+// would write it (ED A0 80 for U+D800, as WTF-8 does), which becomes that
+// lone code unit, so that a test can hand a program what no UTF-8 holds.
+std::wstring wide_argument(const std::string& utf8) {
+    std::wstring wide;
+    std::size_t from = 0;
+    for (std::size_t at = 0; at + 2 < utf8.size(); ++at) {
+        const auto b0 = static_cast<unsigned char>(utf8[at]);
+        const auto b1 = static_cast<unsigned char>(utf8[at + 1]);
+        const auto b2 = static_cast<unsigned char>(utf8[at + 2]);
+        if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && b2 >= 0x80 && b2 <= 0xBF) {
+            wide += windows_text::to_wide(std::string_view(utf8).substr(from, at - from));
+            wide += static_cast<wchar_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+            at += 2;
+            from = at + 1;
+        }
+    }
+    return wide + windows_text::to_wide(std::string_view(utf8).substr(from));
+}
+
 // One word of a command line as CommandLineToArgvW reads it back.
 std::wstring quoted(const std::wstring& word) {
     std::wstring text = L"\"";
@@ -56,7 +76,7 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
 
     std::wstring command_line = quoted(windows_text::to_wide(program_path(binary)));
     for (const std::string& arg : args) {
-        command_line += L" " + quoted(windows_text::to_wide(arg));
+        command_line += L" " + quoted(wide_argument(arg));
     }
     const HANDLE in =
         inheritable(options.stdin_path ? std::filesystem::path(*options.stdin_path) : "NUL",

@@ -57,6 +57,36 @@ int errno_of(DWORD error) {
         case ERROR_NO_DATA:
         case ERROR_PIPE_NOT_CONNECTED:
             return EPIPE;
+        // A link that leads to itself, or through too many others.
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return ELOOP;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_BUSY:
+        case ERROR_PATH_BUSY:
+            return EBUSY;
+        case ERROR_PRIVILEGE_NOT_HELD:
+            return EPERM;
+        case ERROR_DEV_NOT_EXIST:
+            return ENODEV;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_CALL_NOT_IMPLEMENTED:
+            return ENOTSUP;
+        // The disk or the network failed under the read or the write.
+        case ERROR_NOT_READY:
+        case ERROR_CRC:
+        case ERROR_SEEK:
+        case ERROR_WRITE_FAULT:
+        case ERROR_READ_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR:
+            return EIO;
         default:
             // No errno value says it: the system's own code, whose words
             // own_reason gives.
@@ -259,7 +289,19 @@ bool can_name(const std::string& utf8) {
     });
 }
 
+int error_of_windows_code(unsigned long code) {
+    return errno_of(static_cast<DWORD>(code));
+}
+
 std::string own_reason(int error) {
+    // The errno values that the C library here has no words for, in the
+    // words of POSIX systems.
+    if (error == ELOOP) {
+        return "Too many levels of symbolic links";
+    }
+    if (error == ENOTSUP) {
+        return "Operation not supported";
+    }
     if (error >= 0) {
         return "";
     }

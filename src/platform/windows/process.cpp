@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "common/error.h"
 #include "common/invariant.h"
 
 #include "platform/process.h"
@@ -42,10 +45,26 @@ std::vector<std::string> arguments(int argc, char** argv) {
         return {argv, argv + argc};
     }
     std::vector<std::string> result;
+    std::optional<std::string> refusal;
     for (int k = 0; k < count; ++k) {
+        // Made UTF-8, such a word would name another file (U+FFFD in its
+        // place): refused, the program's own name but.
+        if (const std::optional<wchar_t> lone = windows_text::unpaired_surrogate(words[k]);
+            lone && k > 0 && !refusal) {
+            constexpr char digits[] = "0123456789ABCDEF";
+            std::string code;
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                code += digits[(static_cast<unsigned>(*lone) >> shift) & 0xFu];
+            }
+            refusal = "argument " + std::to_string(k) + " holds an unpaired surrogate (U+" + code +
+                      "), which no file name in UTF-8 can hold";
+        }
         result.push_back(windows_text::to_utf8(words[k]));
     }
     LocalFree(words);
+    if (refusal) {
+        throw SystemError(std::move(*refusal));
+    }
     return result;
 }
 

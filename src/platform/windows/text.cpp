@@ -29,6 +29,20 @@ std::string to_utf8(std::wstring_view wide) {
     return utf8;
 }
 
+std::optional<wchar_t> unpaired_surrogate(std::wstring_view wide) {
+    for (std::size_t k = 0; k < wide.size(); ++k) {
+        const wchar_t c = wide[k];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && k + 1 < wide.size() && wide[k + 1] >= 0xDC00 && wide[k + 1] <= 0xDFFF) {
+            ++k;  // a pair
+        } else if (high || low) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::wstring> full_path(const std::wstring& wide) {
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {

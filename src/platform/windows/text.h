@@ -14,6 +14,11 @@ std::wstring to_wide(std::string_view utf8);
 // The UTF-8 form of UTF-16 text; unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view wide);
 
+// The first unpaired surrogate of UTF-16 text, which no UTF-8 text holds:
+// a name that holds one names no file that UTF-8 can name. Nothing for
+// valid UTF-16.
+std::optional<wchar_t> unpaired_surrogate(std::wstring_view wide);
+
 // The path as Windows makes it whole before it opens it (GetFullPathNameW):
 // from the working folder, with "." and ".." applied and trailing dots and
 // spaces dropped; nothing when the system cannot.
