@@ -89,7 +89,7 @@ TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
           R"(\\?\GLOBALROOT\Device\Null)", R"(\\.\COM1)",
           // Judged once ".." is applied, as Windows applies it: past the drive.
           R"(\\.\C:\..\pipe\X.COM)", R"(\\.\C:\..\GLOBALROOT\Device\Null)",
-          R"(\\.\C:\sub\..\..\COM1)",
+          R"(\\.\C:\sub\..\..\COM1)", "COM1:", "COM1:.COM", "NUL.", R"(\??\GLOBALROOT\Device\Null)",
           // Raw volumes: the drive itself, not a folder on it.
           R"(\\.\C:)", R"(\\?\C:)"}) {
         dir.write("list.txt", "M048\nA.COM\n" + entry + "\n");
@@ -101,9 +101,16 @@ TEST_F(EndToEnd, DeviceNamesAndRejectedNamesAreNotFiles) {
 
 TEST_F(EndToEnd, OperandsThatNameADeviceAreNotOpened) {
     // A serial port or the console would be waited on without end.
+    // In every spelling that Windows resolves to a device: a colon, trailing
+    // dots and spaces, an extension, any case; and the NT namespace itself.
     const std::string reason = ": it names a device, not a file\n";
+    write_worked_example();
+    ASSERT_EQ(rompack({"games/list.txt"}).exit_status, 0);
     for (const std::string operand :
-         {"COM1.COM", "aux.com", "CON", R"(\\.\COM1)", R"(\\.\C:\..\GLOBALROOT\Device\Null)"}) {
+         {"COM1.COM", "aux.com", "CON", R"(\\.\COM1)", R"(\\.\C:\..\GLOBALROOT\Device\Null)",
+          "COM1:", "AUX:", "COM1:.COM", "nul:.rom", "NUL:", "CON:", "NUL.", "NUL. ", "Con .txt",
+          "sub\\COM1:", R"(\??\GLOBALROOT\Device\Null)", R"(\??\C:\games\list.txt)",
+          R"(\\?\GLOBALROOT\Device\Null)"}) {
         SCOPED_TRACE(operand);
         const RunResult packed = rompack({operand});
         EXPECT_EQ(packed.exit_status, 2);
@@ -111,6 +118,12 @@ TEST_F(EndToEnd, OperandsThatNameADeviceAreNotOpened) {
         const RunResult listed = romdir_in(dir.path(), {operand});
         EXPECT_EQ(listed.exit_status, 2);
         EXPECT_EQ(listed.err, "romdir: " + operand + reason);
+        const RunResult compared = romdir_in(dir.path(), {"-c", operand, "M048GAMES.ROM"});
+        EXPECT_EQ(compared.exit_status, 2);
+        EXPECT_EQ(compared.err, "romdir: cannot read list file " + operand + reason);
+        const RunResult diffed = romdir_in(dir.path(), {"--diff", operand, "M048GAMES.ROM"});
+        EXPECT_EQ(diffed.exit_status, 2);
+        EXPECT_EQ(diffed.err, "romdir: " + operand + reason);
     }
 }
 
@@ -151,6 +164,20 @@ TEST_F(EndToEnd, AnExtractFolderWindowsCannotHoldIsRefusedBeforeAnythingIsMade) 
         EXPECT_NE(result.out.find("nothing extracted: the folder OUT:evil could not be made"),
                   std::string::npos)
             << result.out;
+        EXPECT_EQ(dir.changes_since(before), "");
+    }
+    // Trailing dots and spaces, which Windows would drop from the folder it
+    // makes, and the names joined below it would then lead nowhere: refused
+    // before anything is made, a folder above it too.
+    for (const std::string folder :
+         {"OUT ", "OUT..", "OUT. ", "OUT...", "OUT \\sub", "A\\OUT.\\B"}) {
+        SCOPED_TRACE(folder);
+        const RunResult result = romdir_in(dir.path(), {"--extract", folder, "M048GAMES.ROM"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_NE(result.err.find(": Windows cannot hold such a name (a folder's name that ends in "
+                                  "a dot or a space, which Windows drops)\n"),
+                  std::string::npos)
+            << result.err;
         EXPECT_EQ(dir.changes_since(before), "");
     }
 }

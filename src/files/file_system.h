@@ -83,7 +83,8 @@ struct WriteOutcome {
 // Creates the folder `path` and any missing folders above it, each forced to
 // the disk in its parent; one that is there already, or a link to one, is no
 // error. A path that the platform cannot hold (on Windows "OUT:evil", a
-// stream of OUT) is refused before anything is made, as an output name is.
+// stream of OUT, or "OUT " and "OUT.", which Windows would make as "OUT") is
+// refused before anything is made, as an output name is.
 // Gives the failure "cannot create <path>: <reason>", or, with
 // `in_place`, "cannot force the folder of <path> to the disk: <reason>" for
 // `path` itself.

@@ -249,19 +249,28 @@ namespace {
 enum class Leads { somewhere, to_a_pipe, to_a_device };
 
 Leads where_it_leads(const std::string& utf8) {
+    // "\??\" is the NT namespace's own root, which CreateFileW passes on as it
+    // is: whatever follows it is the system's object, not a file's path.
+    if (utf8.starts_with("\\??\\")) {
+        return Leads::to_a_device;
+    }
     const std::string root = path::root(utf8);
     const bool verbatim = root.starts_with("\\\\?\\");
-    const std::string whole =
-        !verbatim && (root.starts_with("\\\\.\\") || utf8.find("..") != std::string::npos)
-            ? made_whole(utf8)
-            : utf8;
+    // As Windows resolves the name before it opens it: a device in any
+    // spelling ("COM1:", "nul:.rom", "CON ", "AUX.") becomes "\\.\COM1".
+    const std::string whole = verbatim ? utf8 : made_whole(utf8);
     const std::string whole_root = path::root(whole);
     if (is_device_root(whole_root)) {
         const bool pipe = named_by_prefix(whole_root) == "PIPE" && whole_root.back() == '\\';
         return pipe ? Leads::to_a_pipe : Leads::to_a_device;
     }
+    // The names of the path as written, or, where its ".." climbs or its
+    // root is a device path's, as made whole; not the working folder's.
+    const std::string judged =
+        !verbatim && (root.starts_with("\\\\.\\") || utf8.find("..") != std::string::npos) ? whole
+                                                                                           : utf8;
     const bool named_device = !each_component_after_root(
-        whole, [](std::wstring_view component) { return !is_device_name(component); });
+        judged, [](std::wstring_view component) { return !is_device_name(component); });
     return named_device ? Leads::to_a_device : Leads::somewhere;
 }
 
