@@ -54,7 +54,10 @@ Outcome StandardOutput::flush() {
 }
 
 void StandardError::write(std::string_view text) {
+    // At once: where the platform buffers standard error (Windows, so that a
+    // console gets each message whole), flushed here.
     std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void flush_standard_output(Output& out) {

@@ -18,7 +18,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 
 // Makes standard output and standard error carry the program's bytes
 // unchanged (no CR added before LF on Windows) and, on a Windows console,
-// show UTF-8 correctly; the console gets its own code page back when the
+// show UTF-8 correctly, whichever of them is on the console (standard error
+// then buffered, to be flushed after each message, so that the console gets
+// each whole); the console gets its own code page back when the
 // program ends, by returning from main, exit() or the console's Ctrl+C,
 // Ctrl+Break or close. On POSIX a write past the file size limit then fails
 // with EFBIG ("File too large"), which is said like any failure to write,

@@ -88,10 +88,25 @@ BOOL WINAPI restore_code_page_and_end(DWORD) {
 
 }  // namespace
 
+namespace {
+
+bool is_console(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
 void prepare_output() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
+    // Unbuffered, the C library hands a console a byte a write, and a byte of
+    // a UTF-8 sequence alone shows as garbage: buffered, and flushed after
+    // each message (StandardError), each goes whole.
+    std::setvbuf(stderr, nullptr, _IOFBF, 64 * 1024);
+    // The console's code page, whichever of the two streams shows on it: a
+    // message on standard error reaches it with standard output redirected.
+    if (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) {
         const UINT code_page = GetConsoleOutputCP();
         if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
             users_code_page = code_page;
