@@ -1364,6 +1364,76 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
     }
 }
 
+#ifdef FAIL_ALLOC_LIBRARY
+TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBegun) {
+    // Each allocation of the real programs failed in turn, as memory that
+    // runs out then: the run says "out of memory" and nothing else, never a
+    // success line or half a listing or document beside it; or, where the
+    // C library copes, it runs as it would have.
+    if (testing::under_address_sanitizer) {
+        GTEST_SKIP() << "the preloaded allocator would go around AddressSanitizer's";
+    }
+    const std::string list = pack("M048GAMES", {300, 20000});
+    dir.write("OLD.ROM", dir.read("M048GAMES.ROM"));
+    struct Case {
+        const char* name;
+        const char* binary;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"rompack", ROMPACK_BINARY, {list}},
+        {"romdir", ROMDIR_BINARY, {"--json", "OLD.ROM", "M048GAMES.ROM"}},
+        {"romdir", ROMDIR_BINARY, {"--compare", list, "--force", "--extract", "out", "OLD.ROM"}},
+        {"romdir", ROMDIR_BINARY, {"--diff", "OLD.ROM", "M048GAMES.ROM"}},
+    };
+    const std::string count_file = (dir.path() / "allocations").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        testing::RunOptions counting;
+        counting.environment = {std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY,
+                                "ROMPACK_TEST_ALLOC_COUNT=" + count_file};
+        const RunResult clean = run(c.binary, c.args);
+        ASSERT_EQ(testing::run_in(dir.path(), c.binary, c.args, counting).out, clean.out);
+        const long allocations = std::stol(dir.read("allocations"));
+        ASSERT_GT(allocations, 10);
+        int failed = 0;
+        for (long k = 1; k <= allocations; ++k) {
+            testing::RunOptions options;
+            options.environment = {std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY,
+                                   "ROMPACK_TEST_FAIL_ALLOC=" + std::to_string(k)};
+            const RunResult result = testing::run_in(dir.path(), c.binary, c.args, options);
+            const std::string label = "allocation " + std::to_string(k);
+            if (result.exit_status == 2) {
+                ++failed;
+                // One line: memory ran out where the run was, or a file could
+                // not be read for want of it (the file layer's reason).
+                const std::string lead = std::string(c.name) + ": ";
+                EXPECT_EQ(result.err.find(lead), 0u) << label << result.err;
+                EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << label;
+                const bool ran_out = result.err == lead + "out of memory\n";
+                EXPECT_TRUE(ran_out || result.err.ends_with(": Cannot allocate memory\n"))
+                    << label << result.err;
+                // Nothing of what was begun when memory ran out; else never
+                // a success line, and a JSON document whole, the failure in it.
+                if (ran_out || c.binary == std::string(ROMPACK_BINARY)) {
+                    EXPECT_EQ(result.out, "") << label;
+                } else if (c.args.front() == "--json") {
+                    EXPECT_EQ(result.out.substr(0, 2), "[\n") << label;
+                    EXPECT_EQ(result.out.substr(result.out.size() - 2), "]\n") << label;
+                    EXPECT_NE(result.out.find("\"error\": \"Cannot allocate memory\""),
+                              std::string::npos)
+                        << label;
+                }
+            } else {
+                EXPECT_EQ(result.exit_status, clean.exit_status) << label << result.err;
+                EXPECT_EQ(result.out, clean.out) << label;
+            }
+        }
+        EXPECT_GT(failed, allocations / 2) << "most allocations are the programs' own";
+    }
+}
+#endif
+
 TEST_F(Romdir, AListsMessageIsHeldOnceWhateverTheNumberOfImages) {
     // A list of one deep path of 2 MiB, compared with sixteen images: the
     // list's message is held once and the document written one image at a
@@ -1512,6 +1582,19 @@ TEST_F(Romdir, NeverWritesIntoAFileItReads) {
     EXPECT_EQ(testing::run_in(dir.path(), ROMDIR_BINARY, {"M048GAMES.ROM"}, options).exit_status,
               0);
     EXPECT_EQ(dir.read("listing.txt").find("M048GAMES.ROM: M048 image, sound"), 0u);
+    // Nor into a file that it would replace: that program is not extracted,
+    // and the listing stays where it was written.
+    dir.write("out/P0.BIN", "");
+    options.stdout_path = (dir.path() / "out/P0.BIN").string();
+    const RunResult extracted = testing::run_in(
+        dir.path(), ROMDIR_BINARY, {"--force", "--extract", "out", "M048GAMES.ROM"}, options);
+    EXPECT_EQ(extracted.exit_status, 1) << extracted.err;
+    const std::string listing = dir.read("out/P0.BIN");
+    EXPECT_NE(listing.find("M048GAMES.ROM: entry 2: " + testing::native("out/P0.BIN") +
+                           " is this run's standard output; not extracted\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_TRUE(dir.exists("out/P1.BIN"));
 }
 
 #ifndef _WIN32

@@ -28,6 +28,11 @@ class Output {
     // failed since the output was made, if one did. Never throws.
     [[nodiscard]] virtual Outcome flush() { return {}; }
 
+    // Drops what is held back and not yet written, for a run that ends in a
+    // failure with nothing written of what it had begun: a document half
+    // made is not written. Never throws.
+    virtual void discard() {}
+
     Output& operator<<(std::string_view text) {
         write(text);
         return *this;

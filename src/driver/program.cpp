@@ -17,9 +17,7 @@ constexpr std::size_t output_buffer_size = 64 * 1024;
 
 }  // namespace
 
-StandardOutput::StandardOutput() {
-    buffer_.reserve(output_buffer_size);
-}
+StandardOutput::StandardOutput() = default;
 
 StandardOutput::~StandardOutput() {
     drain();
@@ -34,6 +32,11 @@ void StandardOutput::drain() {
 }
 
 void StandardOutput::write(std::string_view text) {
+    // The buffer is taken at the first write, inside the run, where a
+    // failure to get it is said like any other, not before it.
+    if (buffer_.capacity() < output_buffer_size) {
+        buffer_.reserve(output_buffer_size);
+    }
     if (buffer_.size() + text.size() > output_buffer_size) {
         drain();
     }
@@ -46,6 +49,10 @@ void StandardOutput::write(std::string_view text) {
         return;
     }
     buffer_.append(text);
+}
+
+void StandardOutput::discard() {
+    buffer_.clear();
 }
 
 Outcome StandardOutput::flush() {
@@ -91,6 +98,9 @@ int run_on_streams(std::string_view program,
         err << program << ": " << error.message() << '\n';
         return 2;
     } catch (const std::bad_alloc&) {
+        // Nothing more of what the run had begun (half a listing, a JSON
+        // document cut short): the one line says why.
+        out.discard();
         err << program << ": out of memory\n";
         return 2;
     } catch (const std::exception& error) {

@@ -25,6 +25,7 @@ class StandardOutput : public Output {
 
     void write(std::string_view text) override;
     [[nodiscard]] Outcome flush() override;
+    void discard() override;
 
   private:
     // Writes what the buffer holds, unless a write failed before.

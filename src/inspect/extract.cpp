@@ -35,6 +35,17 @@ Outcome Safeguard::refusal(const std::string& target) const {
     if (file && !*file) {
         return {};
     }
+    // Standard output on a file that this run would replace: what is said
+    // there would go into a file that is gone.
+    if (file && !standard_output_) {
+        standard_output_ = file_system::standard_output_file();
+    }
+    if (file) {
+        const file_system::FileAt& output = *standard_output_;
+        if (output && *output && **file == **output) {
+            return Failure{target + " is this run's standard output"};
+        }
+    }
     int unknown = file ? 0 : file.failure().error;
     for (const Known& known : known_) {
         const file_system::FileAt& kept = file_of(known);

@@ -26,8 +26,10 @@ class Safeguard {
     explicit Safeguard(const std::vector<std::string>& inputs);
 
     // Why `target` must not be written: it is one of this run's inputs, it
-    // was written in this run already, or the system cannot tell whether it
-    // is either (the failure then keeps the system's error). Names compare as
+    // was written in this run already, it is the file standard output writes
+    // to ("romdir -x out IMAGE > out/A.COM", whose listing would go into the
+    // file replaced), or the system cannot tell whether it is one of the
+    // first two (the failure then keeps the system's error). Names compare as
     // the platform compares them, files by identity, so that neither another
     // name nor a link nor the letter case on Windows lets one through; where
     // the system cannot tell a file's identity, the target's or a file's it
@@ -44,6 +46,13 @@ class Safeguard {
     // is refused.
     Outcome standard_output_refusal() const;
 
+    // Why standard output must not be written when this run writes the file
+    // at `target` in place of the one there: it is that file, and what is
+    // said there would go into the file replaced ("standard output is
+    // <target>, the image this run writes", with `what` "the image this run
+    // writes"). Where the system cannot tell, nothing is refused.
+    Outcome standard_output_refusal(const std::string& target, std::string_view what) const;
+
   private:
     struct Known {
         std::string path;
@@ -54,6 +63,8 @@ class Safeguard {
     static const file_system::FileAt& file_of(const Known& known);
 
     std::vector<Known> known_;
+    // Standard output's file, once a target that is there was judged.
+    mutable std::optional<file_system::FileAt> standard_output_;
 };
 
 // Writes the files of `plan` for the image `image`: the folder (created if

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,19 +25,27 @@ int open_raw(const std::string& path, int flags) {
     return fd;
 }
 
-// 0, or the errno value of the failure.
+// 0, or the errno value of the failure. Allocates nothing, so that the
+// last write of a run, standard output's, cannot fail for want of memory: the
+// pieces go a batch of vectors at a time from an array on the stack.
 int write_pieces(int fd, std::span<const ByteView> pieces) {
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.size());
-    for (const ByteView piece : pieces) {
-        if (!piece.empty()) {
-            vectors.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+    constexpr std::size_t batch = 64;
+    std::size_t piece = 0;  // the first piece not wholly written
+    std::size_t done = 0;   // of it, the bytes written
+    while (piece < pieces.size()) {
+        std::array<iovec, batch> vectors;
+        int count = 0;
+        for (std::size_t k = piece; k < pieces.size() && count < static_cast<int>(batch); ++k) {
+            const std::size_t skip = k == piece ? done : 0;
+            if (pieces[k].size() > skip) {
+                vectors[static_cast<std::size_t>(count++)] = {
+                    const_cast<std::uint8_t*>(pieces[k].data() + skip), pieces[k].size() - skip};
+            }
         }
-    }
-    std::size_t next = 0;
-    while (next < vectors.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
-        const ssize_t n = ::writev(fd, vectors.data() + next, count);
+        if (count == 0) {
+            return 0;  // only empty pieces are left
+        }
+        const ssize_t n = ::writev(fd, vectors.data(), count);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -48,17 +57,12 @@ int write_pieces(int fd, std::span<const ByteView> pieces) {
         }
         // Step over what was written; a short write leaves part of a piece.
         auto left = static_cast<std::size_t>(n);
-        while (left > 0) {
-            iovec& current = vectors[next];
-            if (left >= current.iov_len) {
-                left -= current.iov_len;
-                ++next;
-            } else {
-                current.iov_base = static_cast<std::uint8_t*>(current.iov_base) + left;
-                current.iov_len -= left;
-                left = 0;
-            }
+        while (piece < pieces.size() && left >= pieces[piece].size() - done) {
+            left -= pieces[piece].size() - done;
+            done = 0;
+            ++piece;
         }
+        done += left;
     }
     return 0;
 }
