@@ -192,18 +192,20 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
         return 1;
     }
     if (named.size() > 1) {
-        std::string entries;
-        std::string numbers;
-        for (std::size_t k = 0; k < named.size(); ++k) {
-            const std::string joiner = k == 0 ? "" : k + 1 == named.size() ? " and " : ", ";
-            entries += joiner + std::to_string(programs[named[k]].index);
-            numbers += (k == 0                  ? ""
-                        : k + 1 == named.size() ? " or "
-                                                : ", ") +
-                       std::string("#") + std::to_string(programs[named[k]].index);
-        }
-        said("entries " + entries + (named.size() == 2 ? " are both named " : " are all named ") +
-             inspect::printable(name) + "; print one by its number: " + numbers);
+        // "1, 2 and 3", "#1, #2 or #3".
+        const auto entries = [&](std::string_view mark, std::string_view last) {
+            std::string text;
+            for (std::size_t k = 0; k < named.size(); ++k) {
+                text += std::string(k == 0                  ? ""
+                                    : k + 1 == named.size() ? last
+                                                            : ", ") +
+                        std::string(mark) + std::to_string(programs[named[k]].index);
+            }
+            return text;
+        };
+        said("entries " + entries("", " and ") +
+             (named.size() == 2 ? " are both named " : " are all named ") +
+             inspect::printable(name) + "; print one by its number: " + entries("#", " or "));
         return 1;
     }
     // What --extract would refuse, --print refuses; what makes the bytes

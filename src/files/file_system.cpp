@@ -455,14 +455,14 @@ WriteOutcome create_folders(const std::string& path) {
         outcome.failure = system_failure({"cannot create ", path}, EINVAL);
         return outcome;
     }
-    // A name that the platform would make otherwise (Windows drops a
-    // folder's trailing dots and spaces: "OUT " becomes "OUT", and what is
-    // joined below "OUT " then leads nowhere) is refused, before anything is
-    // made: each folder of the path is judged before the first is made.
     if (!platform::can_name(path)) {
         outcome.failure = cannot_hold(path);
         return outcome;
     }
+    // A name that the platform would make otherwise (Windows drops a
+    // folder's trailing dots and spaces: "OUT " becomes "OUT", and what is
+    // joined below "OUT " then leads nowhere) is refused, before anything is
+    // made: each folder of the path is judged here before the first is made.
     // Below a verbatim root ("\\?\C:\") the system drops nothing.
     const std::string name = path::final_component(path);
     if (name != "." && name != ".." && platform::name_as_opened(name) != name &&

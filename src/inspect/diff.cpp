@@ -245,11 +245,7 @@ DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image) {
     if (old_image.sound() && new_image.sound()) {
         verdict.by_entries = true;
         verdict.entries = diff_images(old_image, new_image);
-        for (const DiffSide* side : {&old_image, &new_image}) {
-            verdict.other_rest =
-                verdict.other_rest ||
-                (side->report.read_back && side->report.read_back->rest == ReadBack::Rest::other);
-        }
+        verdict.other_rest = rest_departs(old_image.report) || rest_departs(new_image.report);
     }
     return verdict;
 }

@@ -64,10 +64,11 @@ struct ImageDiff {
     bool same() const { return changes.empty() && !elsewhere; }
 };
 
-// Compares the images (a read-back's first bytes) entry by entry, whatever their modes: programs
-// are matched by name, the n-th of a name in the old image with the n-th in the new one; a
-// program's bytes are those of its recorded length. One of the same bytes is moved when its entry
-// or its start sector differs.
+// Compares the images (a read-back's first bytes) entry by entry, whatever
+// their modes: programs are matched by name, the n-th of a name in the old
+// image with the n-th in the new one; a program's bytes are those of its
+// recorded length. One of the same bytes is moved when its entry or its
+// start sector differs.
 ImageDiff diff_images(const DiffSide& old_image, const DiffSide& new_image);
 
 // What --diff says of two files: for two sound images the changes entry by

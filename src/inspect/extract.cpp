@@ -37,10 +37,10 @@ Outcome Safeguard::refusal(const std::string& target) const {
     }
     // Standard output on a file that this run would replace: what is said
     // there would go into a file that is gone.
-    if (file && !standard_output_) {
-        standard_output_ = file_system::standard_output_file();
-    }
     if (file) {
+        if (!standard_output_) {
+            standard_output_ = file_system::standard_output_file();
+        }
         const file_system::FileAt& output = *standard_output_;
         if (output && *output && **file == **output) {
             return Failure{target + " is this run's standard output"};

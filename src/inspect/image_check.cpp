@@ -446,10 +446,13 @@ ImageReport report_too_large(std::uint64_t size, bool exact) {
     return report;
 }
 
+bool rest_departs(const ImageReport& report) {
+    return report.read_back && report.read_back->rest == ReadBack::Rest::other;
+}
+
 bool holds_sound_image(const ImageReport& report) {
-    const bool other_rest = report.read_back && report.read_back->rest == ReadBack::Rest::other;
     return report.kind == FileKind::image && report.whole &&
-           report.problems.size() == (other_rest ? 1u : 0u);
+           report.problems.size() == (rest_departs(report) ? 1u : 0u);
 }
 
 std::span<const std::uint8_t> image_part(const ImageReport& report,

@@ -63,6 +63,10 @@ struct ImageReport {
                                          // no image, the one reason ("no image: ...")
 };
 
+// True for a read-back whose rest is neither erased nor a repeat of its
+// image: a problem of the file, not of the image it holds.
+bool rest_departs(const ImageReport& report);
+
 // True when the report is of an image of a mode without problems, but for a
 // read-back's rest that is neither erased nor a repeat of it.
 bool holds_sound_image(const ImageReport& report);

@@ -222,10 +222,7 @@ std::string header_line(const ImageReport& report) {
                                 std::to_string(report.entries_total) + " entries used, " +
                                 std::to_string(report.blocks_free) + "/" +
                                 std::to_string(report.blocks_total) + " blocks free";
-    // A read-back's rest that is neither erased nor a repeat is a problem of
-    // the file, not of the image in it.
-    const bool other_rest = report.read_back && report.read_back->rest == ReadBack::Rest::other;
-    const std::size_t own = report.problems.size() - (other_rest ? 1 : 0);
+    const std::size_t own = report.problems.size() - (rest_departs(report) ? 1 : 0);
     const std::string image = report.modus + " image" +
                               (own == 0 ? ", sound," : " with " + count_of(own, "problem") + ",");
     if (!report.read_back) {

@@ -212,7 +212,7 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
     for (const std::size_t k : order) {
         const ProgramEntry& program = report.programs[k];
         const auto start = image.begin() + static_cast<std::ptrdiff_t>(program.offset);
-        contents.push_back({std::string(program.name),
+        contents.push_back({program.name,
                             Bytes(start, start + static_cast<std::ptrdiff_t>(lengths[k])),
                             unplaced_sector});
     }
