@@ -106,12 +106,13 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
         options.ignored_signals = std::move(ignored);
         return options;
     };
-    // The list and its two programs are each opened, looked at, read to
-    // their end and closed (the programs looked at once more by name first);
-    // then the output path is looked at, the image created (the fourth open),
-    // written with one writev, forced to the disk with one fsync, its size
-    // told (the seventh stat), closed (the fourth close) and renamed; the
-    // report follows.
+    // Standard output is looked at (the first stat: here it is a file); the
+    // list and its two programs are each opened, looked at once, read with
+    // one read and closed; then the image's path is looked at, as standard
+    // output is a file, and again to be replaced (the sixth stat), the image
+    // created (the fourth open), written with one writev, forced to the disk
+    // with one fsync, its size told (the seventh stat), closed (the fourth
+    // close) and renamed; the report follows.
     const Ending cases[] = {
         {"the list cannot be opened", failing("open:1"), 2, 0,
          "cannot read list file games/list.txt: Input/output error"},
@@ -119,9 +120,9 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
          "cannot read list file games/list.txt: Input/output error"},
         {"the list cannot be closed", failing("close:1"), 2, 0,
          "cannot read list file games/list.txt: Input/output error"},
-        {"a program cannot be looked at", failing("stat:2"), 2, 0,
+        {"a program cannot be looked at", failing("stat:3"), 2, 0,
          "cannot read program file games/HELLO.COM: Input/output error"},
-        {"a program cannot be read", failing("read:3:EACCES"), 2, 0,
+        {"a program cannot be read", failing("read:2:EACCES"), 2, 0,
          "cannot read program file games/HELLO.COM: Permission denied"},
         {"a program cannot be closed", failing("close:3"), 2, 0,
          "cannot read program file games/BIG.BAS: Input/output error"},

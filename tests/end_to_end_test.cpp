@@ -217,6 +217,46 @@ TEST_F(EndToEnd, OutputMayBeAProgramFileOrTheListItself) {
     EXPECT_EQ(names, (std::vector<std::string>{"A.COM", "M048.ROM", "M048LIST.ROM", "list.txt"}));
 }
 
+TEST_F(EndToEnd, StandardOutputOnAFileThatTheRunReadsOrWritesIsRefused) {
+    // `rompack list.txt >> HELLO.COM` would add the report to a program,
+    // and `>> M048GAMES.ROM` write it into the image that the new one
+    // replaces: neither is begun. A file that the run neither reads nor
+    // writes takes the report.
+    write_worked_example_with_its_image();
+    fs::create_hard_link(dir.path() / "games/HELLO.COM", dir.path() / "ALIAS.COM");
+    struct Case {
+        const char* label;
+        std::string output;  // the file standard output appends to
+        std::string err;
+    };
+    const Case cases[] = {
+        {"the list", "games/list.txt",
+         "rompack: standard output is games/list.txt, one of this run's inputs\n"},
+        {"a program", "games/HELLO.COM",
+         "rompack: standard output is " + native("games/HELLO.COM") +
+             ", one of this run's inputs\n"},
+        {"another name of a program", "ALIAS.COM",
+         "rompack: standard output is " + native("games/HELLO.COM") +
+             ", one of this run's inputs\n"},
+        {"the image", "M048GAMES.ROM",
+         "rompack: standard output is M048GAMES.ROM, the image this run writes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto before = dir.snapshot();
+        RunOptions options;
+        options.stdout_path = (dir.path() / c.output).string();
+        const RunResult result = rompack({"games/list.txt"}, options);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(dir.changes_since(before), "");
+    }
+    RunOptions options;
+    options.stdout_path = (dir.path() / "report.txt").string();
+    EXPECT_EQ(rompack({"games/list.txt"}, options).exit_status, 0);
+    EXPECT_EQ(dir.read("report.txt"), worked_example_report);
+}
+
 TEST_F(EndToEnd, RunsSideBySideOnOneOutputEachLeaveAWholeImageOfOneList) {
     // Lists that give different images of one name; each round starts them
     // at once, and the last rename wins.

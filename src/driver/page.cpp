@@ -172,11 +172,12 @@ std::string list_kind(const std::string& path) {
     bool names_a_mode = false;
     // What fails to be read, to decode or to name a mode says so by raising.
     run("rompack", {}, [&](const std::vector<std::string>&, Output&, Output&) {
-        const std::optional<Bytes> bytes =
+        const std::optional<file_system::FileRead> read =
             file_system::read_file(path, "cannot read list file", largest_list_file);
-        if (!bytes || std::find(bytes->begin(), bytes->end(), 0) != bytes->end()) {
+        if (!read || std::find(read->bytes.begin(), read->bytes.end(), 0) != read->bytes.end()) {
             return 0;
         }
+        const Bytes* bytes = &read->bytes;
         // Text in any encoding: rompack says so when it is not UTF-8.
         text = true;
         const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());

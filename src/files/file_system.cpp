@@ -152,13 +152,14 @@ class OpenFile {
     }
     // 0 or the failure's errno value, as platform::open_for_reading.
     int open(const std::string& path, bool only_regular) {
-        const int error = platform::open_for_reading(path, only_regular, file_, regular_, size_);
+        const int error = platform::open_for_reading(path, only_regular, file_, facts_);
         open_ = error == 0;
         return error;
     }
     platform::FileHandle get() const { return file_; }
-    bool regular() const { return regular_; }
-    std::uint64_t size() const { return size_; }
+    bool regular() const { return facts_.regular; }
+    std::uint64_t size() const { return facts_.size; }
+    FileIdentity identity() const { return {facts_.volume, facts_.number}; }
     // 0 or the failure's errno value.
     int close() {
         open_ = false;
@@ -174,8 +175,7 @@ class OpenFile {
   private:
     platform::FileHandle file_ = -1;
     bool open_ = false;
-    bool regular_ = false;
-    std::uint64_t size_ = 0;
+    platform::FileFacts facts_;
 };
 
 // What read_bounded read.
@@ -186,8 +186,10 @@ struct BoundedRead {
 };
 
 // Reads the open file to its end, but never past bound + 1 bytes.
-// `size_hint` (the file system's size, or 0) sizes the first buffer, so that
-// a file whose size was right is read into one buffer of its own size. Where
+// `size_hint` (the file system's size of a regular file, or 0) sizes the
+// first buffer, so that a file whose size was right is read into one buffer
+// of its own size, by one read: a read that stops short of the room with
+// exactly that many bytes is at the end of a regular file. Where
 // it was not (a pipe, a file that grows), the bytes come in pieces that are
 // put together once at the end: a read never holds more than twice what it
 // gives, and nothing is put together past the bound. ENOMEM when the bytes
@@ -228,6 +230,9 @@ BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std
                 break;
             }
             filled += got;
+            if (pieces.empty() && filled == size_hint && filled < piece.size()) {
+                break;
+            }
         }
         read.count += filled;
         piece.resize(filled);
@@ -251,8 +256,8 @@ BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std
 
 }  // namespace
 
-std::optional<Bytes> read_file(const std::string& path, std::string_view what,
-                               std::uint64_t bound) {
+std::optional<FileRead> read_file(const std::string& path, std::string_view what,
+                                  std::uint64_t bound) {
     if (holds_nul(path)) {
         throw system_error({what, " ", path}, EINVAL);
     }
@@ -274,30 +279,26 @@ std::optional<Bytes> read_file(const std::string& path, std::string_view what,
         return std::nullopt;
     }
     file.close(what, path);
-    return std::move(read.bytes);
+    FileRead found{std::move(read.bytes), std::nullopt};
+    if (file.regular()) {
+        found.identity = file.identity();
+    }
+    return found;
 }
 
 std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
                                              std::uint64_t bound) {
-    if (holds_nul(path) || !platform::can_name(path)) {
+    if (holds_nul(path) || !platform::can_name(path) || platform::names_a_device(path)) {
         return std::nullopt;  // a device or a name no file has: never opened
     }
-    platform::Kind kind = platform::Kind::other;
-    bool read_only = false;
-    if (const int error = platform::kind_at(path, true, kind, read_only); error != 0) {
-        if (means_no_such_file(error)) {
-            return std::nullopt;
-        }
-        throw system_error({what, " ", path}, error);
-    }
-    if (kind != platform::Kind::regular) {
-        return std::nullopt;
-    }
-    // Should the name be swapped for a FIFO or a device after the look, the
-    // open still returns at once, and what it opened is turned away unread.
+    // One look, by the open itself: what it opened is turned away unread
+    // when it is not a file on the disk, and opening a FIFO or a terminal
+    // does not wait.
     OpenFile file;
     if (const int error = file.open(path, true); error != 0) {
-        if (means_no_such_file(error)) {
+        // A folder, or a socket or a device without a driver (which cannot
+        // be opened at all), is no file either.
+        if (means_no_such_file(error) || error == EISDIR || error == ENXIO || error == ENODEV) {
             return std::nullopt;
         }
         throw system_error({what, " ", path}, error);
@@ -307,6 +308,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     }
     RegularFile found;
     found.size = file.size();
+    found.identity = file.identity();
     if (found.size > bound) {
         return found;
     }
@@ -539,7 +541,7 @@ Expected<BoundedContent> read_at_most(const std::string& path, std::uint64_t bou
         content.size = size;
         return content;
     }
-    BoundedRead read = read_bounded(file, regular ? std::min(size, bound) : 0, bound, keep_first);
+    BoundedRead read = read_bounded(file, regular ? size : 0, bound, keep_first);
     if (read.error == 0 && !standard_input) {
         read.error = opened.close();
     }

@@ -36,6 +36,20 @@ namespace rompack::file_system {
 
 using rompack::ByteView;
 
+// What tells one file from another whatever its name: the volume and the
+// file's number there (device and inode on POSIX, the file ID on Windows).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t number = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// A file as read_file read it.
+struct FileRead {
+    Bytes bytes;                           // all of it
+    std::optional<FileIdentity> identity;  // which file it is, when it is a file on the disk
+};
+
 // The whole file at `path`, if it holds at most `bound` bytes, or nothing
 // if it holds more: a regular file that the file system says is larger is not
 // read at all, and anything else (a pipe, a device) is read to at most
@@ -44,22 +58,26 @@ using rompack::ByteView;
 // the bytes do not fit in memory, and "it names a device, not a file" for a
 // path that platform::names_a_device finds (on Windows CON, COM1.COM), which
 // is not opened.
-std::optional<Bytes> read_file(const std::string& path, std::string_view what, std::uint64_t bound);
+std::optional<FileRead> read_file(const std::string& path, std::string_view what,
+                                  std::uint64_t bound);
 
 // A regular file, as read_regular_file found it.
 struct RegularFile {
     std::uint64_t size = 0;      // its size: what was read, or the file system's
     std::optional<Bytes> bytes;  // all of it; nothing when it is larger than the bound
+    FileIdentity identity;       // which file it is
 };
 
 // The file at `path` if it names an existing regular file (links followed),
 // or nothing if it does not: missing, a folder, a FIFO, a device, a socket, a
 // dangling link, a path through a file, a name the file system rejects.
-// Nothing that is not a regular file is ever opened. Its bytes are read only
-// when it holds at most `bound` bytes; a larger one is judged by its size
-// alone. Raises SystemError "<what> <path>: <reason>" when the file exists
-// but cannot be read, or when the system cannot tell (permission denied on
-// the way).
+// It is opened without waiting (a FIFO without a writer) and without becoming
+// a terminal, looked at once, and what is not a regular file is closed
+// unread; a name that leads to a Windows device is never opened. Its bytes
+// are read only when it holds at most `bound` bytes; a larger one is judged
+// by its size alone. Raises SystemError "<what> <path>: <reason>" when the
+// file exists but cannot be read, or when the system cannot tell (permission
+// denied on the way).
 std::optional<RegularFile> read_regular_file(const std::string& path, std::string_view what,
                                              std::uint64_t bound);
 
@@ -115,14 +133,6 @@ Expected<BoundedContent> read_at_most(const std::string& path, std::uint64_t bou
 // to standard output: <reason>", with the system's reason ("No space left on
 // device", "Broken pipe"), if any.
 Outcome write_to_standard_output(ByteView bytes);
-
-// What tells one file from another whatever its name: the volume and the
-// file's number there (device and inode on POSIX, the file ID on Windows).
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t number = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // Which file a path names: its identity, nothing when nothing is there (or
 // a dangling link), or, when something is there but the system cannot tell

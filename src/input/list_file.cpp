@@ -51,22 +51,27 @@ ListPlan plan_list(std::string_view list, const ListLines& lines) {
 ListContents get_file_contents(std::string_view input_file_list) {
     const std::string list = path::normalize(input_file_list);
     ListPlan plan;
+    std::optional<file_system::FileIdentity> list_identity;
     {
         // The lines are views of the list's bytes, which go once the plan holds
         // what it needs: a list costs its size in memory, and only once.
-        const std::optional<Bytes> bytes =
+        const std::optional<file_system::FileRead> read =
             file_system::read_file(list, "cannot read list file", largest_list_file);
-        if (!bytes) {
+        if (!read) {
             throw SystemError("cannot read list file " + list + ": it is larger than " +
                               std::to_string(largest_list_file / (1024 * 1024)) + " MiB (" +
                               std::to_string(largest_list_file) + " bytes)");
         }
-        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        list_identity = read->identity;
+        const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
+                                    read->bytes.size());
         plan = plan_list(list, split_list_lines(text, list, 1 + largest_number_of_files));
     }
 
-    ListContents result{std::move(plan.outputfile), std::move(plan.modus), {}, {}, {}};
+    ListContents result{
+        std::move(plan.outputfile), std::move(plan.modus), {}, {}, {}, list_identity, {}};
     result.contents.reserve(plan.entry_paths.size());
+    result.program_identities.reserve(plan.entry_paths.size());
     // The programs' bytes alone can be no more than an image holds: once they
     // are more, every later program is judged by its size, and none is read,
     // so that a run holds no more than an image's worth of programs.
@@ -78,6 +83,7 @@ ListContents get_file_contents(std::string_view input_file_list) {
         if (!file) {
             throw InputError(joined({entry_path, " does not exist or is not a file"}));
         }
+        result.program_identities.push_back(file->identity);
         if (file->bytes && result.unread_lengths.empty()) {
             room -= file->size;
             result.contents.push_back(

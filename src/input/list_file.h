@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/file_content.h"
+#include "files/file_system.h"
 #include "input/list_text.h"
 
 namespace rompack {
@@ -42,6 +44,10 @@ struct ListContents {
     // The lengths of the program files after that point, which were not
     // read: they cannot fit, and their sizes are all the size check needs.
     std::vector<std::uint64_t> unread_lengths;
+    // Which file the list is, when it is one on the disk, and which file
+    // each program is, in list order: what the run must not write to.
+    std::optional<file_system::FileIdentity> list_identity;
+    std::vector<file_system::FileIdentity> program_identities;
 };
 
 // Reads the list file, checks it as plan_list does, then for each entry in

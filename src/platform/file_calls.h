@@ -63,12 +63,21 @@ enum class Kind { regular, folder, other };
 // the platform refuses to replace the file by a rename (only on Windows).
 int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only);
 
-// Opens the file at `path` (links followed) for reading; `regular` tells a
-// file on the disk, whose `size` is then set, from a pipe or a device.
-// EISDIR for a folder. With `only_regular`, opening something else does not
-// wait (a FIFO without a writer), and it must then be closed unread.
-int open_for_reading(const std::string& path, bool only_regular, FileHandle& file, bool& regular,
-                     std::uint64_t& size);
+// What opening a file for reading tells of it, from the one look at it that
+// the open makes.
+struct FileFacts {
+    bool regular = false;      // a file on the disk, not a pipe or a device
+    std::uint64_t size = 0;    // its size, when `regular`
+    std::uint64_t volume = 0;  // its identity, as identity_of gives it, when `regular`
+    std::uint64_t number = 0;
+};
+
+// Opens the file at `path` (links followed) for reading, and tells what it
+// is. EISDIR for a folder. With `only_regular`, opening something else does
+// not wait (a FIFO without a writer, a terminal), and it must then be closed
+// unread.
+int open_for_reading(const std::string& path, bool only_regular, FileHandle& file,
+                     FileFacts& facts);
 
 // Reads up to `room` bytes into `buffer`; `got` is 0 at the end (the end of a
 // pipe included).

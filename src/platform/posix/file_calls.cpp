@@ -107,8 +107,8 @@ int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_o
     return 0;
 }
 
-int open_for_reading(const std::string& path, bool only_regular, FileHandle& file, bool& regular,
-                     std::uint64_t& size) {
+int open_for_reading(const std::string& path, bool only_regular, FileHandle& file,
+                     FileFacts& facts) {
     const int fd = open_raw(path, O_RDONLY | (only_regular ? O_NONBLOCK : 0));
     if (fd < 0) {
         return errno;
@@ -119,8 +119,10 @@ int open_for_reading(const std::string& path, bool only_regular, FileHandle& fil
         ::close(fd);
         return error;
     }
-    regular = S_ISREG(info.st_mode);
-    size = static_cast<std::uint64_t>(info.st_size);
+    facts.regular = S_ISREG(info.st_mode);
+    facts.size = static_cast<std::uint64_t>(info.st_size);
+    facts.volume = static_cast<std::uint64_t>(info.st_dev);
+    facts.number = static_cast<std::uint64_t>(info.st_ino);
     file = fd;
     return 0;
 }

@@ -448,8 +448,7 @@ int kind_at(const std::string& path, bool, Kind& kind, bool& read_only) {
     });
 }
 
-int open_for_reading(const std::string& path, bool, FileHandle& file, bool& regular,
-                     std::uint64_t& size) {
+int open_for_reading(const std::string& path, bool, FileHandle& file, FileFacts& facts) {
     return platform_call(virtual_files::Call::open, [&] {
         Node* node = nullptr;
         std::string key;
@@ -457,8 +456,10 @@ int open_for_reading(const std::string& path, bool, FileHandle& file, bool& regu
             return error;
         }
         OpenSlot slot(key);
-        regular = true;
-        size = node->bytes.size();
+        facts.regular = true;
+        facts.size = node->bytes.size();
+        facts.volume = 1;
+        facts.number = node->number;
         file = slot.take(node->number);
         return 0;
     });

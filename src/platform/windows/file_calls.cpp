@@ -221,14 +221,19 @@ HANDLE handle_of(FileHandle file) {
     return reinterpret_cast<HANDLE>(file);
 }
 
+void identity_from(const BY_HANDLE_FILE_INFORMATION& information, std::uint64_t& volume,
+                   std::uint64_t& number) {
+    volume = information.dwVolumeSerialNumber;
+    number =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+}
+
 int identity_of_handle(HANDLE handle, std::uint64_t& volume, std::uint64_t& number) {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(handle, &information)) {
         return errno_of(GetLastError());
     }
-    volume = information.dwVolumeSerialNumber;
-    number =
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity_from(information, volume, number);
     return 0;
 }
 
@@ -374,8 +379,8 @@ int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_o
     return 0;
 }
 
-int open_for_reading(const std::string& path, bool only_regular, FileHandle& file, bool& regular,
-                     std::uint64_t& size) {
+int open_for_reading(const std::string& path, bool only_regular, FileHandle& file,
+                     FileFacts& facts) {
     // Windows opens no folder for reading (it says "access denied"): tell it first.
     if (const DWORD attributes = attributes_of(path);
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -385,20 +390,25 @@ int open_for_reading(const std::string& path, bool only_regular, FileHandle& fil
     if (handle == INVALID_HANDLE_VALUE) {
         return errno_of(GetLastError());
     }
-    regular = GetFileType(handle) == FILE_TYPE_DISK;
+    facts.regular = GetFileType(handle) == FILE_TYPE_DISK;
     BY_HANDLE_FILE_INFORMATION information;
-    if (regular && only_regular &&
-        (!GetFileInformationByHandle(handle, &information) ||
-         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
-        regular = false;
-    }
-    LARGE_INTEGER value{};
-    if (regular && !GetFileSizeEx(handle, &value)) {
+    if (facts.regular && !GetFileInformationByHandle(handle, &information)) {
         const int error = errno_of(GetLastError());
         CloseHandle(handle);
         return error;
     }
-    size = static_cast<std::uint64_t>(value.QuadPart);
+    if (facts.regular && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!only_regular) {
+            CloseHandle(handle);
+            return EISDIR;
+        }
+        facts.regular = false;
+    }
+    if (facts.regular) {
+        facts.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                     information.nFileSizeLow;
+        identity_from(information, facts.volume, facts.number);
+    }
     file = reinterpret_cast<FileHandle>(handle);
     return 0;
 }
