@@ -111,8 +111,8 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
     // one read and closed; then the image's path is looked at, as standard
     // output is a file, and again to be replaced (the sixth stat), the image
     // created (the fourth open), written with one writev, forced to the disk
-    // with one fsync, its size told (the seventh stat), closed (the fourth
-    // close) and renamed; the report follows.
+    // with one fsync, its size told (the seventh stat) and renamed; it is
+    // closed once its folder is forced, and the report follows.
     const Ending cases[] = {
         {"the list cannot be opened", failing("open:1"), 2, 0,
          "cannot read list file games/list.txt: Input/output error"},
@@ -135,8 +135,6 @@ TEST_F(EndToEnd, AFailedRunLeavesTheOldImageAndNoOtherFile) {
         {"forcing to the disk fails", failing("fsync:1"), 2, 0,
          "cannot write M048GAMES.ROM: Input/output error"},
         {"its size cannot be told", failing("stat:7"), 2, 0,
-         "cannot write M048GAMES.ROM: Input/output error"},
-        {"closing it fails", failing("close:4"), 2, 0,
          "cannot write M048GAMES.ROM: Input/output error"},
         {"another program adds to the file", failing("writev:1:grow"), 2, 0,
          "cannot write M048GAMES.ROM: another program changed it while it was written"},
@@ -197,6 +195,11 @@ TEST_F(EndToEnd, TheReportComesOnlyOnceTheImageIsOnTheDisk) {
     const Case cases[] = {
         {"a folder that can be read", "", "writev\nfsync file\nrename\nfsync folder\nstdout\n"},
         {"a drop box", "openfolder:1:EACCES", "writev\nfsync file\nrename\nsyncfs\nstdout\n"},
+        // Under umask 0777 its new files may not be opened again, even by
+        // the program that made them: it is forced through the one it wrote.
+        {"a drop box whose new files nobody may open",
+         "openfolder:1:EACCES,open:5:EACCES,open:6:EACCES",
+         "writev\nfsync file\nrename\nsyncfs\nstdout\n"},
     };
     write_worked_example();
     for (const Case& c : cases) {
@@ -225,8 +228,6 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
     const RunOptions folder_not_opened = testing::preloading_fail_call("openfolder:1");
     const RunOptions drop_box_not_forced =
         testing::preloading_fail_call("openfolder:1:EACCES,syncfs:1");
-    const RunOptions drop_box_image_not_opened =
-        testing::preloading_fail_call("openfolder:1:EACCES,open:5:EACCES,open:6:EACCES");
     const std::string not_forced = "cannot force the folder of M048GAMES.ROM to the disk: ";
     const Ending cases[] = {
         {"report to a closed pipe", to_a_closed_pipe({}), -1, SIGPIPE, ""},
@@ -239,8 +240,10 @@ TEST_F(EndToEnd, AReportThatCannotBeWrittenComesAfterTheNewImage) {
         {"the folder cannot be opened", folder_not_opened, 2, 0, not_forced + "Input/output error"},
         {"a drop box whose file system cannot be forced", drop_box_not_forced, 2, 0,
          not_forced + "Input/output error"},
-        {"a drop box, the image not opened again", drop_box_image_not_opened, 2, 0,
-         not_forced + "Permission denied"},
+        {"the folder cannot be closed", testing::preloading_fail_call("close:4"), 2, 0,
+         not_forced + "Input/output error"},
+        {"the image cannot be closed", testing::preloading_fail_call("close:5"), 2, 0,
+         "cannot close M048GAMES.ROM: Input/output error"},
     };
     for (const Ending& c : cases) {
         SCOPED_TRACE(c.label);

@@ -306,6 +306,7 @@ TEST_F(EndToEnd, FailuresOfTheSystemGoToStandardErrorWithStatusTwo) {
     dir.write("bad.txt", "M048\nA.COM\nJ\xf6rg.COM\n");
     dir.write("nofolder.txt", "missing/M048X\ngames/HELLO.COM\n");
     dir.write("nulname.txt", "M048\0X\ngames/HELLO.COM\n"s);
+    dir.write("longname.txt", "M048" + std::string(300, 'A') + "\ngames/HELLO.COM\n");
     struct Case {
         const char* list;
         std::string line;
@@ -316,7 +317,11 @@ TEST_F(EndToEnd, FailuresOfTheSystemGoToStandardErrorWithStatusTwo) {
         {"bad.txt", "bad.txt:3: not valid UTF-8"},
         {"nofolder.txt",
          "cannot create " + native("missing/M048X.ROM") + ": No such file or directory"},
-        {"nulname.txt", "cannot delete M048\0X.ROM: Invalid argument"s},
+        {"nulname.txt", "cannot create M048\0X.ROM: Invalid argument"s},
+#ifndef _WIN32
+        // Nothing was there to delete: the step that failed is the creating.
+        {"longname.txt", "cannot create M048" + std::string(300, 'A') + ".ROM: File name too long"},
+#endif
     };
     const auto before = dir.snapshot();
     for (const Case& c : cases) {

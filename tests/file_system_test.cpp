@@ -120,7 +120,7 @@ TEST_F(FileSystem, TellsWhatCannotBeReplaced) {
     EXPECT_EQ(failure_of([&] { file_system::why_not_replaceable(at("folder")).or_throw(); }),
               "cannot delete " + at("folder") + ": Is a directory");
     EXPECT_EQ(failure_of([&] { file_system::why_not_replaceable("M048\0X.ROM"s).or_throw(); }),
-              "cannot delete M048\0X.ROM: Invalid argument"s);
+              "cannot create M048\0X.ROM: Invalid argument"s);
 }
 
 }  // namespace

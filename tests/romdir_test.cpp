@@ -1296,10 +1296,11 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
     // The image is looked at (the first stat), then standard output; the
     // image is opened, looked at and closed (the first close). The folder is
     // made and forced into its parent (the first fsync, the second close);
-    // then for each program the target is looked at (the fifth stat), written, forced (fsync 2, 4),
-    // closed (the third close), renamed into place and its folder forced (fsync 3, 5); then the
-    // list. What is said is what is true: a file that stands whole under its name but whose folder
-    // is not on the disk is neither "wrote" nor "could not be written".
+    // then for each program the target is looked at (the fifth stat), written, forced (fsync 2,
+    // 4), renamed into place, its folder forced (fsync 3, 5; the third close) and the program
+    // closed (the fourth close); then the list. What is said is what is true: a file that stands
+    // whole under its name but whose folder is not on the disk is neither "wrote" nor "could not
+    // be written".
     pack("M048GAMES", {300, 20000});
     struct Case {
         const char* label;
@@ -1329,11 +1330,19 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
           "M048GAMES.ROM: wrote out/P0.BIN, 300 bytes\n",
           "M048GAMES.ROM: no list written, as not every program was extracted\n"},
          all_files},
-        {"a program cannot be closed",
+        {"a program's folder cannot be closed after it was forced",
          "close:3",
-         "romdir: cannot write out/P1.BIN: Input/output error\n",
-         {"M048GAMES.ROM: entry 1: out/P1.BIN could not be written; not extracted\n"},
-         "added out\nadded out/P0.BIN\n"},
+         "romdir: cannot force the folder of out/P1.BIN to the disk: Input/output error\n",
+         {"M048GAMES.ROM: entry 1: out/P1.BIN was written, but a power cut may undo it, as its "
+          "folder could not be forced to the disk\n"},
+         all_files},
+        {"a program cannot be closed",
+         "close:4",
+         "romdir: cannot close out/P1.BIN: Input/output error\n",
+         {"M048GAMES.ROM: entry 1: out/P1.BIN was written and forced to the disk, but could not "
+          "be closed\n",
+          "M048GAMES.ROM: no list written, as not every program was extracted\n"},
+         all_files},
         {"a target cannot be looked at",
          "stat:5",
          "romdir: cannot tell whether out/P1.BIN is one of this run's inputs: Input/output "

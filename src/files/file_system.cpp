@@ -69,19 +69,21 @@ Failure removing(Failure failure, TemporaryFile& temporary) {
 // Writes the pieces to a new file beside `path` and forces them to the disk.
 // `temporary` names the file from the moment it exists (and the signal
 // handler knows it from before), so that it goes away with `temporary`
-// whatever happens.
+// whatever happens; the file stays open in it, for its folder to be forced
+// through.
 Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
                      TemporaryFile& temporary) {
     if (holds_nul(path)) {
         return system_failure({"cannot create ", path}, EINVAL);
     }
-    platform::FileHandle file = -1;
+    platform::FileHandle file = platform::no_file;
     for (int attempt = 1;; ++attempt) {
         std::string candidate = temporary_path_beside(path);
         process::remove_at_signal(candidate);
         const int error = platform::create_exclusive(candidate, file);
         if (error == 0) {
             temporary.name = std::move(candidate);
+            temporary.handle = file;
             break;
         }
         process::forget_at_signal();  // not ours to remove
@@ -99,10 +101,8 @@ Outcome write_beside(const std::string& path, std::span<const ByteView> pieces,
     if (error == 0) {
         error = platform::size_of(file, size);
     }
-    const int closed = platform::close(file);
-    if (error != 0 || closed != 0) {
-        return removing(system_failure({"cannot write ", path}, error != 0 ? error : closed),
-                        temporary);
+    if (error != 0) {
+        return removing(system_failure({"cannot write ", path}, error), temporary);
     }
     if (size != total_size(pieces)) {
         return removing(Failure{joined({"cannot write ", path,
@@ -121,13 +121,21 @@ Failure rename_failure(const std::string& path, int error) {
                           error);
 }
 
-// Forces the folder that holds `path` to the disk after a rename there.
-Outcome force_folder_of(const std::string& path) {
+// Forces the folder that holds `path` to the disk after a rename there,
+// through `written` (the new file, still open) where the folder cannot be
+// opened; then closes `written`. Sets `outcome`'s failure, and `forced` once
+// the folder is on the disk.
+void force_folder_of(const std::string& path, TemporaryFile& written, WriteOutcome& outcome) {
     const std::string folder = path::parent(path);
-    if (const int error = platform::force_folder_to_disk(folder, path); error != 0) {
-        return system_failure({"cannot force the folder of ", path, " to the disk"}, error);
+    const int error = platform::force_folder_to_disk(folder, path, written.handle);
+    const int closed = written.close();
+    outcome.forced = error == 0;
+    if (error != 0) {
+        outcome.failure =
+            system_failure({"cannot force the folder of ", path, " to the disk"}, error);
+    } else if (closed != 0) {
+        outcome.failure = system_failure({"cannot close ", path}, closed);
     }
-    return {};
 }
 
 // Errors that mean "no file by that name" rather than "the system could not
@@ -327,7 +335,7 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
 
 Outcome why_not_replaceable(const std::string& path) {
     if (holds_nul(path)) {
-        return system_failure({"cannot delete ", path}, EINVAL);
+        return system_failure({"cannot create ", path}, EINVAL);
     }
     if (!platform::can_name(path)) {
         return cannot_hold(path);
@@ -338,7 +346,10 @@ Outcome why_not_replaceable(const std::string& path) {
         if (means_nothing_there(error)) {
             return {};  // nothing there; creating the file reports a bad folder
         }
-        return system_failure({"cannot delete ", path}, error);
+        // A name that no file can have (too long, a loop of links on the
+        // way): nothing is there to delete, and the file cannot be created.
+        return system_failure(
+            {means_no_such_file(error) ? "cannot create " : "cannot delete ", path}, error);
     }
     // A folder is never replaced; a link is replaced itself, never what it points to.
     if (kind == platform::Kind::folder) {
@@ -371,7 +382,17 @@ void TemporaryFile::keep() {
     process::forget_at_signal();
 }
 
+int TemporaryFile::close() {
+    if (handle == platform::no_file) {
+        return 0;
+    }
+    const int error = platform::close(handle);
+    handle = platform::no_file;
+    return error;
+}
+
 TemporaryFile::~TemporaryFile() {
+    static_cast<void>(close());
     if (!name.empty()) {
         platform::remove(name);
         process::forget_at_signal();
@@ -379,6 +400,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 Outcome TemporaryFile::remove() {
+    static_cast<void>(close());  // the file goes: what it holds no longer matters
     if (name.empty()) {
         return {};
     }
@@ -403,7 +425,9 @@ void PendingFile::put_in_place() {
     }
     temporary_.keep();
     // Until the folder is on the disk, a power cut can bring the old file back.
-    force_folder_of(path_).or_throw();
+    WriteOutcome outcome;
+    force_folder_of(path_, temporary_, outcome);
+    std::move(outcome.failure).or_throw();
 }
 
 WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
@@ -446,7 +470,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     } else {
         temporary.keep();
         outcome.in_place = true;
-        outcome.failure = force_folder_of(path);
+        force_folder_of(path, temporary, outcome);
     }
     return outcome;
 }
@@ -514,7 +538,8 @@ WriteOutcome create_folders(const std::string& path) {
     }
     // The new folder's name on the disk, so that the files in it are found.
     outcome.in_place = true;
-    outcome.failure = force_folder_of(path);
+    TemporaryFile none;
+    force_folder_of(path, none, outcome);
     return outcome;
 }
 

@@ -22,16 +22,18 @@
 //      temporary_path_beside's name, created exclusively (with the permissions
 //      any new file gets) and known to the signal handler from before it
 //      exists, so that a signal removes it too;
-//   2. the new file is forced to the disk and closed, and its size checked;
+//   2. the new file is forced to the disk and its size checked;
 //   3. one rename puts it over the target (a file, or a link itself, never
 //      its target), or, without replacing, only where nothing is;
 //   4. the folder is forced to the disk, so that a power cut cannot bring the
-//      old file back; only then is success said.
+//      old file back (a drop box, which cannot be opened, through the new
+//      file, still open: under umask 0777 nobody may open it again), and the
+//      new file is closed; only then is success said.
 // A failure before 3 leaves the target as it was and no new file (a new file
 // that cannot be removed is said: "...; cannot remove <name>: <reason>"); a
 // failure at 4 leaves the new file whole in place: "cannot force the folder
-// of <path> to the disk: <reason>". rompack takes these steps by PendingFile,
-// romdir by write_file_whole.
+// of <path> to the disk: <reason>", or "cannot close <path>: <reason>".
+// rompack takes these steps by PendingFile, romdir by write_file_whole.
 namespace rompack::file_system {
 
 using rompack::ByteView;
@@ -83,10 +85,12 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
 
 // Why what is at `path` cannot be replaced by a new file, or nothing when it
 // can: "cannot create <path>: <reason>" for a name the platform cannot hold
-// (on Windows a device name, or one of < > : " | ? * after the drive);
+// (on Windows a device name, or one of < > : " | ? * after the drive) or
+// that no file can have (a name too long, a loop of links on the way, a
+// path holding a NUL: "Invalid argument");
 // "cannot delete <path>: <reason>" for a folder ("Is a directory"), on
-// Windows a read-only file ("Permission denied"), a path holding a NUL
-// ("Invalid argument"), or a system that cannot tell. Nothing there, a file
+// Windows a read-only file ("Permission denied"), or a system that cannot
+// tell. Nothing there, a file
 // and a link are fine. Changes nothing.
 Outcome why_not_replaceable(const std::string& path);
 
@@ -95,6 +99,8 @@ struct WriteOutcome {
     bool existed = false;   // something was at the path and was not replaced
     bool in_place = false;  // it stands whole under its name, though `failure` may say
                             // that its folder could not be forced to the disk
+    bool forced = false;    // its folder is on the disk too, though `failure` may say
+                            // that the new file could not be closed
     Outcome failure;        // what failed
 };
 
@@ -157,10 +163,13 @@ bool same_path(std::string_view a, std::string_view b);
 // a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
 std::string temporary_path_beside(const std::string& path);
 
-// The name of a new file that this run made, which is removed with this
-// object unless it was kept, once the file was renamed into place.
+// A new file that this run made: its name, which is removed with this object
+// unless it was kept, once the file was renamed into place; and the file
+// itself, open from its writing until its folder is forced to the disk (a
+// drop box is forced through it), closed with this object.
 struct TemporaryFile {
-    std::string name;  // "" once kept
+    std::string name;           // "" once kept
+    std::intptr_t handle = -1;  // the open file, or -1 once closed
     TemporaryFile() = default;
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -170,8 +179,11 @@ struct TemporaryFile {
     // longer removes it. Never throws.
     void keep();
 
-    // Removes the file now, rather than when this object goes, and says
-    // "cannot remove <name>: <reason>" if it cannot.
+    // Closes the file, if it is open: 0 or the errno value of the failure.
+    [[nodiscard]] int close();
+
+    // Closes and removes the file now, rather than when this object goes,
+    // and says "cannot remove <name>: <reason>" if it cannot be removed.
     [[nodiscard]] Outcome remove();
 };
 
@@ -182,8 +194,8 @@ class PendingFile {
   public:
     // Steps 1 and 2: the new file holds the pieces one after another. Raises
     // SystemError "cannot create <path>: <reason>" when it cannot be made in
-    // that folder, "cannot write <path>: <reason>" when it cannot be written,
-    // forced to the disk or closed, or when another program changed its size
+    // that folder, "cannot write <path>: <reason>" when it cannot be written
+    // or forced to the disk, or when another program changed its size
     // meanwhile.
     PendingFile(const std::string& path, std::span<const ByteView> pieces);
 

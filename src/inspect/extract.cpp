@@ -114,9 +114,11 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
         extraction.failures.push_back(std::move(outcome.failure->message));
         if (outcome.in_place) {
             safeguard.wrote(target, std::move(what));
-            return Failure{target +
-                           " was written, but a power cut may undo it, as its folder "
-                           "could not be forced to the disk"};
+            return Failure{target + (outcome.forced ? " was written and forced to the disk, but "
+                                                      "could not be closed"
+                                                    : " was written, but a power cut may undo it, "
+                                                      "as its folder could not be forced to the "
+                                                      "disk")};
         }
         return Failure{target + " could not be written; " + not_done};
     }

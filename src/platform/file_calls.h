@@ -18,6 +18,9 @@ namespace rompack::file_system::platform {
 // table of open files on the page.
 using FileHandle = std::intptr_t;
 
+// No open file.
+inline constexpr FileHandle no_file = -1;
+
 // Standard input and standard output, which are never closed.
 FileHandle standard_input();
 FileHandle standard_output();
@@ -111,10 +114,13 @@ int force_to_disk(FileHandle file);
 // Forces the names in the folder `folder` ("" for the working folder) to the
 // disk, so that the file or folder `entry` just put there survives a power
 // cut. A folder that may be written but not read (a drop box) cannot be
-// opened: then the whole file system is forced, through `entry`. A file
-// system that keeps no folder of its own to force is no error; on Windows
-// the rename itself writes through, and this does nothing.
-int force_folder_to_disk(const std::string& folder, const std::string& entry);
+// opened: then the whole file system is forced, through `written` when it is
+// not no_file (the new file, still open from its writing, which may be a
+// file that nobody may open again, as a drop box's new files under umask
+// 0777 are), else through `entry` opened again. A file system that keeps no
+// folder of its own to force is no error; on Windows the rename itself writes
+// through, and this does nothing.
+int force_folder_to_disk(const std::string& folder, const std::string& entry, FileHandle written);
 
 // The file's size.
 int size_of(FileHandle file, std::uint64_t& size);

@@ -198,9 +198,19 @@ int force_to_disk(FileHandle file) {
 
 namespace {
 
-// Forces the whole file system that holds `entry` to the disk, through a
-// descriptor of `entry` itself: a file or folder that this run made, which
-// it can open for reading (or, for a file, for writing).
+// Forces the whole file system that holds the open file `fd` to the disk.
+int force_file_system(int fd) {
+#ifdef __linux__
+    return ::syncfs(fd) == 0 ? 0 : errno;
+#else
+    static_cast<void>(fd);
+    ::sync();
+    return 0;
+#endif
+}
+
+// The same through a descriptor of `entry` itself: a file or folder that
+// this run made, which it can open for reading (or, for a file, for writing).
 int force_file_system_of(const std::string& entry) {
     int fd = open_raw(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == EACCES) {
@@ -209,28 +219,27 @@ int force_file_system_of(const std::string& entry) {
     if (fd < 0) {
         return errno;
     }
-#ifdef __linux__
-    int error = ::syncfs(fd) == 0 ? 0 : errno;
-#else
-    ::sync();
-    int error = 0;
-#endif
+    const int error = force_file_system(fd);
     const int closed = close(fd);
     return error != 0 ? error : closed;
 }
 
 }  // namespace
 
-int force_folder_to_disk(const std::string& folder, const std::string& entry) {
+int force_folder_to_disk(const std::string& folder, const std::string& entry, FileHandle written) {
     const int fd = open_raw(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         // A folder that may be written but not read (a drop box, mode 0333)
         // cannot be opened to be forced: the file system is, as a whole.
-        return errno == EACCES ? force_file_system_of(entry) : errno;
+        if (errno != EACCES) {
+            return errno;
+        }
+        return written != no_file ? force_file_system(static_cast<int>(written))
+                                  : force_file_system_of(entry);
     }
     int error = force_to_disk(fd);
     const int closed = close(fd);
-    // Some file systems keep no folder of their own to force (EINVAL): the
+    // Some file systems keep no folder of its own to force (EINVAL): the
     // rename is as durable there as it can be.
     if (error == EINVAL || error == EROFS) {
         error = 0;

@@ -552,7 +552,7 @@ int force_to_disk(FileHandle) {
     return platform_call(virtual_files::Call::fsync, [] { return 0; });
 }
 
-int force_folder_to_disk(const std::string&, const std::string&) {
+int force_folder_to_disk(const std::string&, const std::string&, FileHandle) {
     return platform_call(virtual_files::Call::fsync, [] { return 0; });
 }
 

@@ -476,7 +476,7 @@ int force_to_disk(FileHandle file) {
     return FlushFileBuffers(handle_of(file)) ? 0 : errno_of(GetLastError());
 }
 
-int force_folder_to_disk(const std::string&, const std::string&) {
+int force_folder_to_disk(const std::string&, const std::string&, FileHandle) {
     return 0;  // MoveFileExW wrote the rename through
 }
 
