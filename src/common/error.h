@@ -6,6 +6,10 @@
 #include <utility>
 #include <variant>
 
+#ifndef NDEBUG
+#include <source_location>
+#endif
+
 // How the programs say that something went wrong: a step that the run goes
 // on after gives its failure back, and what ends the run is raised.
 //
@@ -24,6 +28,13 @@
 // - Any function may raise std::bad_alloc, and the declarations say only
 //   what else they raise. A broken invariant is neither a failure nor an
 //   exception: ROMPACK_INVARIANT (invariant.h) aborts.
+// - In a Debug build each Outcome and Expected that holds a failure must be
+//   looked at (tested, read or raised) before it goes or is overwritten, as
+//   LLVM's Error must: one that is not aborts the run with where it was made
+//   and its message, so that a failure stored and forgotten is found by any
+//   test that reaches it. A move hands the duty on; an exception that ends
+//   the step is heard in its place. A success may go unread: a record's
+//   field that says nothing went wrong is no loss.
 namespace rompack {
 
 // Why a step failed, as a finished message ("cannot write out/A.COM: No
@@ -78,32 +89,123 @@ class SystemError : public Error {
     int error_ = 0;
 };
 
+// Where a result is made, kept by Debug builds to say which one was dropped.
+#ifdef NDEBUG
+struct MadeAt {};
+#define ROMPACK_MADE_AT \
+    ::rompack::MadeAt {}
+#else
+using MadeAt = std::source_location;
+#define ROMPACK_MADE_AT std::source_location::current()
+#endif
+
+namespace detail {
+
+#ifdef NDEBUG
+// Release builds keep no record of looking.
+class LookedAt {
+  public:
+    explicit LookedAt(MadeAt) {}
+    void look() const {}
+};
+#else
+// Whether a result was looked at, and where it was made; the owner's
+// destructor and assignments call check().
+class LookedAt {
+  public:
+    explicit LookedAt(std::source_location made) : made_(made) {}
+    // A copy or a move takes the duty over: the copy is to be looked at
+    // unless the original was, and the original need not be any more.
+    LookedAt(const LookedAt& other) : made_(other.made_), looked_(other.looked_) {
+        other.looked_ = true;
+    }
+    LookedAt(LookedAt&& other) noexcept : LookedAt(static_cast<const LookedAt&>(other)) {}
+    LookedAt& operator=(const LookedAt& other) {
+        made_ = other.made_;
+        looked_ = other.looked_;
+        other.looked_ = true;
+        return *this;
+    }
+    LookedAt& operator=(LookedAt&& other) noexcept {
+        return *this = static_cast<const LookedAt&>(other);
+    }
+    ~LookedAt() = default;
+
+    void look() const { looked_ = true; }
+    // Aborts, saying where the result was made and the failure it held, if
+    // it holds one that was never looked at; not while an exception ends
+    // the step, which is then what is heard.
+    void check(const Failure* failure) const {
+        if (failure != nullptr && !looked_ && std::uncaught_exceptions() == 0) {
+            never_looked_at(made_, *failure);
+        }
+    }
+
+  private:
+    [[noreturn]] static void never_looked_at(std::source_location made, const Failure& failure);
+    std::source_location made_;
+    mutable bool looked_ = false;
+};
+#endif
+
+}  // namespace detail
+
 // A step that gives back nothing when it went well, else its Failure. True
 // when it failed, so that `if (Outcome failure = step())` reads as it does.
 class [[nodiscard]] Outcome {
   public:
-    Outcome() = default;
-    Outcome(Failure failure) : failure_(std::move(failure)) {}
+    Outcome(MadeAt made = ROMPACK_MADE_AT) : looked_(made) {}
+    Outcome(Failure failure, MadeAt made = ROMPACK_MADE_AT)
+        : failure_(std::move(failure)), looked_(made) {}
+    Outcome(const Outcome&) = default;
+    Outcome(Outcome&&) = default;
+    Outcome& operator=(const Outcome& other) {
+        check();
+        failure_ = other.failure_;
+        looked_ = other.looked_;
+        return *this;
+    }
+    Outcome& operator=(Outcome&& other) noexcept {
+        check();
+        failure_ = std::move(other.failure_);
+        looked_ = std::move(other.looked_);
+        return *this;
+    }
+    ~Outcome() { check(); }
 
-    explicit operator bool() const { return failure_.has_value(); }
-    const Failure& operator*() const { return *failure_; }
-    Failure& operator*() { return *failure_; }
-    const Failure* operator->() const { return &*failure_; }
-    Failure* operator->() { return &*failure_; }
+    explicit operator bool() const {
+        looked_.look();
+        return failure_.has_value();
+    }
+    const Failure& operator*() const { return (looked_.look(), *failure_); }
+    Failure& operator*() { return (looked_.look(), *failure_); }
+    const Failure* operator->() const { return (looked_.look(), &*failure_); }
+    Failure* operator->() { return (looked_.look(), &*failure_); }
 
     // Raises the failure as the exception that ends the run (a SystemError,
     // or an InputError for a refusal of the input), if there is one.
     template <typename Raised = SystemError>
     void or_throw() && {
+        looked_.look();
         if (failure_) {
             throw Raised(std::move(*failure_));
         }
     }
 
-    friend bool operator==(const Outcome&, const Outcome&) = default;
+    friend bool operator==(const Outcome& a, const Outcome& b) {
+        a.looked_.look();
+        b.looked_.look();
+        return a.failure_ == b.failure_;
+    }
 
   private:
+    void check() const {
+#ifndef NDEBUG
+        looked_.check(failure_ ? &*failure_ : nullptr);
+#endif
+    }
     std::optional<Failure> failure_;
+    [[no_unique_address]] detail::LookedAt looked_;
 };
 
 // A step that gives back its value when it went well, else its Failure.
@@ -111,22 +213,44 @@ class [[nodiscard]] Outcome {
 template <typename T>
 class [[nodiscard]] Expected {
   public:
-    Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Expected(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+    Expected(T value, MadeAt made = ROMPACK_MADE_AT)
+        : state_(std::in_place_index<0>, std::move(value)), looked_(made) {}
+    Expected(Failure failure, MadeAt made = ROMPACK_MADE_AT)
+        : state_(std::in_place_index<1>, std::move(failure)), looked_(made) {}
+    Expected(const Expected&) = default;
+    Expected(Expected&&) = default;
+    Expected& operator=(const Expected& other) {
+        check();
+        state_ = other.state_;
+        looked_ = other.looked_;
+        return *this;
+    }
+    Expected& operator=(Expected&& other) noexcept {
+        check();
+        state_ = std::move(other.state_);
+        looked_ = std::move(other.looked_);
+        return *this;
+    }
+    ~Expected() { check(); }
 
-    explicit operator bool() const { return state_.index() == 0; }
-    const T& operator*() const& { return std::get<0>(state_); }
-    T& operator*() & { return std::get<0>(state_); }
-    T&& operator*() && { return std::get<0>(std::move(state_)); }
-    const T* operator->() const { return &std::get<0>(state_); }
-    T* operator->() { return &std::get<0>(state_); }
+    explicit operator bool() const {
+        looked_.look();
+        return state_.index() == 0;
+    }
+    const T& operator*() const& { return (looked_.look(), std::get<0>(state_)); }
+    T& operator*() & { return (looked_.look(), std::get<0>(state_)); }
+    T&& operator*() && { return (looked_.look(), std::get<0>(std::move(state_))); }
+    const T* operator->() const { return (looked_.look(), &std::get<0>(state_)); }
+    T* operator->() { return (looked_.look(), &std::get<0>(state_)); }
 
     // The failure, when there is no value.
-    const Failure& failure() const { return std::get<1>(state_); }
-    Failure& failure() { return std::get<1>(state_); }
+    const Failure& failure() const { return (looked_.look(), std::get<1>(state_)); }
+    Failure& failure() { return (looked_.look(), std::get<1>(state_)); }
 
     // The failure as an Outcome: nothing when there is a value.
-    Outcome outcome() const { return *this ? Outcome() : Outcome(failure()); }
+    Outcome outcome(MadeAt made = ROMPACK_MADE_AT) const {
+        return *this ? Outcome(made) : Outcome(failure(), made);
+    }
 
     // The value, or the failure raised as Outcome::or_throw raises it.
     template <typename Raised = SystemError>
@@ -138,7 +262,13 @@ class [[nodiscard]] Expected {
     }
 
   private:
+    void check() const {
+#ifndef NDEBUG
+        looked_.check(state_.index() == 1 ? &std::get<1>(state_) : nullptr);
+#endif
+    }
     std::variant<T, Failure> state_;
+    [[no_unique_address]] detail::LookedAt looked_;
 };
 
 }  // namespace rompack

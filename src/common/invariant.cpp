@@ -1,24 +1,45 @@
 #include "common/invariant.h"
 
+#include "common/error.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 namespace rompack {
 
-void invariant_failed(const char* condition, const char* file, int line) {
-    char number[16];
-    const char* end = std::to_chars(number, number + sizeof number, line).ptr;
-    for (const std::string_view piece :
-         {std::string_view("rompack: internal error: "), std::string_view(condition),
-          std::string_view(" does not hold ("), std::string_view(file), std::string_view(":"),
-          std::string_view(number, static_cast<std::size_t>(end - number)),
-          std::string_view(")\n")}) {
+namespace {
+
+// Writes the pieces on standard error, whole, and aborts: nothing here
+// allocates, as the run may be out of memory.
+[[noreturn]] void abort_saying(std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
         std::fwrite(piece.data(), 1, piece.size(), stderr);
     }
     std::fflush(stderr);
     std::abort();
 }
+
+}  // namespace
+
+void invariant_failed(const char* condition, const char* file, int line) {
+    char number[16];
+    const char* end = std::to_chars(number, number + sizeof number, line).ptr;
+    abort_saying({"rompack: internal error: ", condition, " does not hold (", file, ":",
+                  std::string_view(number, static_cast<std::size_t>(end - number)), ")\n"});
+}
+
+#ifndef NDEBUG
+void detail::LookedAt::never_looked_at(std::source_location made, const Failure& failure) {
+    char number[16];
+    const char* end = std::to_chars(number, number + sizeof number, made.line()).ptr;
+    abort_saying({"rompack: internal error: the failure made in ", made.function_name(), " (",
+                  made.file_name(), ":",
+                  std::string_view(number, static_cast<std::size_t>(end - number)),
+                  ") was never looked at: ", failure.message, "\n"});
+}
+#endif
 
 }  // namespace rompack

@@ -155,7 +155,8 @@ class OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile() {
         if (open_) {
-            platform::close(file_);
+            // Only on a way out that failed already, which is what is said.
+            static_cast<void>(platform::close(file_));
         }
     }
     // 0 or the failure's errno value, as platform::open_for_reading.
@@ -392,9 +393,11 @@ int TemporaryFile::close() {
 }
 
 TemporaryFile::~TemporaryFile() {
+    // Only on a way out that failed already (an exception, a failure said
+    // by the caller): what remove() would say is not said twice.
     static_cast<void>(close());
     if (!name.empty()) {
-        platform::remove(name);
+        static_cast<void>(platform::remove(name));
         process::forget_at_signal();
     }
 }

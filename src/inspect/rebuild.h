@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ struct Rebuild {
     std::string list_name;
     // The list file, "" when the image cannot be rebuilt.
     std::string list_text;
-    // "cannot be rebuilt: <why>" when it cannot.
-    Outcome failure;
+    // "cannot be rebuilt: <why>" when it cannot: a problem of the image,
+    // said where a rebuild is asked for, not a step that failed.
+    std::optional<Failure> failure;
 };
 
 // Plans the rebuild of the image `image` (a read-back's first bytes), read

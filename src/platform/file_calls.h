@@ -22,12 +22,12 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle no_file = -1;
 
 // Standard input and standard output, which are never closed.
-FileHandle standard_input();
-FileHandle standard_output();
+[[nodiscard]] FileHandle standard_input();
+[[nodiscard]] FileHandle standard_output();
 
 // True when the platform lets `path` name a file on the disk at all, as
 // platform_can_name in files/file_names.h says.
-bool can_name(const std::string& path);
+[[nodiscard]] bool can_name(const std::string& path);
 
 // True when `path` leads to a device rather than to a file, a folder or a
 // pipe, judged as the platform will open it: on Windows a device name such
@@ -36,13 +36,13 @@ bool can_name(const std::string& path);
 // "\\.\D:" itself), also once ".." is applied ("\\.\D:\..\GLOBALROOT\..."); a
 // named pipe (\\.\pipe\NAME) is no device, as a FIFO on POSIX is none. Elsewhere
 // never: a device there is a file to open.
-bool names_a_device(const std::string& path);
+[[nodiscard]] bool names_a_device(const std::string& path);
 
 #ifdef _WIN32
 // The error number that the calls give for the Windows error `code`
 // (ERROR_...): the errno value that means what it means, whose words both
 // platforms print, or the negative of the code. Windows builds only.
-int error_of_windows_code(unsigned long code);
+[[nodiscard]] int error_of_windows_code(unsigned long code);
 #endif
 
 // The system's own words for an error number that no errno value stands
@@ -50,13 +50,13 @@ int error_of_windows_code(unsigned long code);
 // Windows: FormatMessageW's text and the code), and on Windows the POSIX
 // words of the errno values its C library has none for (ELOOP, ENOTSUP); ""
 // for any other number.
-std::string own_reason(int error);
+[[nodiscard]] std::string own_reason(int error);
 
 // The name as the platform opens it: on Windows without its trailing dots
 // and spaces, which the system drops ("A.COM." opens "A.COM", and a name of
 // dots and spaces alone, such as "..." or ". .", is left empty, as Windows
 // reads it as the folder or its parent); elsewhere as it is.
-std::string name_as_opened(const std::string& name);
+[[nodiscard]] std::string name_as_opened(const std::string& name);
 
 // What is at a path.
 enum class Kind { regular, folder, other };
@@ -64,7 +64,7 @@ enum class Kind { regular, folder, other };
 // What `path` names: with links followed when `follow_links`, else a link
 // itself is `other` (a link to a folder included). `read_only` is set when
 // the platform refuses to replace the file by a rename (only on Windows).
-int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only);
+[[nodiscard]] int kind_at(const std::string& path, bool follow_links, Kind& kind, bool& read_only);
 
 // What opening a file for reading tells of it, from the one look at it that
 // the open makes.
@@ -79,37 +79,40 @@ struct FileFacts {
 // is. EISDIR for a folder. With `only_regular`, opening something else does
 // not wait (a FIFO without a writer, a terminal), and it must then be closed
 // unread.
-int open_for_reading(const std::string& path, bool only_regular, FileHandle& file,
-                     FileFacts& facts);
+[[nodiscard]] int open_for_reading(const std::string& path, bool only_regular, FileHandle& file,
+                                   FileFacts& facts);
 
 // Reads up to `room` bytes into `buffer`; `got` is 0 at the end (the end of a
 // pipe included).
-int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size_t& got);
+[[nodiscard]] int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room,
+                            std::size_t& got);
 
 // The volume and the file number of an open file, the same for every name
 // (and every link) that reaches it; `regular` tells a file on the disk from
 // a pipe, a terminal or a device.
-int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number, bool& regular);
+[[nodiscard]] int identity_of(FileHandle file, std::uint64_t& volume, std::uint64_t& number,
+                              bool& regular);
 
 // The same for what `path` names (links followed), without reading it.
-int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& number);
+[[nodiscard]] int identity_at(const std::string& path, std::uint64_t& volume,
+                              std::uint64_t& number);
 
 // True when the two names are the same on this platform: byte for byte on
 // POSIX, whatever the letter case on Windows.
-bool names_equal(const std::string& a, const std::string& b);
+[[nodiscard]] bool names_equal(const std::string& a, const std::string& b);
 
 // Makes the folder `path` (EEXIST when anything is there).
-int make_folder(const std::string& path);
+[[nodiscard]] int make_folder(const std::string& path);
 
 // Creates a new file at `path` for writing, failing with EEXIST when anything
 // is there, a link included; the permissions are those of any new file.
-int create_exclusive(const std::string& path, FileHandle& file);
+[[nodiscard]] int create_exclusive(const std::string& path, FileHandle& file);
 
 // Writes the pieces one after another, to the end.
-int write_all(FileHandle file, std::span<const ByteView> pieces);
+[[nodiscard]] int write_all(FileHandle file, std::span<const ByteView> pieces);
 
 // Forces what was written to the disk.
-int force_to_disk(FileHandle file);
+[[nodiscard]] int force_to_disk(FileHandle file);
 
 // Forces the names in the folder `folder` ("" for the working folder) to the
 // disk, so that the file or folder `entry` just put there survives a power
@@ -120,19 +123,20 @@ int force_to_disk(FileHandle file);
 // 0777 are), else through `entry` opened again. A file system that keeps no
 // folder of its own to force is no error; on Windows the rename itself writes
 // through, and this does nothing.
-int force_folder_to_disk(const std::string& folder, const std::string& entry, FileHandle written);
+[[nodiscard]] int force_folder_to_disk(const std::string& folder, const std::string& entry,
+                                       FileHandle written);
 
 // The file's size.
-int size_of(FileHandle file, std::uint64_t& size);
+[[nodiscard]] int size_of(FileHandle file, std::uint64_t& size);
 
 // Closes the file, which is closed afterwards whatever the outcome.
-int close(FileHandle file);
+[[nodiscard]] int close(FileHandle file);
 
 // Renames `from` over `to`, replacing a file or a link there (the link
 // itself, never what it leads to): in one step, but for a link to a folder on
 // Windows, which is removed just before. On Windows the rename is on the disk
 // when the call returns.
-int rename_replacing(const std::string& from, const std::string& to);
+[[nodiscard]] int rename_replacing(const std::string& from, const std::string& to);
 
 // Renames `from` to `to` only where nothing is at `to` (EEXIST otherwise), in
 // one step where the system can (renameat2 with RENAME_NOREPLACE on Linux,
@@ -140,10 +144,10 @@ int rename_replacing(const std::string& from, const std::string& to);
 // and only on a file system that has neither by looking first. When the old
 // name cannot be removed after the link, the new one is removed again and
 // the failure given: `from` is then as it was and `to` free.
-int rename_if_free(const std::string& from, const std::string& to);
+[[nodiscard]] int rename_if_free(const std::string& from, const std::string& to);
 
 // Removes the file or link at `path` (a link to a folder included, as a
 // link), never a folder.
-int remove(const std::string& path);
+[[nodiscard]] int remove(const std::string& path);
 
 }  // namespace rompack::file_system::platform

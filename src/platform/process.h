@@ -14,7 +14,7 @@ namespace rompack::process {
 // name can hold, raises SystemError ("argument 1 holds an unpaired surrogate
 // (U+D800), which no file name in UTF-8 can hold"), as made UTF-8 it would
 // name another file.
-std::vector<std::string> arguments(int argc, char** argv);
+[[nodiscard]] std::vector<std::string> arguments(int argc, char** argv);
 
 // Makes standard output and standard error carry the program's bytes
 // unchanged (no CR added before LF on Windows) and, on a Windows console,
@@ -30,11 +30,11 @@ void prepare_output();
 // Where a user of this platform reads the program's manual: "man rompack",
 // or on Windows, where no man pages come in the zip, "README.md beside
 // rompack.exe".
-std::string manual(std::string_view program);
+[[nodiscard]] std::string manual(std::string_view program);
 
 // True when standard output is a terminal (on Windows a console), where a
 // program's bytes would be shown rather than kept. Never throws.
-bool standard_output_is_terminal();
+[[nodiscard]] bool standard_output_is_terminal();
 
 // From now on, a signal that ends the process (hang-up, interrupt, quit,
 // terminate, a closed pipe, a CPU limit, an alarm, an abort; on

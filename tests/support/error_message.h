@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/error.h"
@@ -21,6 +22,11 @@ std::string message_of(Call call) {
 // The failure's message, or "" when the step went well.
 inline std::string text_of(const Outcome& outcome) {
     return outcome ? outcome->message : "";
+}
+
+// The message of a failure that is kept as a record, or "" when there is none.
+inline std::string text_of(const std::optional<Failure>& failure) {
+    return failure ? failure->message : "";
 }
 
 }  // namespace rompack::testing
