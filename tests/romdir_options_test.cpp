@@ -131,5 +131,65 @@ TEST(RomdirOptions, TheManualHasAHeadingForEachRow) {
     EXPECT_EQ(joined_words(headings), joined_words(rows));
 }
 
+TEST(RomdirOptions, AWayOfRunningOfItsOwnTakesTheOptionsOfItsRowAndNoOthers) {
+    // Each other option beside --print and beside --diff, with the images
+    // that each takes: refused with the message its row makes, unless the
+    // row names it.
+    const auto words_of = [](const RomdirOption& row) {
+        std::vector<std::string> words{std::string("--") + row.name};
+        if (row.value) {
+            words.emplace_back("VALUE");
+        }
+        return words;
+    };
+    for (const RomdirOption& mode : romdir_options) {
+        if (mode.goes_only_with == nullptr) {
+            continue;
+        }
+        std::vector<std::string> images;
+        std::istringstream names(mode.images);
+        for (std::string image; names >> image;) {
+            images.push_back(image + ".ROM");
+        }
+        for (const RomdirOption& other : romdir_options) {
+            if (&other == &mode || other.alone) {
+                continue;
+            }
+            std::vector<std::string> args{"romdir"};
+            for (const auto* row : {&mode, &other}) {
+                const std::vector<std::string> words = words_of(*row);
+                args.insert(args.end(), words.begin(), words.end());
+            }
+            args.insert(args.end(), images.begin(), images.end());
+            const Expected<RomdirOptions> parsed = parse_romdir_args(args);
+            const bool allowed =
+                std::string_view(mode.goes_only_with).find(other.letter) != std::string_view::npos;
+            SCOPED_TRACE(std::string(mode.name) + " with " + other.name);
+            if (allowed) {
+                EXPECT_TRUE(parsed) << parsed.failure().message;
+            } else {
+                // Of two ways of running, the one the table has first speaks.
+                const RomdirOption& first =
+                    other.goes_only_with != nullptr && &other < &mode ? other : mode;
+                ASSERT_FALSE(parsed);
+                EXPECT_EQ(parsed.failure().message.find(std::string("--") + first.name +
+                                                        " goes with no other option but "),
+                          0u)
+                    << parsed.failure().message;
+            }
+        }
+        // And with one image more, refused by its count.
+        std::vector<std::string> args{"romdir"};
+        const std::vector<std::string> words = words_of(mode);
+        args.insert(args.end(), words.begin(), words.end());
+        args.insert(args.end(), images.begin(), images.end());
+        args.emplace_back("MORE.ROM");
+        const Expected<RomdirOptions> parsed = parse_romdir_args(args);
+        ASSERT_FALSE(parsed) << mode.name;
+        EXPECT_EQ(parsed.failure().message,
+                  std::string("--") + mode.name + " takes " + mode.images_said);
+    }
+}
+
 }  // namespace
 }  // namespace rompack

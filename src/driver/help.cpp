@@ -74,17 +74,25 @@ std::string rompack_help() {
 }
 
 std::string romdir_usage() {
-    return "Usage: romdir " + optional("json") + " " + optional("all-problems") + " " +
-           optional("compare") +
-           "\n"
-           "              [" +
-           spelled("extract") + " " + optional("force") + "] " + optional("only") +
-           "... IMAGE...\n"
-           "       romdir " +
-           optional("compare") + " " + optional("force") + " " + spelled("print") +
-           " IMAGE\n"
-           "       romdir " +
-           optional("json") + " " + optional("all-problems") + " " + spelled("diff") + " OLD NEW\n";
+    std::string usage = "Usage: romdir " + optional("json") + " " + optional("all-problems") + " " +
+                        optional("compare") + "\n              [" + spelled("extract") + " " +
+                        optional("force") + "] " + optional("only") + "... IMAGE...\n";
+    // A line for each way of running of its own, from its row's rules.
+    for (const RomdirOption& row : romdir_options) {
+        if (row.goes_only_with == nullptr) {
+            continue;
+        }
+        usage += "       romdir ";
+        for (const char* letter = row.goes_only_with; *letter != '\0'; ++letter) {
+            for (const RomdirOption& other : romdir_options) {
+                if (other.letter == *letter) {
+                    usage += optional(other.name) + " ";
+                }
+            }
+        }
+        usage += spelled(row.name) + " " + row.images + "\n";
+    }
+    return usage;
 }
 
 std::string romdir_help() {

@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "common/invariant.h"
 
@@ -29,29 +31,51 @@ std::string option_name(int letter) {
     return std::string("-") + static_cast<char>(letter);
 }
 
-// Why the options do not go together, or with that many images.
-Outcome check_options(const RomdirOptions& options) {
-    if (options.diff) {
-        if (options.compare || options.extract || options.print || !options.only.empty() ||
-            options.force) {
-            return Failure{"--diff goes with no other option but --json and --all-problems"};
+// The options of `letters` by their long names: "--json and --all-problems",
+// "--extract or --print".
+std::string names_of(std::string_view letters, std::string_view last_joint) {
+    std::string names;
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        names += k == 0 ? "" : k + 1 == letters.size() ? last_joint : ", ";
+        names += option_name(letters[k]);
+    }
+    return names;
+}
+
+// Why the options given (their letters, `seen`) do not go together by the
+// rows' rules, or with that many images.
+Outcome check_options(const RomdirOptions& options, std::string_view seen) {
+    const auto given = [&](char letter) { return seen.find(letter) != std::string_view::npos; };
+    for (const RomdirOption& row : romdir_options) {
+        if (row.alone && given(row.letter)) {
+            return {};
         }
-        if (options.images.size() != 2) {
-            return Failure{"--diff takes two images, the old one and the new one"};
+    }
+    for (const RomdirOption& row : romdir_options) {
+        if (row.goes_only_with == nullptr || !given(row.letter)) {
+            continue;
+        }
+        const std::string_view allowed = row.goes_only_with;
+        for (const char letter : seen) {
+            if (letter != row.letter && allowed.find(letter) == std::string_view::npos) {
+                return Failure{option_name(row.letter) + " goes with no other option but " +
+                               names_of(allowed, " and ")};
+            }
+        }
+        const std::string_view images = row.images;
+        if (options.images.size() !=
+            1 + std::size_t(std::count(images.begin(), images.end(), ' '))) {
+            return Failure{option_name(row.letter) + " takes " + row.images_said};
         }
         return {};
     }
-    if (options.print) {
-        if (options.json || options.extract || !options.only.empty() || options.all_problems) {
-            return Failure{"--print goes with no other option but --compare and --force"};
+    for (const RomdirOption& row : romdir_options) {
+        if (row.needs_one_of != nullptr && given(row.letter) &&
+            std::none_of(row.needs_one_of, row.needs_one_of + std::strlen(row.needs_one_of),
+                         given)) {
+            return Failure{option_name(row.letter) + " goes with " +
+                           names_of(row.needs_one_of, " or ")};
         }
-        if (options.images.size() != 1) {
-            return Failure{"--print takes one image"};
-        }
-        return {};
-    }
-    if (options.force && !options.extract) {
-        return Failure{"--force goes with --extract or --print"};
     }
     if (options.images.empty()) {
         return Failure{"no image given"};
@@ -67,23 +91,32 @@ Outcome check_images(const RomdirOptions& options) {
     return {};
 }
 
+// getopt's tables, from the options' rows: the short names, with a colon
+// after one that takes a value and a leading colon to tell a missing value
+// from an unknown option; and the long names.
+struct GetoptTables {
+    std::string letters = ":";
+    std::vector<option> table;
+};
+
+GetoptTables getopt_tables() {
+    GetoptTables tables;
+    for (const RomdirOption& row : romdir_options) {
+        tables.letters += row.letter;
+        if (row.value) {
+            tables.letters += ':';
+        }
+        tables.table.push_back(
+            {row.name, row.value ? required_argument : no_argument, nullptr, row.letter});
+    }
+    tables.table.push_back({nullptr, 0, nullptr, 0});
+    return tables;
+}
+
 }  // namespace
 
 Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args) {
-    // getopt's tables, from the options' rows: a colon after a short name
-    // that takes a value, and the leading colon to tell a missing value from
-    // an unknown option.
-    std::string letters = ":";
-    std::vector<option> table;
-    for (const RomdirOption& row : romdir_options) {
-        letters += row.letter;
-        if (row.value) {
-            letters += ':';
-        }
-        table.push_back(
-            {row.name, row.value ? required_argument : no_argument, nullptr, row.letter});
-    }
-    table.push_back({nullptr, 0, nullptr, 0});
+    const GetoptTables tables = getopt_tables();
     // getopt_long reorders the words it is given: give it copies.
     std::vector<std::string> words(args.begin(), args.end());
     if (words.empty()) {
@@ -98,9 +131,9 @@ Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args) 
     opterr = 0;  // the messages are ours
     optind = 0;  // from the start, whatever an earlier call left
     RomdirOptions options;
-    std::vector<int> seen;
-    for (int code;
-         (code = getopt_long(argc, argv.data(), letters.c_str(), table.data(), nullptr)) != -1;) {
+    std::string seen;  // the letters of the options given, in their order
+    for (int code; (code = getopt_long(argc, argv.data(), tables.letters.c_str(),
+                                       tables.table.data(), nullptr)) != -1;) {
         // "--json=1": getopt_long says "unknown" (glibc) or "needs a value"
         // (MinGW) for a value given to an option that takes none.
         const std::string_view word =
@@ -123,14 +156,14 @@ Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args) 
         if (!row->again && std::find(seen.begin(), seen.end(), code) != seen.end()) {
             return Failure{"option " + option_name(code) + " given twice"};
         }
-        seen.push_back(code);
+        seen += row->letter;
         row->take(options, optarg);
     }
     options.images.assign(argv.begin() + optind, argv.begin() + argc);
+    if (Outcome failure = check_options(options, seen)) {
+        return std::move(*failure);
+    }
     if (!options.help && !options.version) {
-        if (Outcome failure = check_options(options)) {
-            return std::move(*failure);
-        }
         if (Outcome failure = check_images(options)) {
             return std::move(*failure);
         }

@@ -6,11 +6,10 @@
 
 #include "common/error.h"
 
-// romdir's command line: what it asks for, and the one table of its options,
-// from which the parser, the usage and the help (help.h) are all made; a test
-// holds the bash completion and the manual against it. A new option is a field
-// here and a row in romdir_options, and a rule in check_options when it goes
-// with some options and not with others.
+// romdir's command line: what it asks for, and the one table of its options
+// and their rules, from which the parser and its checks, the usage and the
+// help (help.h) are all made; a test holds the bash completion and the manual
+// against it. A new option is a field here and a row in romdir_options.
 namespace rompack {
 
 // What romdir's command line asks for.
@@ -30,7 +29,9 @@ struct RomdirOptions {
 
 // One option: its long and short names, the name of its value in the help
 // ("LIST", or nullptr for none), its help (lines after the first start at the
-// same column), whether it may come more than once, and what it sets.
+// same column), whether it may come more than once, and what it sets; then
+// the rules of what it goes with, from which the parser's checks, their
+// messages and the usage's lines are made.
 struct RomdirOption {
     const char* name;
     char letter;
@@ -38,6 +39,18 @@ struct RomdirOption {
     const char* help;
     bool again;
     void (*take)(RomdirOptions& options, const char* value);
+    // With it nothing else on the line is checked (--help, --version).
+    bool alone = false;
+    // For an option that is a way of running of its own (--print, --diff):
+    // the letters of the only options that go with it, in the usage's
+    // order, the images it takes as the usage names them ("OLD NEW", one
+    // word an image) and as its message says them ("two images, ...").
+    const char* goes_only_with = nullptr;
+    const char* images = nullptr;
+    const char* images_said = nullptr;
+    // The letters of the options of which one must come with it ("xp": the
+    // --force of --extract or of --print).
+    const char* needs_one_of = nullptr;
 };
 
 // Every option, in the order of the help.
@@ -60,20 +73,23 @@ inline constexpr RomdirOption romdir_options[] = {
      "output and nothing else; not to a terminal, and not\n"
      "bytes in doubt (its entry damaged, an image unlike\n"
      "the --compare list's), without --force",
-     false, [](RomdirOptions& o, const char* v) { o.print = v; }},
+     false, [](RomdirOptions& o, const char* v) { o.print = v; }, false, "cf", "IMAGE",
+     "one image"},
     {"diff", 'd', nullptr, "what changed from the image OLD to the image NEW", false,
-     [](RomdirOptions& o, const char*) { o.diff = true; }},
+     [](RomdirOptions& o, const char*) { o.diff = true; }, false, "ja", "OLD NEW",
+     "two images, the old one and the new one"},
     {"all-problems", 'a', nullptr, "say every problem of an image, not only the first 20", false,
      [](RomdirOptions& o, const char*) { o.all_problems = true; }},
     {"force", 'f', nullptr,
      "with --extract, replace files that are already there;\n"
      "with --print, write to a terminal too, and write\n"
      "bytes in doubt (exit status 1 all the same)",
-     false, [](RomdirOptions& o, const char*) { o.force = true; }},
+     false, [](RomdirOptions& o, const char*) { o.force = true; }, false, nullptr, nullptr, nullptr,
+     "xp"},
     {"help", 'h', nullptr, "print this help", false,
-     [](RomdirOptions& o, const char*) { o.help = true; }},
+     [](RomdirOptions& o, const char*) { o.help = true; }, true},
     {"version", 'V', nullptr, "print the version", false,
-     [](RomdirOptions& o, const char*) { o.version = true; }},
+     [](RomdirOptions& o, const char*) { o.version = true; }, true},
 };
 
 // The options of a command line (its first word the program's name), read as
@@ -81,9 +97,9 @@ inline constexpr RomdirOption romdir_options[] = {
 // a short form for each, bundled as "-jx out", options anywhere before
 // "--"), or why it is not one: an unknown option, an option without its
 // value or with a value it does not take, an option given twice (but
-// --only), --force without --extract or --print, --diff (with --json and
-// --all-problems) or --print (with --compare and --force) with other
-// options than theirs or another number of images, or no image.
+// --only), then as the rows' rules say (checked in the table's order): a way
+// of running of its own with options other than its own or another number
+// of images, an option without one of those it needs, and no image at all.
 Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args);
 
 }  // namespace rompack

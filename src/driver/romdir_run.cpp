@@ -139,6 +139,50 @@ int status_of(const inspect::ImageListing& listing) {
     return inspect::is_sound(listing) ? 0 : 1;
 }
 
+// The one entry that --print names, by its name or by its number (#N), or
+// nothing when it names none or more than one, which `said` says.
+template <typename Said>
+std::optional<std::size_t> entry_to_print(const std::vector<inspect::ProgramEntry>& programs,
+                                          const std::string& name, const Said& said) {
+    const std::optional<std::uint64_t> number = inspect::entry_number(name);
+    std::vector<std::size_t> named;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
+                   : programs[k].name == name) {
+            named.push_back(k);
+        }
+    }
+    if (number) {
+        for (const std::string& note : inspect::numbers_named(programs, name)) {
+            said("warning: " + note);
+        }
+    }
+    if (named.empty()) {
+        said(number ? inspect::no_such_entry(programs, name)
+                    : "no entry is named " + inspect::printable(name) +
+                          inspect::letter_case_hint(programs, name, false));
+        return std::nullopt;
+    }
+    if (named.size() > 1) {
+        // "1, 2 and 3", "#1, #2 or #3".
+        const auto entries = [&](std::string_view mark, std::string_view last) {
+            std::string text;
+            for (std::size_t k = 0; k < named.size(); ++k) {
+                text += std::string(k == 0                  ? ""
+                                    : k + 1 == named.size() ? last
+                                                            : ", ") +
+                        std::string(mark) + std::to_string(programs[named[k]].index);
+            }
+            return text;
+        };
+        said("entries " + entries("", " and ") +
+             (named.size() == 2 ? " are both named " : " are all named ") +
+             inspect::printable(name) + "; print one by its number: " + entries("#", " or "));
+        return std::nullopt;
+    }
+    return named.front();
+}
+
 // --print: the bytes of the one program of that name, as --extract writes
 // them, on `out` and nothing else.
 int print_program(const RomdirOptions& options, Output& out, Output& err) {
@@ -170,48 +214,14 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
         said(inspection.report.problems.front());
         return 1;
     }
-    // The program of that name, or of that entry's number (#N).
-    const std::string& name = *options.print;
-    const std::optional<std::uint64_t> number = inspect::entry_number(name);
-    std::vector<std::size_t> named;
-    for (std::size_t k = 0; k < programs.size(); ++k) {
-        if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
-                   : programs[k].name == name) {
-            named.push_back(k);
-        }
-    }
-    if (number) {
-        for (const std::string& note : inspect::numbers_named(programs, name)) {
-            said("warning: " + note);
-        }
-    }
-    if (named.empty()) {
-        said(number ? inspect::no_such_entry(programs, name)
-                    : "no entry is named " + inspect::printable(name) +
-                          inspect::letter_case_hint(programs, name, false));
-        return 1;
-    }
-    if (named.size() > 1) {
-        // "1, 2 and 3", "#1, #2 or #3".
-        const auto entries = [&](std::string_view mark, std::string_view last) {
-            std::string text;
-            for (std::size_t k = 0; k < named.size(); ++k) {
-                text += std::string(k == 0                  ? ""
-                                    : k + 1 == named.size() ? last
-                                                            : ", ") +
-                        std::string(mark) + std::to_string(programs[named[k]].index);
-            }
-            return text;
-        };
-        said("entries " + entries("", " and ") +
-             (named.size() == 2 ? " are both named " : " are all named ") +
-             inspect::printable(name) + "; print one by its number: " + entries("#", " or "));
+    const std::optional<std::size_t> chosen = entry_to_print(programs, *options.print, said);
+    if (!chosen) {
         return 1;
     }
     // What --extract would refuse, --print refuses; what makes the bytes
     // doubtful is said, and they are written only with --force, as --extract
     // replaces nothing without it.
-    const inspect::ProgramDoubts doubts = inspect::doubts_about(inspection, named[0]);
+    const inspect::ProgramDoubts doubts = inspect::doubts_about(inspection, *chosen);
     if (doubts.failure) {
         said(doubts.failure->message);
     }
@@ -228,7 +238,7 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
                "with --force\n";
         return 2;
     }
-    const inspect::ProgramFile& file = inspection.plan->programs[named[0]];
+    const inspect::ProgramFile& file = inspection.plan->programs[*chosen];
     out.write({reinterpret_cast<const char*>(inspected->bytes.data() + file.offset),
                static_cast<std::size_t>(file.length)});
     return doubtful ? 1 : 0;

@@ -478,15 +478,15 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     return outcome;
 }
 
-WriteOutcome create_folders(const std::string& path) {
-    WriteOutcome outcome;
+namespace {
+
+// Why no folder can be made at `path` as it is named, or nothing.
+Outcome folder_name_refused(const std::string& path) {
     if (holds_nul(path)) {
-        outcome.failure = system_failure({"cannot create ", path}, EINVAL);
-        return outcome;
+        return system_failure({"cannot create ", path}, EINVAL);
     }
     if (!platform::can_name(path)) {
-        outcome.failure = cannot_hold(path);
-        return outcome;
+        return cannot_hold(path);
     }
     // A name that the platform would make otherwise (Windows drops a
     // folder's trailing dots and spaces: "OUT " becomes "OUT", and what is
@@ -496,11 +496,20 @@ WriteOutcome create_folders(const std::string& path) {
     const std::string name = path::final_component(path);
     if (name != "." && name != ".." && platform::name_as_opened(name) != name &&
         !path::root(path).starts_with("\\\\?\\")) {
-        outcome.failure =
-            Failure{joined({"cannot create ", path,
-                            ": Windows cannot hold such a name (a folder's name that ends in a "
-                            "dot or a space, which Windows drops)"}),
-                    EINVAL};
+        return Failure{joined({"cannot create ", path,
+                               ": Windows cannot hold such a name (a folder's name that ends in a "
+                               "dot or a space, which Windows drops)"}),
+                       EINVAL};
+    }
+    return {};
+}
+
+}  // namespace
+
+WriteOutcome create_folders(const std::string& path) {
+    WriteOutcome outcome;
+    outcome.failure = folder_name_refused(path);
+    if (outcome.failure) {
         return outcome;
     }
     platform::Kind kind = platform::Kind::other;

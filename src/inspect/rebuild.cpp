@@ -250,22 +250,27 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
     return {};
 }
 
+// Each program's recorded length, cut at the image's end.
+std::vector<std::uint64_t> recorded_lengths(const ImageReport& report,
+                                            std::span<const std::uint8_t> image) {
+    std::vector<std::uint64_t> lengths;
+    for (const ProgramEntry& program : report.programs) {
+        const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
+        const std::uint64_t end =
+            std::min<std::uint64_t>(program.offset + program.recorded_length, image.size());
+        lengths.push_back(end - start);
+    }
+    return lengths;
+}
+
 }  // namespace
 
 Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> image,
                      std::string_view image_path, const std::vector<std::uint64_t>* true_lengths) {
     Rebuild rebuild;
-    for (const ProgramEntry& program : report.programs) {
-        const std::uint64_t start = std::min<std::uint64_t>(program.offset, image.size());
-        const std::uint64_t end =
-            std::min<std::uint64_t>(program.offset + program.recorded_length, image.size());
-        rebuild.lengths.push_back(end - start);
-    }
     // The image is the list's: its true lengths are the programs', whether
     // or not a list can be written again.
-    if (true_lengths != nullptr) {
-        rebuild.lengths = *true_lengths;
-    }
+    rebuild.lengths = true_lengths != nullptr ? *true_lengths : recorded_lengths(report, image);
     rebuild.folders = folders_of(report);
     const std::string file_name = path::final_component(image_path);
     rebuild.list_name = list_name_of(file_name);

@@ -19,79 +19,70 @@ namespace rompack::file_system {
 
 namespace {
 
+// The errno value that says what each Windows error says, whose words both
+// platforms print.
+struct ErrorMeaning {
+    DWORD code;
+    int error;
+};
+constexpr ErrorMeaning error_meanings[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_NET_NAME, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, EACCES},
+    {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_WRITE_PROTECT, EACCES},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_INVALID_NAME, EINVAL},
+    {ERROR_BAD_PATHNAME, EINVAL},
+    {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+    {ERROR_FILE_TOO_LARGE, EFBIG},
+    {ERROR_BROKEN_PIPE, EPIPE},
+    {ERROR_NO_DATA, EPIPE},
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE},
+    // A link that leads to itself, or through too many others.
+    {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+    {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},
+    {ERROR_BUSY, EBUSY},
+    {ERROR_PATH_BUSY, EBUSY},
+    {ERROR_PRIVILEGE_NOT_HELD, EPERM},
+    {ERROR_DEV_NOT_EXIST, ENODEV},
+    {ERROR_NOT_SUPPORTED, ENOTSUP},
+    {ERROR_CALL_NOT_IMPLEMENTED, ENOTSUP},
+    // The disk or the network failed under the read or the write.
+    {ERROR_NOT_READY, EIO},
+    {ERROR_CRC, EIO},
+    {ERROR_SEEK, EIO},
+    {ERROR_WRITE_FAULT, EIO},
+    {ERROR_READ_FAULT, EIO},
+    {ERROR_GEN_FAILURE, EIO},
+    {ERROR_IO_DEVICE, EIO},
+    {ERROR_NETNAME_DELETED, EIO},
+    {ERROR_UNEXP_NET_ERR, EIO},
+};
+
 int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_INVALID_DRIVE:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_INVALID_PARAMETER:
-            return EINVAL;
-        case ERROR_DIRECTORY:
-            return ENOTDIR;
-        case ERROR_DIR_NOT_EMPTY:
-            return ENOTEMPTY;
-        case ERROR_FILE_TOO_LARGE:
-            return EFBIG;
-        case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
-        case ERROR_PIPE_NOT_CONNECTED:
-            return EPIPE;
-        // A link that leads to itself, or through too many others.
-        case ERROR_CANT_RESOLVE_FILENAME:
-            return ELOOP;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return EMFILE;
-        case ERROR_INVALID_HANDLE:
-            return EBADF;
-        case ERROR_NOT_SAME_DEVICE:
-            return EXDEV;
-        case ERROR_BUSY:
-        case ERROR_PATH_BUSY:
-            return EBUSY;
-        case ERROR_PRIVILEGE_NOT_HELD:
-            return EPERM;
-        case ERROR_DEV_NOT_EXIST:
-            return ENODEV;
-        case ERROR_NOT_SUPPORTED:
-        case ERROR_CALL_NOT_IMPLEMENTED:
-            return ENOTSUP;
-        // The disk or the network failed under the read or the write.
-        case ERROR_NOT_READY:
-        case ERROR_CRC:
-        case ERROR_SEEK:
-        case ERROR_WRITE_FAULT:
-        case ERROR_READ_FAULT:
-        case ERROR_GEN_FAILURE:
-        case ERROR_IO_DEVICE:
-        case ERROR_NETNAME_DELETED:
-        case ERROR_UNEXP_NET_ERR:
-            return EIO;
-        default:
-            // No errno value says it: the system's own code, whose words
-            // own_reason gives.
-            return -static_cast<int>(error);
+    for (const ErrorMeaning& meaning : error_meanings) {
+        if (meaning.code == error) {
+            return meaning.error;
+        }
     }
+    // No errno value says it: the system's own code, whose words own_reason
+    // gives.
+    return -static_cast<int>(error);
 }
 
 bool is_separator(wchar_t c) {
