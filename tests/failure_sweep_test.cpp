@@ -17,6 +17,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,21 +114,64 @@ struct Ran {
     int status = 0;
     std::string out;
     std::string err;
+    std::uint64_t out_writes = 0;
+    std::uint64_t err_writes = 0;
 };
 
-// Runs the program of `args` on the tree; with `failing` (from 1), the
-// allocations of the run alone are counted and that one fails.
-Ran run(const std::vector<std::string>& args, std::uint64_t failing = 0) {
-    StringOutput out;
-    StringOutput err;
+// An output that keeps what is written, but fails from its `failing`-th
+// write on (0: never), as a stream does when its disk fills or its reader
+// goes: what failed is given by flush(), as StandardOutput gives it.
+class FailingOutput : public Output {
+  public:
+    FailingOutput(std::uint64_t failing, const char* stream) : failing_(failing), stream_(stream) {}
+
+    void write(std::string_view text) override {
+        ++writes_;
+        if (failing_ != 0 && writes_ >= failing_) {
+            if (!failure_) {
+                failure_ = Failure{
+                    std::string("cannot write to ") + stream_ + ": Input/output error", EIO};
+            }
+            return;
+        }
+        text_.append(text);
+    }
+    Outcome flush() override { return failure_; }
+    void discard() override {}
+
+    const std::string& str() const { return text_; }
+    std::uint64_t writes() const { return writes_; }
+
+  private:
+    std::uint64_t failing_;
+    const char* stream_;
+    std::uint64_t writes_ = 0;
+    std::string text_;
+    Outcome failure_;
+};
+
+// What to fail in a run, beside what the test disk is asked to fail: the
+// n-th allocation of the run, the n-th write of standard output and of
+// standard error (each 0 for none).
+struct Failing {
+    std::uint64_t allocation = 0;
+    std::uint64_t out_write = 0;
+    std::uint64_t err_write = 0;
+};
+
+// Runs the program of `args` on the tree, failing what `failing` says; the
+// allocations of the run alone are counted.
+Ran run(const std::vector<std::string>& args, Failing failing = {}) {
+    FailingOutput out(failing.out_write, "standard output");
+    FailingOutput err(failing.err_write, "standard error");
     const Program program = args.front() == "romdir" ? Program(run_romdir) : Program(run_rompack);
     allocations = 0;
-    failing_allocation = failing;
+    failing_allocation = failing.allocation;
     counting = true;
     const int status = run_on_streams(
         args.front(), [&] { return args; }, program, out, err);
     counting = false;
-    return {status, out.str(), err.str()};
+    return {status, out.str(), err.str(), out.writes(), err.writes()};
 }
 
 // One run to sweep: its command line and the files it starts from (beside
@@ -136,6 +180,10 @@ struct Scenario {
     const char* label;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> files;
+    // The fewest calls of each kind that its clean run makes ("open 4 read
+    // 3"), so that a kind the test disk stops counting, which the sweep
+    // would then try 0 times, fails the sweep.
+    const char* at_least;
 };
 
 // Puts the scenario's files in an empty tree.
@@ -150,21 +198,18 @@ void set_up(const Scenario& scenario) {
     virtual_files::reset_calls();
 }
 
-// How a run that was made to fail ended, against the scenario's own run.
-// One of `reasons` is what its one line on standard error must say.
-void expect_failed_soundly(const Ran& ran, const Tree& before, const Tree& clean,
-                           const std::vector<std::string>& reasons) {
-    EXPECT_EQ(ran.status, 2) << ran.out << ran.err;
-    SCOPED_TRACE("standard output: " + ran.out + "standard error: " + ran.err);
-    // One line, with the reason of the call that failed.
-    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
-    EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const std::string& reason) {
-        return ran.err.find(reason) != std::string::npos;
-    })) << ran.err;
-    EXPECT_EQ(ran.out.find("has successfully been created"), std::string::npos) << ran.out;
+// What the files must be after any run, against the scenario's own run:
+// every file that was there is as it was, or whole in its new form; a new
+// file is whole; nothing hidden stays, but what standard error names as
+// one that could not be removed; a file said to be written is whole.
+void expect_files_sound(const Ran& ran, const Tree& before, const Tree& clean) {
     const Tree after = tree_now();
     for (const auto& [path, bytes] : after) {
-        EXPECT_EQ(path.find(".rompack-"), std::string::npos) << "left behind: " << path;
+        if (path.find(".rompack-") != std::string::npos) {
+            EXPECT_NE(ran.err.find("cannot remove " + path), std::string::npos)
+                << "left behind and not said: " << path;
+            continue;
+        }
         const auto old = before.find(path);
         const auto made = clean.find(path);
         const bool as_it_was = old != before.end() && old->second == bytes;
@@ -185,6 +230,33 @@ void expect_failed_soundly(const Ran& ran, const Tree& before, const Tree& clean
                     written->second == made->second)
             << "said to be written but not whole: " << path;
     }
+}
+
+// What a failed run says on standard error: one line; a line for each
+// failure, where romdir goes on after one and later calls fail too; or
+// nothing, where standard error itself fails.
+enum class Said { one_line, lines, nothing };
+
+// How a run that was made to fail ended: it says that it failed (exit 2, on
+// standard error as `said`, with one of `reasons`) and never that it
+// succeeded, and the files are sound.
+void expect_failed_soundly(const Ran& ran, const Tree& before, const Tree& clean,
+                           const std::vector<std::string>& reasons, Said said = Said::one_line) {
+    EXPECT_EQ(ran.status, 2) << ran.out << ran.err;
+    SCOPED_TRACE("standard output: " + ran.out + "standard error: " + ran.err);
+    if (said != Said::nothing) {
+        const auto lines = std::count(ran.err.begin(), ran.err.end(), '\n');
+        if (said == Said::one_line) {
+            EXPECT_EQ(lines, 1) << ran.err;
+        } else {
+            EXPECT_GE(lines, 1) << ran.err;
+        }
+        EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const std::string& reason) {
+            return ran.err.find(reason) != std::string::npos;
+        })) << ran.err;
+    }
+    EXPECT_EQ(ran.out.find("has successfully been created"), std::string::npos) << ran.out;
+    expect_files_sound(ran, before, clean);
 }
 
 std::string image_of_worked_example() {
@@ -221,50 +293,80 @@ std::vector<Scenario> scenarios() {
         full_job.emplace_back("full/" + name, pattern_bytes(7168, static_cast<unsigned>(k + 1)));
     }
     return {
-        {"rompack: a good job over an old image", {"rompack", "games/list.txt"}, old_image},
-        {"rompack: a good job where nothing was", {"rompack", "games/list.txt"}, {}},
-        {"rompack: 64 programs in mode M049", {"rompack", "full/list.txt"}, full_job},
+        {"rompack: a good job over an old image",
+         {"rompack", "games/list.txt"},
+         old_image,
+         "open 4 read 3 write 1 close 4 fsync 2 rename 1 stat 2"},
+        {"rompack: a good job where nothing was",
+         {"rompack", "games/list.txt"},
+         {},
+         "open 4 read 3 write 1 close 4 fsync 2 rename 1 stat 2"},
+        {"rompack: 64 programs in mode M049",
+         {"rompack", "full/list.txt"},
+         full_job,
+         "open 66 read 65 write 1 close 66 fsync 2 rename 1 stat 2"},
         {"rompack: a job with an input error",
          {"rompack", "bad/list.txt"},
-         {{"bad/list.txt", "M048BAD\nHELLO.COM\nLONGNAME1.COM\n"}, {"bad/HELLO.COM", "hi"}}},
+         {{"bad/list.txt", "M048BAD\nHELLO.COM\nLONGNAME1.COM\n"}, {"bad/HELLO.COM", "hi"}},
+         "open 2 read 2 close 2"},
         {"rompack: a job too large for its mode",
          {"rompack", "big/list.txt"},
-         {{"big/list.txt", "M048BIG\nA.BIN\n"}, {"big/A.BIN", pattern_bytes(64 * 4096, 5)}}},
+         {{"big/list.txt", "M048BIG\nA.BIN\n"}, {"big/A.BIN", pattern_bytes(64 * 4096, 5)}},
+         "open 2 read 2 close 2 stat 1"},
         {"rompack: the rebuild list romdir wrote",
          {"rompack", "out/M048GAMES.list"},
-         with_rebuild_list},
-        {"romdir: the listing", {"romdir", "M048GAMES.ROM"}, with_image},
+         with_rebuild_list,
+         "open 4 read 3 write 1 close 4 fsync 2 rename 1 stat 2"},
+        {"romdir: the listing", {"romdir", "M048GAMES.ROM"}, with_image, "open 1 read 1 close 1"},
         {"romdir: --json of two images",
          {"romdir", "--json", "M048GAMES.ROM", "NEW.ROM"},
-         two_images},
+         two_images,
+         "open 2 read 2 close 2"},
         {"romdir: --compare",
          {"romdir", "--compare", "games/list.txt", "M048GAMES.ROM"},
-         with_image},
+         with_image,
+         "open 4 read 4 close 4"},
         {"romdir: --extract into a new folder",
          {"romdir", "--extract", "out/new", "M048GAMES.ROM"},
-         with_image},
+         with_image,
+         "open 4 read 1 write 3 close 4 fsync 8 rename 3 mkdir 2 stat 8 identity 3"},
         {"romdir: --extract over files there, without --force",
          {"romdir", "--extract", "out", "M048GAMES.ROM"},
-         with_extracted},
+         with_extracted,
+         "open 2 read 1 write 1 close 2 fsync 2 rename 1 stat 4 identity 4"},
         {"romdir: --extract over files there, with --force",
          {"romdir", "--extract", "out", "--force", "M048GAMES.ROM"},
-         with_extracted},
+         with_extracted,
+         "open 4 read 1 write 3 close 4 fsync 6 rename 3 stat 7 identity 6"},
         {"romdir: --compare and --extract into the list's own folder",
          {"romdir", "--compare", "games/list.txt", "--extract", "games", "--force",
           "M048GAMES.ROM"},
-         with_image},
+         with_image,
+         "open 4 read 4 close 4 stat 1"},
         {"romdir: --extract --only",
          {"romdir", "-x", "out", "-o", "H*", "M048GAMES.ROM"},
-         with_image},
-        {"romdir: --print", {"romdir", "--print", "HELLO.COM", "M048GAMES.ROM"}, with_image},
+         with_image,
+         "open 2 read 1 write 1 close 2 fsync 3 rename 1 mkdir 1 stat 3 identity 1"},
+        {"romdir: --print",
+         {"romdir", "--print", "HELLO.COM", "M048GAMES.ROM"},
+         with_image,
+         "open 1 read 1 close 1"},
         {"romdir: --compare and --print",
          {"romdir", "--compare", "games/list.txt", "--print", "BIG.BAS", "M048GAMES.ROM"},
-         with_image},
-        {"romdir: --diff", {"romdir", "--diff", "M048GAMES.ROM", "NEW.ROM"}, two_images},
-        {"romdir: --extract of twins", {"romdir", "--extract", "out", "M048TWINS.ROM"}, with_twins},
+         with_image,
+         "open 4 read 4 close 4"},
+        {"romdir: --diff",
+         {"romdir", "--diff", "M048GAMES.ROM", "NEW.ROM"},
+         two_images,
+         "open 2 read 2 close 2"},
+        {"romdir: --extract of twins",
+         {"romdir", "--extract", "out", "M048TWINS.ROM"},
+         with_twins,
+         "open 4 read 1 write 3 close 4 fsync 8 rename 3 mkdir 2 stat 9 identity 3"},
         {"romdir: --diff of an image and its read-back",
          {"romdir", "--diff", "M048GAMES.ROM", "READBACK.BIN"},
-         with_read_back},
+         with_read_back,
+         "open 2 read 2 close 2"},
     };
 }
 
@@ -277,6 +379,24 @@ struct Clean {
     std::map<Call, std::uint64_t> calls;
     std::uint64_t allocations = 0;
 };
+
+// The fewest calls of each kind, as a scenario's `at_least` says them.
+std::map<Call, std::uint64_t> minimums_of(const char* at_least) {
+    std::map<Call, std::uint64_t> minimums;
+    std::istringstream words(at_least);
+    std::string name;
+    std::uint64_t count = 0;
+    while (words >> name >> count) {
+        const auto* kind =
+            std::find_if(std::begin(virtual_files::all_calls), std::end(virtual_files::all_calls),
+                         [&](Call call) { return name == virtual_files::name_of(call); });
+        EXPECT_NE(kind, std::end(virtual_files::all_calls)) << "no kind of call is named " << name;
+        if (kind != std::end(virtual_files::all_calls)) {
+            minimums[*kind] = count;
+        }
+    }
+    return minimums;
+}
 
 Clean run_clean(const Scenario& scenario) {
     Clean clean;
@@ -292,6 +412,12 @@ Clean run_clean(const Scenario& scenario) {
         clean.calls[call] = virtual_files::calls_made(call);
     }
     clean.after = tree_now();
+    // The sweep fails closed: a kind of call that is no longer counted, or no
+    // longer made, would be swept 0 times without a word.
+    for (const auto& [call, least] : minimums_of(scenario.at_least)) {
+        EXPECT_GE(clean.calls.at(call), least)
+            << virtual_files::name_of(call) << ": fewer calls than the scenario makes";
+    }
     // A second run gives the same counts: the sweep is deterministic.
     set_up(scenario);
     const Ran again = run(scenario.args);
@@ -300,26 +426,66 @@ Clean run_clean(const Scenario& scenario) {
     return clean;
 }
 
+// The words of the errors the calls are failed with.
+struct Kind {
+    int error;
+    const char* reason;
+};
+constexpr Kind error_kinds[] = {{EIO, "Input/output error"},
+                                {EACCES, "Permission denied"},
+                                {ENOSPC, "No space left on device"},
+                                {EEXIST, "File exists"}};
+
+// Calls `each` for every call that the clean run made: its kind and number.
+template <typename Each>
+void sweep_calls(const Clean& clean, const Each& each) {
+    for (const Call call : virtual_files::all_calls) {
+        for (std::uint64_t n = 1; n <= clean.calls.at(call); ++n) {
+            SCOPED_TRACE(std::string(virtual_files::name_of(call)) + " " + std::to_string(n));
+            each(call, n);
+            if (::testing::Test::HasFailure()) {
+                return;  // the first broken promise says enough
+            }
+        }
+    }
+}
+
 TEST(FailureSweep, EveryCallThatFailsIsSaidAndBreaksNoPromise) {
+    // Each call failed in turn with each kind of error. A file that exists
+    // where a name was free (EEXIST) may be handled, as another program's
+    // file: a new temporary name, "exists; not overwritten"; then the run
+    // need not fail, but its files are sound all the same. Each run failed
+    // by EIO is run again with standard error failing too, and its status
+    // must still say the failure.
     std::uint64_t runs = 0;
     std::map<Call, std::uint64_t> failed;
     for (const Scenario& scenario : scenarios()) {
         SCOPED_TRACE(scenario.label);
         const Clean clean = run_clean(scenario);
         ASSERT_LE(clean.ran.status, 1) << clean.ran.out << clean.ran.err;
-        for (const Call call : virtual_files::all_calls) {
-            for (std::uint64_t n = 1; n <= clean.calls.at(call); ++n) {
-                SCOPED_TRACE(std::string(virtual_files::name_of(call)) + " " + std::to_string(n));
+        for (const Kind& kind : error_kinds) {
+            SCOPED_TRACE(kind.reason);
+            sweep_calls(clean, [&](Call call, std::uint64_t n) {
                 set_up(scenario);
-                virtual_files::fail_call(call, n, EIO);
+                virtual_files::fail_call(call, n, kind.error);
                 const Ran ran = run(scenario.args);
-                expect_failed_soundly(ran, clean.before, clean.after, {"Input/output error"});
                 ++runs;
                 ++failed[call];
-                if (::testing::Test::HasFailure()) {
-                    return;  // the first broken promise says enough
+                if (kind.error == EEXIST && ran.status != 2) {
+                    EXPECT_EQ(ran.err, "");
+                    expect_files_sound(ran, clean.before, clean.after);
+                    return;
                 }
-            }
+                expect_failed_soundly(ran, clean.before, clean.after,
+                                      {kind.reason, "Not a directory", "exists"});
+                if (kind.error == EIO) {
+                    set_up(scenario);
+                    virtual_files::fail_call(call, n, kind.error);
+                    const Ran unheard = run(scenario.args, {0, 0, 1});
+                    ++runs;
+                    expect_failed_soundly(unheard, clean.before, clean.after, {}, Said::nothing);
+                }
+            });
         }
     }
     std::cout << "failure sweep: " << scenarios().size() << " scenarios, " << runs
@@ -330,6 +496,59 @@ TEST(FailureSweep, EveryCallThatFailsIsSaidAndBreaksNoPromise) {
     std::cout << "\n";
 }
 
+TEST(FailureSweep, AFailedRunsWayOutFailingToo) {
+    // The calls that only a failed run makes, removing and closing its new
+    // file, fail as well: what cannot be removed is said by its name, on
+    // the failure's line.
+    std::uint64_t runs = 0;
+    std::uint64_t not_removed = 0;
+    for (const Scenario& scenario : scenarios()) {
+        SCOPED_TRACE(scenario.label);
+        const Clean clean = run_clean(scenario);
+        sweep_calls(clean, [&](Call call, std::uint64_t n) {
+            set_up(scenario);
+            virtual_files::fail_call(call, n, EIO);
+            virtual_files::fail_after_the_failure(Call::unlink, EACCES);
+            virtual_files::fail_after_the_failure(Call::close, EIO);
+            const Ran ran = run(scenario.args);
+            ++runs;
+            expect_failed_soundly(ran, clean.before, clean.after, {"Input/output error"},
+                                  Said::lines);
+            not_removed += ran.err.find("; cannot remove ") != std::string::npos;
+        });
+    }
+    // Else the pass failed no way out at all.
+    EXPECT_GT(not_removed, 0u);
+    std::cout << "failure sweep: " << runs << " runs whose way out fails too, " << not_removed
+              << " of them leaving a new file that is said\n";
+}
+
+TEST(FailureSweep, AStandardOutputThatFailsAtAnyWriteIsSaid) {
+    // Standard output failed at each of its writes in turn (and every write
+    // after it, as a full disk or a closed pipe does): the run says so, with
+    // status 2, and its files are sound; what it wrote is whole.
+    std::uint64_t runs = 0;
+    for (const Scenario& scenario : scenarios()) {
+        SCOPED_TRACE(scenario.label);
+        const Clean clean = run_clean(scenario);
+        EXPECT_GE(clean.ran.out_writes, 1u) << "nothing on standard output to fail";
+        for (std::uint64_t n = 1; n <= clean.ran.out_writes; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n));
+            set_up(scenario);
+            const Ran ran = run(scenario.args, {0, n, 0});
+            ++runs;
+            EXPECT_EQ(ran.status, 2);
+            EXPECT_EQ(ran.err, scenario.args.front() +
+                                   ": cannot write to standard output: Input/output error\n");
+            expect_files_sound(ran, clean.before, clean.after);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+    std::cout << "failure sweep: " << runs << " runs, each failing standard output\n";
+}
+
 TEST(FailureSweep, EveryAllocationThatFailsIsSaidAndBreaksNoPromise) {
     std::uint64_t runs = 0;
     for (const Scenario& scenario : scenarios()) {
@@ -338,7 +557,7 @@ TEST(FailureSweep, EveryAllocationThatFailsIsSaidAndBreaksNoPromise) {
         for (std::uint64_t n = 1; n <= clean.allocations; ++n) {
             SCOPED_TRACE("allocation " + std::to_string(n));
             set_up(scenario);
-            const Ran ran = run(scenario.args, n);
+            const Ran ran = run(scenario.args, {n, 0, 0});
             expect_failed_soundly(ran, clean.before, clean.after,
                                   {"out of memory", "Cannot allocate memory"});
             ++runs;

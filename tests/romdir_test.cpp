@@ -7,8 +7,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "common/error.h"
@@ -45,6 +47,51 @@ class Romdir : public ::testing::Test {
                                pattern_bytes(lengths[k], static_cast<unsigned>(k + 3)));
         }
         return pack_files(name, files);
+    }
+
+    // A job of the real programs, for the sweeps that preload a library.
+    struct RealJob {
+        const char* name;
+        const char* binary;
+        std::vector<std::string> args;
+    };
+
+    // The jobs the preloaded sweeps run, with their files: rompack's small
+    // job and its largest, romdir's listing in JSON of two images and of a
+    // document larger than standard output's buffer, an extraction, --print
+    // of a program of 100 KB, and --diff.
+    std::vector<RealJob> real_program_jobs() const {
+        const std::string list = pack("M048GAMES", {300, 20000});
+        dir.write("OLD.ROM", dir.read("M048GAMES.ROM"));
+        // rompack's largest job: 64 programs that fill an M049 image.
+        std::vector<std::pair<std::string, std::string>> full;
+        for (unsigned k = 0; k < 64; ++k) {
+            full.emplace_back("P" + std::to_string(k) + ".BIN", pattern_bytes(7168, k + 1));
+        }
+        const std::string full_list = pack_files("M049FULL", full, "full");
+        // A document larger than standard output's buffer of 64 KiB, which is
+        // on its way before it ends: images of a long path.
+        std::vector<std::string> long_document{"--json"};
+        std::string deep;
+        for (int k = 0; k < 12; ++k) {
+            deep += std::string(250, 'd') + "/";
+        }
+        deep += "M048GAMES.ROM";
+        dir.write(deep, dir.read("M048GAMES.ROM"));
+        long_document.insert(long_document.end(), 24, deep);
+        // --print of a program of 100 KB.
+        pack_files("M048PRINT", {{"BIG.BIN", pattern_bytes(100000, 7)}}, "print");
+        return {
+            {"rompack", ROMPACK_BINARY, {list}},
+            {"rompack", ROMPACK_BINARY, {full_list}},
+            {"romdir", ROMDIR_BINARY, {"--json", "OLD.ROM", "M048GAMES.ROM"}},
+            {"romdir", ROMDIR_BINARY, long_document},
+            {"romdir",
+             ROMDIR_BINARY,
+             {"--compare", list, "--force", "--extract", "out", "OLD.ROM"}},
+            {"romdir", ROMDIR_BINARY, {"--print", "BIG.BIN", "M048PRINT.ROM"}},
+            {"romdir", ROMDIR_BINARY, {"--diff", "OLD.ROM", "M048GAMES.ROM"}},
+        };
     }
 
     // Packs these programs (name and bytes) from `folder` with rompack; gives
@@ -1382,21 +1429,9 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
     if (testing::under_address_sanitizer) {
         GTEST_SKIP() << "the preloaded allocator would go around AddressSanitizer's";
     }
-    const std::string list = pack("M048GAMES", {300, 20000});
-    dir.write("OLD.ROM", dir.read("M048GAMES.ROM"));
-    struct Case {
-        const char* name;
-        const char* binary;
-        std::vector<std::string> args;
-    };
-    const Case cases[] = {
-        {"rompack", ROMPACK_BINARY, {list}},
-        {"romdir", ROMDIR_BINARY, {"--json", "OLD.ROM", "M048GAMES.ROM"}},
-        {"romdir", ROMDIR_BINARY, {"--compare", list, "--force", "--extract", "out", "OLD.ROM"}},
-        {"romdir", ROMDIR_BINARY, {"--diff", "OLD.ROM", "M048GAMES.ROM"}},
-    };
+    const std::vector<RealJob> cases = real_program_jobs();
     const std::string count_file = (dir.path() / "allocations").string();
-    for (const Case& c : cases) {
+    for (const RealJob& c : cases) {
         SCOPED_TRACE(c.args.front());
         testing::RunOptions counting;
         counting.environment = {std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY,
@@ -1422,16 +1457,19 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
                 const bool ran_out = result.err == lead + "out of memory\n";
                 EXPECT_TRUE(ran_out || result.err.ends_with(": Cannot allocate memory\n"))
                     << label << result.err;
-                // Nothing of what was begun when memory ran out; else never
-                // a success line, and a JSON document whole, the failure in it.
-                if (ran_out || c.binary == std::string(ROMPACK_BINARY)) {
+                // A JSON document whole, the failure in it, or nothing at
+                // all; else nothing of what was begun when memory ran out,
+                // and never a success line.
+                if (c.args.front() == "--json") {
+                    if (!result.out.empty()) {
+                        EXPECT_EQ(result.out.substr(0, 2), "[\n") << label;
+                        EXPECT_EQ(result.out.substr(result.out.size() - 4), "}\n]\n") << label;
+                        EXPECT_NE(result.out.find("\"error\": \"Cannot allocate memory\"}"),
+                                  std::string::npos)
+                            << label;
+                    }
+                } else if (ran_out || c.binary == std::string(ROMPACK_BINARY)) {
                     EXPECT_EQ(result.out, "") << label;
-                } else if (c.args.front() == "--json") {
-                    EXPECT_EQ(result.out.substr(0, 2), "[\n") << label;
-                    EXPECT_EQ(result.out.substr(result.out.size() - 2), "]\n") << label;
-                    EXPECT_NE(result.out.find("\"error\": \"Cannot allocate memory\""),
-                              std::string::npos)
-                        << label;
                 }
             } else {
                 EXPECT_EQ(result.exit_status, clean.exit_status) << label << result.err;
@@ -1439,6 +1477,77 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
             }
         }
         EXPECT_GT(failed, allocations / 2) << "most allocations are the programs' own";
+    }
+}
+#endif
+
+#ifdef FAIL_CALL_LIBRARY
+TEST_F(Romdir, EveryCallOfTheRealProgramsThatFailsIsSaidOnce) {
+    // Each call of each kind that the real programs make, on the POSIX path
+    // and through standard output's buffer, failed in turn by a preloaded
+    // library: the run says its failure on one line with status 2, never a
+    // success beside it, and leaves every file as it was or whole in its new
+    // form, nothing hidden; or, where the failure is one the run may take
+    // (standard output's identity, which it need not know), it ends as it
+    // would have.
+    const std::vector<RealJob> cases = real_program_jobs();
+    const std::string count_file = (dir.path() / ".calls").string();
+    for (const RealJob& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto before = dir.snapshot();
+        const RunResult clean = run(c.binary, c.args);
+        ASSERT_LE(clean.exit_status, 1) << clean.err;
+        const auto after = dir.snapshot();
+        dir.remove_added_since(before);
+        testing::RunOptions counting = testing::preloading_fail_call("");
+        counting.environment.push_back("ROMPACK_TEST_CALL_COUNT=" + count_file);
+        ASSERT_EQ(testing::run_in(dir.path(), c.binary, c.args, counting).out, clean.out);
+        std::istringstream counts(dir.read(".calls"));
+        std::filesystem::remove(count_file);
+        dir.remove_added_since(before);
+        std::map<std::string, int> made;
+        std::string kind;
+        for (int count = 0; counts >> kind >> count;) {
+            made[kind] = count;
+        }
+        // Fails closed: a kind that the library stops counting is swept 0 times.
+        for (const char* kind_made : {"open", "read", "close", "stat"}) {
+            EXPECT_GT(made[kind_made], 0) << kind_made;
+        }
+        for (const auto& [call, count] : made) {
+            for (int n = 1; n <= count; ++n) {
+                const std::string label = call + " " + std::to_string(n);
+                const RunResult result =
+                    testing::run_in(dir.path(), c.binary, c.args,
+                                    testing::preloading_fail_call(call + ":" + std::to_string(n)));
+                if (result.exit_status == 2) {
+                    EXPECT_EQ(result.err.find(std::string(c.name) + ": "), 0u) << label;
+                    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+                        << label << result.err;
+                    EXPECT_EQ(result.out.find("has successfully been created"), std::string::npos)
+                        << label;
+                } else {
+                    EXPECT_EQ(result.exit_status, clean.exit_status) << label << result.err;
+                    EXPECT_EQ(result.out, clean.out) << label;
+                }
+                for (const auto& [path, bytes] : dir.snapshot()) {
+                    if (path.find(".rompack-") != std::string::npos) {
+                        EXPECT_NE(result.err.find("cannot remove"), std::string::npos)
+                            << label << ": left behind: " << path;
+                        continue;
+                    }
+                    const auto old = before.find(path);
+                    const auto made_clean = after.find(path);
+                    EXPECT_TRUE((old != before.end() && old->second == bytes) ||
+                                (made_clean != after.end() && made_clean->second == bytes))
+                        << label << ": " << path << " is neither as it was nor whole";
+                }
+                dir.remove_added_since(before);
+                if (HasFailure()) {
+                    return;
+                }
+            }
+        }
     }
 }
 #endif

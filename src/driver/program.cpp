@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -63,8 +64,15 @@ Outcome StandardOutput::flush() {
 void StandardError::write(std::string_view text) {
     // At once: where the platform buffers standard error (Windows, so that a
     // console gets each message whole), flushed here.
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stderr) == text.size();
+    if ((std::fflush(stderr) != 0 || !written) && !failure_) {
+        failure_ = Failure{"cannot write to standard error", errno != 0 ? errno : EIO};
+    }
+}
+
+Outcome StandardError::flush() {
+    return failure_;
 }
 
 void flush_standard_output(Output& out) {
@@ -82,6 +90,8 @@ int run_program(std::string_view program, int argc, char** argv, const Program& 
 int run_on_streams(std::string_view program,
                    const std::function<std::vector<std::string>()>& arguments, const Program& run,
                    Output& out, Output& err) {
+    // What could not be said on `err` is said by the status alone.
+    const auto ended = [&](int status) { return err.flush() ? 2 : status; };
     try {
         int status;
         try {
@@ -91,27 +101,27 @@ int run_on_streams(std::string_view program,
             status = 1;
         }
         flush_standard_output(out);
-        return status;
+        return ended(status);
     } catch (const SystemError& error) {
         // What was written goes first; a failure to write it is not the one to tell.
         static_cast<void>(out.flush());
         err << program << ": " << error.message() << '\n';
-        return 2;
+        return ended(2);
     } catch (const std::bad_alloc&) {
         // Nothing more of what the run had begun (half a listing, a JSON
         // document cut short): the one line says why.
         out.discard();
         err << program << ": out of memory\n";
-        return 2;
+        return ended(2);
     } catch (const std::exception& error) {
         // A fault of ours, never of the input: said, so that it can be reported.
         static_cast<void>(out.flush());
         err << program << ": internal error: " << error.what() << '\n';
-        return 2;
+        return ended(2);
     } catch (...) {
         static_cast<void>(out.flush());
         err << program << ": internal error: an exception of unknown type\n";
-        return 2;
+        return ended(2);
     }
 }
 

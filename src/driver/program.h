@@ -37,10 +37,15 @@ class StandardOutput : public Output {
 
 // The program's standard error, unbuffered, as a terminal shows it between
 // the lines of standard output. What cannot be written there is lost, as
-// there is nowhere left to say so.
+// there is nowhere left to say so; flush() gives the failure of the first
+// write that failed, so that the run's exit status says it.
 class StandardError : public Output {
   public:
     void write(std::string_view text) override;
+    [[nodiscard]] Outcome flush() override;
+
+  private:
+    Outcome failure_;
 };
 
 // Runs one of our programs as its main() does: prepares standard output,
@@ -55,7 +60,8 @@ int run_program(std::string_view program, int argc, char** argv, const Program& 
 // an `out` that cannot be written (a full disk behind a redirection shows
 // only at the last flush). Any other exception, a fault of the program's own,
 // prints "<program>: internal error: <what>" on `err` and gives 2. Gives
-// `run`'s status otherwise. This is the one place that catches.
+// `run`'s status otherwise, but 2 when `err` could not be written, as GNU
+// tools do. This is the one place that catches.
 int run_on_streams(std::string_view program,
                    const std::function<std::vector<std::string>()>& arguments, const Program& run,
                    Output& out, Output& err);

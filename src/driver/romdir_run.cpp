@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "common/error.h"
 #include "driver/help.h"
@@ -304,6 +305,39 @@ RomdirRun inspect_images(const RomdirOptions& options, Output& err,
     return run;
 }
 
+// --json: the document, one image's object at a time as soon as its image is
+// done, each made whole before it is written. What was written of it may be
+// on its way already when memory runs out: the document is then ended whole,
+// the failure in it as the object of the image it happened at (its path made
+// beforehand, and the rest written from the buffer taken already, which
+// allocates nothing), and the run ends in that failure.
+int list_as_json(const RomdirOptions& options, Output& out, Output& err) {
+    std::vector<std::string> paths;
+    for (const std::string& path : options.images) {
+        paths.push_back(inspect::json_string(path));
+    }
+    std::size_t done = 0;
+    try {
+        const RomdirRun run =
+            inspect_images(options, err, [&](const inspect::ImageListing& listing) {
+                StringOutput item;
+                inspect::write_json_item(item, listing, done == 0);
+                out << item.str();
+                ++done;
+            });
+        inspect::write_json_end(out, done > 0);
+        return run.status;
+    } catch (const std::bad_alloc&) {
+        if (done < paths.size()) {
+            out << (done == 0 ? "[\n  {" : ",\n  {") << "\"path\": " << paths[done]
+                << ", \"error\": \"Cannot allocate memory\"}";
+        }
+        out << (done == 0 && paths.empty() ? "[]\n" : "\n]\n");
+        static_cast<void>(out.flush());  // a failure to write it is not the one to tell
+        throw;
+    }
+}
+
 int run_romdir(const std::vector<std::string>& args, Output& out, Output& err) {
     const Expected<RomdirOptions> parsed = parse_romdir_args(args);
     if (!parsed) {
@@ -325,21 +359,17 @@ int run_romdir(const std::vector<std::string>& args, Output& out, Output& err) {
     if (options.diff) {
         return diff_two(options, out, err);
     }
-    // Each listing as soon as its image is done, between what goes to `err`;
-    // the JSON document likewise, one image's object at a time.
+    if (options.json) {
+        return list_as_json(options, out, err);
+    }
+    // Each listing as soon as its image is done, between what goes to `err`.
     bool printed = false;
     const RomdirRun run = inspect_images(options, err, [&](const inspect::ImageListing& listing) {
-        if (options.json) {
-            inspect::write_json_item(out, listing, !printed);
-            printed = true;
-        } else if (!listing.failure) {
+        if (!listing.failure) {
             out << (printed ? "\n" : "") << inspect::text_listing(listing, options.all_problems);
             printed = true;
         }
     });
-    if (options.json) {
-        inspect::write_json_end(out, printed);
-    }
     return run.status;
 }
 

@@ -14,6 +14,9 @@
 //               that signal is raised inside the call, which then goes on;
 //   grow        writev writes, then one more byte is added at the file's end,
 //               as another program might.
+// With ROMPACK_TEST_CALL_COUNT set to a file's path, the number of calls of
+// each kind that the run made is written there when it ends, a line each
+// ("open 4"), so that a test can fail each in turn.
 // With ROMPACK_TEST_TRACE set to a file's path, each of those calls appends a
 // line to that file when it succeeds: "writev" ("stdout" for one to standard
 // output), "fsync file", "fsync folder", "syncfs", "rename", "renameat2",
@@ -90,9 +93,48 @@ Action action_in(const char* setting, const char* name, int count, int default_e
     std::abort();
 }
 
-// What to do in this call, the `count`-th of `name`: what the first setting
-// of ROMPACK_TEST_FAIL that names it says.
-Action action_for(const char* name, int& count, int default_error) {
+// The calls of each kind so far, by name.
+struct Count {
+    const char* name;
+    int calls;
+};
+Count counts[] = {{"open", 0},   {"openfolder", 0}, {"read", 0}, {"writev", 0}, {"close", 0},
+                  {"fsync", 0},  {"syncfs", 0},     {"stat", 0}, {"mkdir", 0},  {"unlink", 0},
+                  {"rename", 0}, {"renameat2", 0},  {"link", 0}};
+
+int& count_of(const char* name) {
+    for (Count& count : counts) {
+        if (std::strcmp(count.name, name) == 0) {
+            return count.calls;
+        }
+    }
+    std::abort();
+}
+
+// Writes the counts where ROMPACK_TEST_CALL_COUNT says, when the run ends;
+// by system calls of its own, which are not counted.
+__attribute__((destructor)) void write_counts() {
+    const char* path = std::getenv("ROMPACK_TEST_CALL_COUNT");
+    if (path == nullptr) {
+        return;
+    }
+    const int fd = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (fd < 0) {
+        return;
+    }
+    for (const Count& count : counts) {
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "%s %d\n", count.name, count.calls);
+        syscall(SYS_write, fd, line, static_cast<std::size_t>(length));
+    }
+    syscall(SYS_close, fd);
+}
+
+// What to do in this call, the next of `name`: what the first setting of
+// ROMPACK_TEST_FAIL that names it says.
+Action action_for(const char* name, int default_error) {
+    int& count = count_of(name);
     ++count;
     for (const char* setting = std::getenv("ROMPACK_TEST_FAIL"); setting != nullptr;) {
         const Action action = action_in(setting, name, count, default_error);
@@ -140,9 +182,8 @@ int failed(const Action& action) {
 }  // namespace
 
 extern "C" ssize_t writev(int fd, const struct iovec* vectors, int count) {
-    static int calls = 0;
     static const auto real = real_call<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    const Action action = action_for("writev", calls, ENOSPC);
+    const Action action = action_for("writev", ENOSPC);
     if (failed(action) != 0) {
         return -1;
     }
@@ -160,9 +201,8 @@ extern "C" ssize_t writev(int fd, const struct iovec* vectors, int count) {
 }
 
 extern "C" int fsync(int fd) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(int)>("fsync");
-    if (failed(action_for("fsync", calls, EIO)) != 0) {
+    if (failed(action_for("fsync", EIO)) != 0) {
         return -1;
     }
     const int result = real(fd);
@@ -176,9 +216,8 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int syncfs(int fd) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(int)>("syncfs");
-    if (failed(action_for("syncfs", calls, EIO)) != 0) {
+    if (failed(action_for("syncfs", EIO)) != 0) {
         return -1;
     }
     const int result = real(fd);
@@ -194,12 +233,10 @@ namespace {
 // "openfolder", and every open as "open" too.
 template <typename Real>
 int open_call(Real real, const char* path, int flags, mode_t mode) {
-    static int folder_calls = 0;
-    static int calls = 0;
-    if ((flags & O_DIRECTORY) != 0 && failed(action_for("openfolder", folder_calls, EIO)) != 0) {
+    if ((flags & O_DIRECTORY) != 0 && failed(action_for("openfolder", EIO)) != 0) {
         return -1;
     }
-    if (failed(action_for("open", calls, EIO)) != 0) {
+    if (failed(action_for("open", EIO)) != 0) {
         return -1;
     }
     return real(path, flags, mode);
@@ -207,14 +244,12 @@ int open_call(Real real, const char* path, int flags, mode_t mode) {
 
 // The same for a call on a path or descriptor that is only counted and failed.
 template <typename Real, typename... Args>
-auto plain_call(const char* name, int& calls, Real real, Args... args) {
-    if (failed(action_for(name, calls, EIO)) != 0) {
+auto plain_call(const char* name, Real real, Args... args) {
+    if (failed(action_for(name, EIO)) != 0) {
         return static_cast<decltype(real(args...))>(-1);
     }
     return real(args...);
 }
-
-int stat_calls = 0;
 
 }  // namespace
 
@@ -237,15 +272,13 @@ extern "C" int open64(const char* path, int flags, ...) {
 }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t room) {
-    static int calls = 0;
     static const auto real = real_call<ssize_t (*)(int, void*, size_t)>("read");
-    return plain_call("read", calls, real, fd, buffer, room);
+    return plain_call("read", real, fd, buffer, room);
 }
 
 extern "C" int close(int fd) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(int)>("close");
-    if (failed(action_for("close", calls, EIO)) != 0) {
+    if (failed(action_for("close", EIO)) != 0) {
         real(fd);  // as on Linux: the descriptor is gone whatever close says
         return -1;
     }
@@ -254,35 +287,32 @@ extern "C" int close(int fd) {
 
 extern "C" int stat(const char* path, struct stat* info) {
     static const auto real = real_call<int (*)(const char*, struct stat*)>("stat");
-    return plain_call("stat", stat_calls, real, path, info);
+    return plain_call("stat", real, path, info);
 }
 
 extern "C" int lstat(const char* path, struct stat* info) {
     static const auto real = real_call<int (*)(const char*, struct stat*)>("lstat");
-    return plain_call("stat", stat_calls, real, path, info);
+    return plain_call("stat", real, path, info);
 }
 
 extern "C" int fstat(int fd, struct stat* info) {
     static const auto real = real_call<int (*)(int, struct stat*)>("fstat");
-    return plain_call("stat", stat_calls, real, fd, info);
+    return plain_call("stat", real, fd, info);
 }
 
 extern "C" int mkdir(const char* path, mode_t mode) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(const char*, mode_t)>("mkdir");
-    return plain_call("mkdir", calls, real, path, mode);
+    return plain_call("mkdir", real, path, mode);
 }
 
 extern "C" int unlink(const char* path) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(const char*)>("unlink");
-    return plain_call("unlink", calls, real, path);
+    return plain_call("unlink", real, path);
 }
 
 extern "C" int rename(const char* from, const char* to) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(const char*, const char*)>("rename");
-    if (failed(action_for("rename", calls, EIO)) != 0) {
+    if (failed(action_for("rename", EIO)) != 0) {
         return -1;
     }
     const int result = real(from, to);
@@ -294,10 +324,9 @@ extern "C" int rename(const char* from, const char* to) {
 
 extern "C" int renameat2(int from_folder, const char* from, int to_folder, const char* to,
                          unsigned int flags) {
-    static int calls = 0;
     static const auto real =
         real_call<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    if (failed(action_for("renameat2", calls, EIO)) != 0) {
+    if (failed(action_for("renameat2", EIO)) != 0) {
         return -1;
     }
     const int result = real(from_folder, from, to_folder, to, flags);
@@ -308,9 +337,8 @@ extern "C" int renameat2(int from_folder, const char* from, int to_folder, const
 }
 
 extern "C" int link(const char* from, const char* to) {
-    static int calls = 0;
     static const auto real = real_call<int (*)(const char*, const char*)>("link");
-    if (failed(action_for("link", calls, EIO)) != 0) {
+    if (failed(action_for("link", EIO)) != 0) {
         return -1;
     }
     const int result = real(from, to);

@@ -38,6 +38,9 @@ struct Tree {
     virtual_files::Call failing_call = virtual_files::Call::open;
     std::uint64_t failing_nth = 0;
     int failing_error = 0;
+    // After the failure above: the kinds that fail too, and with what.
+    bool failed = false;
+    std::array<int, std::size(virtual_files::all_calls)> failing_after{};
     std::vector<std::string> created;
     std::vector<std::string> removed;
 };
@@ -61,9 +64,10 @@ int counted(virtual_files::Call call) {
     const std::uint64_t made = ++t.calls[static_cast<std::size_t>(call)];
     if (t.failing_nth != 0 && call == t.failing_call && made == t.failing_nth) {
         t.failing_nth = 0;
+        t.failed = true;
         return t.failing_error;
     }
-    return 0;
+    return t.failed ? t.failing_after[static_cast<std::size_t>(call)] : 0;
 }
 
 // The path as a key of the tree: its components with "." dropped and ".."
@@ -258,6 +262,10 @@ void fail_call(Call call, std::uint64_t nth, int error) {
     t.failing_error = error;
 }
 
+void fail_after_the_failure(Call call, int error) {
+    tree().failing_after[static_cast<std::size_t>(call)] = error;
+}
+
 std::uint64_t calls_made(Call call) {
     return tree().calls[static_cast<std::size_t>(call)];
 }
@@ -266,6 +274,8 @@ void reset_calls() {
     Tree& t = tree();
     t.calls = {};
     t.failing_nth = 0;
+    t.failed = false;
+    t.failing_after = {};
     t.created.clear();
     t.removed.clear();
 }

@@ -53,6 +53,12 @@ const char* name_of(Call call);
 // a second request replaces the first. 0 for none.
 void fail_call(Call call, std::uint64_t nth, int error);
 
+// Once the failure that fail_call asked for has happened, makes every later
+// call of `call` fail with `error` too: the calls that only a run's way out
+// of a failure makes (removing its new file, closing it), which a clean run
+// never reaches. 0 for none; reset_calls() forgets it.
+void fail_after_the_failure(Call call, int error);
+
 // How many calls of `call` were made since clear() or reset_calls(), the
 // one that failed included.
 std::uint64_t calls_made(Call call);
