@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 
 #include "common/error.h"
 #include "fuzz_support.h"
@@ -48,10 +47,7 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
         Bytes content(earlier != nullptr && (kin & 1) != 0
                           ? earlier->content.size()
                           : static_cast<std::size_t>(std::max(nudged, 0L)));
-        std::mt19937 random(reader.next());
-        for (std::uint8_t& byte : content) {
-            byte = static_cast<std::uint8_t>(random());
-        }
+        fill_bytes(content, reader.next());
         const std::size_t zeros = reader.next();
         const std::size_t cleared = zeros == 255 ? content.size() : std::min(zeros, content.size());
         std::fill(content.end() - static_cast<std::ptrdiff_t>(cleared), content.end(), 0);

@@ -11,8 +11,8 @@
 // Then romdir's options are read from the rest of the input.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -52,13 +52,20 @@ Ran run(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// Copies as a whole (by memcpy): a copy byte by byte would be counted by
+// the instrumentation at each byte of an image.
 std::string file(const std::string& path) {
     const auto bytes = rompack::virtual_files::get(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size())
+                 : "(none)";
 }
 
 void put(const std::string& path, const std::string& bytes) {
-    rompack::virtual_files::put(path, Bytes(bytes.begin(), bytes.end()));
+    Bytes copy(bytes.size());
+    if (!bytes.empty()) {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+    }
+    rompack::virtual_files::put(path, std::move(copy));
 }
 
 // Every file whose path starts with `prefix`, with its bytes.
@@ -92,10 +99,7 @@ std::string program_bytes(Reader& reader) {
     const long length =
         static_cast<long>(bases[shape & 7]) + nudges[(shape >> 3) % 9] + (shape >> 7) * 4096;
     std::string bytes(static_cast<std::size_t>(std::max(length, 0L)), '\0');
-    std::mt19937 random(reader.next());
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
+    fill_bytes(bytes, reader.next());
     const std::size_t zeros = std::min<std::size_t>(reader.next() % 200, bytes.size());
     std::fill(bytes.end() - static_cast<std::ptrdiff_t>(zeros), bytes.end(), '\0');
     return bytes;
@@ -172,21 +176,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!damaged) {
         FUZZ_ASSERT(extracted.out.find("\"identical\": true") != std::string::npos, extracted.out);
     }
-    // --print --force writes what --extract wrote, entry for entry (but for
-    // two of one name, which --print refuses).
+    // --print --force writes what --extract wrote (but for two of one name,
+    // which --print refuses): for one entry of those written, chosen by the
+    // input, as each --print reads the image and the list again.
     const std::string written = "{\"entry\": ";
-    for (std::size_t at = extracted.out.find(written); at != std::string::npos;
-         at = extracted.out.find(written, at + 1)) {
+    std::size_t at = extracted.out.find(written);
+    for (std::uint8_t skip = reader.next() % 64; skip > 0 && at != std::string::npos; --skip) {
+        const std::size_t next = extracted.out.find(written, at + 1);
+        at = next == std::string::npos ? extracted.out.find(written) : next;
+    }
+    if (at != std::string::npos) {
         const std::size_t path_at = extracted.out.find("\"path\": \"", at) + 9;
         const std::string path =
             extracted.out.substr(path_at, extracted.out.find('"', path_at) - path_at);
         const std::string name = path.substr(path.rfind('/') + 1);
-        if (path.find('\\') != std::string::npos || !rompack::virtual_files::get(path)) {
-            continue;  // escaped in the document, or not written after all
-        }
-        const Ran printed =
-            run({"romdir", "--compare", "job/list.txt", "--force", "--print", name, "READ.ROM"});
-        if (printed.err.find("are both named") == std::string::npos) {
+        // Not when escaped in the document, or not written after all.
+        const bool there =
+            path.find('\\') == std::string::npos && rompack::virtual_files::get(path);
+        const Ran printed = there ? run({"romdir", "--compare", "job/list.txt", "--force",
+                                         "--print", name, "READ.ROM"})
+                                  : Ran{};
+        if (there && printed.err.find("are both named") == std::string::npos) {
             FUZZ_ASSERT(printed.out == file(path),
                         "--print " + name + " differs from what --extract wrote\n" + printed.err);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/invariant.h"
+#include "common/same_bytes.h"
 #include "image/layout.h"
 #include "input/config.h"
 #include "inspect/printable.h"
@@ -68,10 +69,7 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
         return comparison;
     }
     const Bytes bytes = expected.bytes();
-    const std::size_t common = std::min(bytes.size(), actual.size());
-    const auto difference = std::mismatch(
-        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(common), actual.begin());
-    const auto offset = static_cast<std::uint64_t>(difference.first - bytes.begin());
+    const std::uint64_t offset = same_prefix(bytes, actual);
     if (offset == bytes.size() && offset == actual.size()) {
         comparison.identical = true;
         return comparison;

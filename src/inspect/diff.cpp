@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/same_bytes.h"
 #include "inspect/listing.h"
 #include "inspect/printable.h"
 
@@ -22,11 +23,8 @@ std::span<const std::uint8_t> program_bytes(const DiffSide& side, const ProgramE
 // The first offset at which the two differ, or nothing when they are the same.
 std::optional<std::uint64_t> first_difference(std::span<const std::uint8_t> a,
                                               std::span<const std::uint8_t> b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    const auto at =
-        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
-    const auto offset = static_cast<std::uint64_t>(at.first - a.begin());
-    if (offset == common && a.size() == b.size()) {
+    const std::uint64_t offset = same_prefix(a, b);
+    if (offset == a.size() && a.size() == b.size()) {
         return std::nullopt;
     }
     return offset;

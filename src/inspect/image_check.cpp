@@ -1,11 +1,13 @@
 #include "inspect/image_check.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
 
 #include "common/name_split.h"
+#include "common/same_bytes.h"
 #include "inspect/crc32.h"
 #include "inspect/printable.h"
 
@@ -359,31 +361,32 @@ ImageReport no_image(std::span<const std::uint8_t> bytes, FileKind kind, std::st
     return report;
 }
 
+// How many of the first bytes are `value`: a block of them at a time.
+std::uint64_t run_of(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    std::array<std::uint8_t, 4096> block;
+    block.fill(value);
+    for (std::size_t at = 0; at < bytes.size(); at += block.size()) {
+        const std::size_t n = std::min(block.size(), bytes.size() - at);
+        if (const std::size_t same = same_prefix(bytes.subspan(at, n), block); same < n) {
+            return at + same;
+        }
+    }
+    return bytes.size();
+}
+
 bool every_byte_is(std::span<const std::uint8_t> bytes, std::uint8_t value) {
-    return std::all_of(bytes.begin(), bytes.end(), [=](std::uint8_t b) { return b == value; });
+    return run_of(bytes, value) == bytes.size();
 }
 
 // How many of the first bytes of `rest` repeat `image`, from a copy's start.
 std::uint64_t repeated(std::span<const std::uint8_t> rest, std::span<const std::uint8_t> image) {
     for (std::size_t at = 0; at < rest.size(); at += image.size()) {
         const std::size_t n = std::min(image.size(), rest.size() - at);
-        if (std::memcmp(rest.data() + at, image.data(), n) != 0) {
-            return at +
-                   static_cast<std::size_t>(
-                       std::mismatch(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n),
-                                     rest.begin() + static_cast<std::ptrdiff_t>(at))
-                           .first -
-                       image.begin());
+        if (const std::size_t same = same_prefix(image.first(n), rest.subspan(at, n)); same < n) {
+            return at + same;
         }
     }
     return rest.size();
-}
-
-// How many of the first bytes are `value`.
-std::uint64_t run_of(std::span<const std::uint8_t> bytes, std::uint8_t value) {
-    return static_cast<std::uint64_t>(
-        std::find_if(bytes.begin(), bytes.end(), [=](std::uint8_t b) { return b != value; }) -
-        bytes.begin());
 }
 
 // The image in the first bytes of a larger read-back: one whose rest is

@@ -6,6 +6,7 @@
 
 #include "common/name_split.h"
 #include "common/path.h"
+#include "common/same_bytes.h"
 #include "common/utf8.h"
 #include "files/file_names.h"
 #include "image/build_image.h"
@@ -225,14 +226,7 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
     for (const ByteView piece : built->pieces.views()) {
         const std::span<const std::uint8_t> rest =
             image.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(offset, image.size())));
-        if (rest.size() >= piece.size() &&
-            std::equal(piece.begin(), piece.end(), rest.begin())) {  // memcmp, at its speed
-            offset += piece.size();
-            continue;
-        }
-        const std::size_t same = static_cast<std::size_t>(
-            std::mismatch(piece.begin(), piece.end(), rest.begin(), rest.end()).first -
-            piece.begin());
+        const std::size_t same = same_prefix(piece, rest);
         if (same != piece.size()) {
             return Failure{"rompack would write another image, differing at offset " +
                            hex(offset + same, 5)};

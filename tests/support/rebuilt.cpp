@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/path.h"
+#include "common/same_bytes.h"
 #include "files/file_system.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
@@ -91,11 +92,9 @@ std::string check_rebuild(const inspect::ImageReport& report, std::span<const st
     if (!rebuilt.refusal.empty()) {
         return "rompack refuses the list: " + rebuilt.refusal;
     }
-    const auto difference =
-        std::mismatch(rebuilt.bytes.begin(), rebuilt.bytes.end(), image.begin(), image.end());
-    if (difference.first != rebuilt.bytes.end() || difference.second != image.end()) {
-        return "the rebuilt image differs at offset " +
-               std::to_string(difference.first - rebuilt.bytes.begin());
+    const std::size_t same = same_prefix(rebuilt.bytes, image);
+    if (same != rebuilt.bytes.size() || same != image.size()) {
+        return "the rebuilt image differs at offset " + std::to_string(same);
     }
     if (rebuilt.free_blocks != free_blocks) {
         return "rompack reports " + std::to_string(rebuilt.free_blocks) + " free blocks, not " +
