@@ -77,7 +77,12 @@ std::vector<FileContent> programs_of(Reader& reader, std::size_t most) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The extracted files go into the page's files in memory, for rompack's
     // own reader.
+    // Empty before and after: a run that leaves files in memory looks like
+    // a leak to libFuzzer, which then runs it again to find one.
     rompack::virtual_files::clear();
+    struct ClearedAfter {
+        ~ClearedAfter() { rompack::virtual_files::clear(); }
+    } cleared_after;
     Reader reader{{data, size}};
     const bool large = (reader.next() & 1) != 0;
     const char* modus = large ? "M049" : "M048";

@@ -109,7 +109,12 @@ std::string program_bytes(Reader& reader) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader reader{{data, size}};
+    // Empty before and after: a run that leaves files in memory looks like
+    // a leak to libFuzzer, which then runs it again to find one.
     rompack::virtual_files::clear();
+    struct ClearedAfter {
+        ~ClearedAfter() { rompack::virtual_files::clear(); }
+    } cleared_after;
     const std::uint8_t choices = reader.next();
     const std::string modus = (choices & 1) != 0 ? "M049" : "M048";
     const std::size_t count = 1 + reader.next() % ((choices & 1) != 0 ? 65 : 33);

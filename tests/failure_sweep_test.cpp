@@ -204,9 +204,11 @@ void set_up(const Scenario& scenario) {
 // one that could not be removed; a file said to be written is whole.
 void expect_files_sound(const Ran& ran, const Tree& before, const Tree& clean) {
     const Tree after = tree_now();
+    std::string said = ran.err;
+    std::replace(said.begin(), said.end(), '\\', '/');  // as Windows writes a path
     for (const auto& [path, bytes] : after) {
         if (path.find(".rompack-") != std::string::npos) {
-            EXPECT_NE(ran.err.find("cannot remove " + path), std::string::npos)
+            EXPECT_NE(said.find("cannot remove " + path), std::string::npos)
                 << "left behind and not said: " << path;
             continue;
         }
