@@ -48,6 +48,9 @@ install(FILES ${ROMPACK_DEB_DIR}/rompack.1.gz ${ROMPACK_DEB_DIR}/romdir.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${ROMPACK_DEB_DIR}/changelog.Debian.gz ${ROMPACK_DEB_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual that the README points to, as it points to it (docs/...).
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md"
+        PATTERN "*.png" PATTERN completion EXCLUDE)
 install(FILES docs/completion/rompack docs/completion/romdir
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

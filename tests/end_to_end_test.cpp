@@ -64,8 +64,10 @@ TEST_F(EndToEnd, CommandLinesThatAreNotOneListFile) {
             EXPECT_TRUE(result.out.starts_with(start)) << label << ": " << result.out;
             EXPECT_NE(result.out.find("./--help"), std::string::npos) << label;
 #ifdef _WIN32
-            // The zip holds the README beside the programs, and no man page.
-            EXPECT_NE(result.out.find("README.md beside rompack.exe"), std::string::npos) << label;
+            // The zip holds the manual beside the programs, and no man page.
+            EXPECT_NE(result.out.find("docs\\messages.md in the folder of rompack.exe"),
+                      std::string::npos)
+                << label;
 #else
             EXPECT_NE(result.out.find("man rompack"), std::string::npos) << label;
 #endif

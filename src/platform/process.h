@@ -28,8 +28,9 @@ namespace rompack::process {
 void prepare_output();
 
 // Where a user of this platform reads the program's manual: "man rompack",
-// or on Windows, where no man pages come in the zip, "README.md beside
-// rompack.exe".
+// or on Windows, where no man pages come in the zip, the page of the manual
+// beside the programs that lists its messages ("docs\messages.md in the
+// folder of rompack.exe").
 [[nodiscard]] std::string manual(std::string_view program);
 
 // True when standard output is a terminal (on Windows a console), where a

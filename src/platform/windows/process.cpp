@@ -117,7 +117,8 @@ void prepare_output() {
 }
 
 std::string manual(std::string_view program) {
-    return "README.md beside " + std::string(program) + ".exe";
+    return std::string("docs\\") + (program == "romdir" ? "romdir.md" : "messages.md") +
+           " in the folder of " + std::string(program) + ".exe";
 }
 
 bool standard_output_is_terminal() {
