@@ -57,7 +57,8 @@ TEST(RomdirOptions, EachRowHasNamesOfItsOwnAndSetsSomething) {
         EXPECT_FALSE(taken.json == defaults.json && taken.compare == defaults.compare &&
                      taken.extract == defaults.extract && taken.only == defaults.only &&
                      taken.print == defaults.print && taken.diff == defaults.diff &&
-                     taken.all_problems == defaults.all_problems && taken.force == defaults.force &&
+                     taken.all_problems == defaults.all_problems &&
+                     taken.ignore_case == defaults.ignore_case && taken.force == defaults.force &&
                      taken.help == defaults.help && taken.version == defaults.version)
             << row.name << " sets nothing";
     }

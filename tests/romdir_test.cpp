@@ -353,8 +353,9 @@ TEST_F(Romdir, TakesOptionsAsGnuToolsDo) {
 TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
     const std::string usage =
         "Usage: romdir [--json] [--all-problems] [--compare LIST]\n"
-        "              [--extract DIR [--force]] [--only PATTERN]... IMAGE...\n"
-        "       romdir [--compare LIST] [--force] --print NAME IMAGE\n"
+        "              [--extract DIR [--force]] [--only PATTERN]...\n"
+        "              [--ignore-case] IMAGE...\n"
+        "       romdir [--compare LIST] [--force] [--ignore-case] --print NAME IMAGE\n"
         "       romdir [--json] [--all-problems] --diff OLD NEW\n";
     struct Case {
         std::vector<std::string> args;
@@ -377,9 +378,12 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
          "--diff goes with no other option but --json and --all-problems"},
         {{"--print", "A.COM", "a.rom", "b.rom"}, "--print takes one image"},
         {{"-p", "A.COM", "-j", "a.rom"},
-         "--print goes with no other option but --compare and --force"},
+         "--print goes with no other option but --compare, --force and --ignore-case"},
         {{"-p", "A.COM", "-o", "A*", "a.rom"},
-         "--print goes with no other option but --compare and --force"},
+         "--print goes with no other option but --compare, --force and --ignore-case"},
+        {{"-i", "a.rom"}, "--ignore-case goes with --only or --print"},
+        {{"-d", "-i", "a.rom", "b.rom"},
+         "--diff goes with no other option but --json and --all-problems"},
         {{"-o", "A*"}, "no image given"},
         {{"--diff=a.rom", "b.rom"}, "option --diff takes no value"},
         {{"--json=1", "a.rom"}, "option --json takes no value"},
@@ -426,6 +430,7 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
         std::vector<std::string> patterns;
         std::vector<std::string> shown;  // in entry order
         std::string problem;             // "" when every pattern matches
+        bool ignore_case = false;        // with --ignore-case
     };
     const Case cases[] = {
         {{"*.COM"}, {"HELLO.COM", "BIG.COM"}, ""},
@@ -441,24 +446,31 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
         {{"Game.*"},
          {},
          "the pattern 'Game.*' matches no entry; names are compared with letter case: 2 entries "
-         "match it whatever the case: game.bas, GAME.BAS"},
+         "match it whatever the case: game.bas, GAME.BAS; --ignore-case ignores it"},
         {{"hello.com"},
          {},
          "the pattern 'hello.com' matches no entry; names are compared with letter case: 1 entry "
-         "matches 'HELLO.COM'"},
+         "matches 'HELLO.COM'; --ignore-case ignores it"},
         {{"*.com"},
          {},
          "the pattern '*.com' matches no entry; names are compared with letter case: 2 entries "
-         "match '*.COM'"},
+         "match '*.COM'; --ignore-case ignores it"},
         {{"*.COM", "*.TXT"}, {"HELLO.COM", "BIG.COM"}, "the pattern '*.TXT' matches no entry"},
+        // Whatever the case: a to z as A to Z, and nothing to hint at.
+        {{"Game.*"}, {"game.bas", "GAME.BAS"}, "", true},
+        {{"*.com", "a.?"}, {"HELLO.COM", "BIG.COM", "A.B"}, "", true},
+        {{"*.txt"}, {}, "the pattern '*.txt' matches no entry", true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args;
+        if (c.ignore_case) {
+            args.push_back("-i");
+        }
         for (const std::string& pattern : c.patterns) {
             args.insert(args.end(), {"-o", pattern});
         }
         args.push_back("M048GAMES.ROM");
-        SCOPED_TRACE(args[1]);
+        SCOPED_TRACE(args[c.ignore_case ? 2 : 1]);
         const RunResult result = romdir(args);
         EXPECT_EQ(result.exit_status, c.problem.empty() ? 0 : 1);
         for (const std::string& name : names) {
@@ -482,12 +494,20 @@ TEST_F(Romdir, ChoosesProgramsByTheirNames) {
     EXPECT_EQ(result.exit_status, 0) << result.out;
     // No list: it would name programs that were not extracted.
     EXPECT_EQ(dir.changes_since(before), "added out\nadded out/BIG.COM\nadded out/HELLO.COM\n");
+    // Two entries whose names differ only in case are one name to --print
+    // whatever the case.
+    result = romdir({"--ignore-case", "-p", "Game.Bas", "M048GAMES.ROM"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              "romdir: M048GAMES.ROM: entries 4 and 5 are both named Game.Bas whatever the case; "
+              "print one by its number: #4 or #5\n");
     // One entry alike but for letter case: its name, not a pattern it does
     // not match.
     pack_files("M048ONE", {{"Hello.Com", "hello"}}, "one");
     result = romdir({"-o", "hello.com", "M048ONE.ROM"});
     EXPECT_NE(result.out.find("M048ONE.ROM: the pattern 'hello.com' matches no entry; names are "
-                              "compared with letter case: entry 1 is named Hello.Com\n"),
+                              "compared with letter case: entry 1 is named Hello.Com; "
+                              "--ignore-case ignores it\n"),
               std::string::npos)
         << result.out;
 }
@@ -690,7 +710,12 @@ TEST_F(Romdir, PrintsOneProgramOnStandardOutputAndNothingElse) {
          1,
          "",
          "romdir: M048GAMES.ROM: no entry is named hello.com; names are compared with letter "
-         "case: entry 2 is named HELLO.COM\n"},
+         "case: entry 2 is named HELLO.COM; --ignore-case ignores it\n"},
+        {{"-i", "-p", "hello.com", "M048GAMES.ROM"}, 0, rounded, ""},
+        {{"-i", "-p", "NONE.COM", "M048GAMES.ROM"},
+         1,
+         "",
+         "romdir: M048GAMES.ROM: no entry is named NONE.COM whatever the case\n"},
         {{"-p", "A.COM", "TWINS.ROM"},
          1,
          "",

@@ -76,7 +76,8 @@ std::string rompack_help() {
 std::string romdir_usage() {
     std::string usage = "Usage: romdir " + optional("json") + " " + optional("all-problems") + " " +
                         optional("compare") + "\n              [" + spelled("extract") + " " +
-                        optional("force") + "] " + optional("only") + "... IMAGE...\n";
+                        optional("force") + "] " + optional("only") + "...\n              " +
+                        optional("ignore-case") + " IMAGE...\n";
     // A line for each way of running of its own, from its row's rules.
     for (const RomdirOption& row : romdir_options) {
         if (row.goes_only_with == nullptr) {

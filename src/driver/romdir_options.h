@@ -21,6 +21,7 @@ struct RomdirOptions {
     std::optional<std::string> print;    // the program to write to standard output
     bool diff = false;                   // what changed from the first image to the second
     bool all_problems = false;           // every problem in the text, not the first 20
+    bool ignore_case = false;            // --only and --print whatever the letter case
     bool force = false;
     bool help = false;
     bool version = false;
@@ -73,8 +74,13 @@ inline constexpr RomdirOption romdir_options[] = {
      "output and nothing else; not to a terminal, and not\n"
      "bytes in doubt (its entry damaged, an image unlike\n"
      "the --compare list's), without --force",
-     false, [](RomdirOptions& o, const char* v) { o.print = v; }, false, "cf", "IMAGE",
+     false, [](RomdirOptions& o, const char* v) { o.print = v; }, false, "cfi", "IMAGE",
      "one image"},
+    {"ignore-case", 'i', nullptr,
+     "match --only's patterns and --print's name whatever\n"
+     "the letter case (a to z as A to Z)",
+     false, [](RomdirOptions& o, const char*) { o.ignore_case = true; }, false, nullptr, nullptr,
+     nullptr, "op"},
     {"diff", 'd', nullptr, "what changed from the image OLD to the image NEW", false,
      [](RomdirOptions& o, const char*) { o.diff = true; }, false, "ja", "OLD NEW",
      "two images, the old one and the new one"},

@@ -144,12 +144,13 @@ int status_of(const inspect::ImageListing& listing) {
 // nothing when it names none or more than one, which `said` says.
 template <typename Said>
 std::optional<std::size_t> entry_to_print(const std::vector<inspect::ProgramEntry>& programs,
-                                          const std::string& name, const Said& said) {
+                                          const std::string& name, bool ignore_case,
+                                          const Said& said) {
     const std::optional<std::uint64_t> number = inspect::entry_number(name);
     std::vector<std::size_t> named;
     for (std::size_t k = 0; k < programs.size(); ++k) {
         if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
-                   : programs[k].name == name) {
+                   : inspect::names_equal(programs[k].name, name, ignore_case)) {
             named.push_back(k);
         }
     }
@@ -159,9 +160,10 @@ std::optional<std::size_t> entry_to_print(const std::vector<inspect::ProgramEntr
         }
     }
     if (named.empty()) {
-        said(number ? inspect::no_such_entry(programs, name)
-                    : "no entry is named " + inspect::printable(name) +
-                          inspect::letter_case_hint(programs, name, false));
+        said(number        ? inspect::no_such_entry(programs, name)
+             : ignore_case ? "no entry is named " + inspect::printable(name) + " whatever the case"
+                           : "no entry is named " + inspect::printable(name) +
+                                 inspect::letter_case_hint(programs, name, false));
         return std::nullopt;
     }
     if (named.size() > 1) {
@@ -178,7 +180,8 @@ std::optional<std::size_t> entry_to_print(const std::vector<inspect::ProgramEntr
         };
         said("entries " + entries("", " and ") +
              (named.size() == 2 ? " are both named " : " are all named ") +
-             inspect::printable(name) + "; print one by its number: " + entries("#", " or "));
+             inspect::printable(name) + (ignore_case ? " whatever the case" : "") +
+             "; print one by its number: " + entries("#", " or "));
         return std::nullopt;
     }
     return named.front();
@@ -215,7 +218,8 @@ int print_program(const RomdirOptions& options, Output& out, Output& err) {
         said(inspection.report.problems.front());
         return 1;
     }
-    const std::optional<std::size_t> chosen = entry_to_print(programs, *options.print, said);
+    const std::optional<std::size_t> chosen =
+        entry_to_print(programs, *options.print, options.ignore_case, said);
     if (!chosen) {
         return 1;
     }
@@ -293,6 +297,7 @@ RomdirRun inspect_images(const RomdirOptions& options, Output& err,
         request.folder = "";  // only to plan each program's bytes
     }
     request.only = options.only;
+    request.ignore_case = options.ignore_case;
     // Every file this run reads is an input: the images, the list and its programs.
     inspect::Safeguard safeguard = guard_inputs(options, list);
     for (const std::string& path : options.images) {

@@ -23,7 +23,14 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool matches_pattern(std::string_view name, std::string_view pattern) {
+bool names_equal(std::string_view name, std::string_view text, bool ignore_case) {
+    return ignore_case ? equal_ignoring_case(name, text) : name == text;
+}
+
+bool matches_pattern(std::string_view name, std::string_view pattern, bool ignore_case) {
+    const auto same = [ignore_case](char a, char b) {
+        return ignore_case ? upper(a) == upper(b) : a == b;
+    };
     // Backtracking to the last '*' only: each one can only need to take one
     // character more, so this takes linear time but for '*'-rich patterns.
     std::size_t n = 0;
@@ -36,7 +43,7 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
             ++n;
             ++p;
         } else if (star != std::string_view::npos) {
@@ -55,13 +62,14 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
                              bool is_pattern) {
     const std::string lead = "; names are compared with letter case: ";
+    const std::string tail = "; --ignore-case ignores it";
     const auto named = [](const ProgramEntry& program) {
         return "entry " + std::to_string(program.index) + " is named " + printable(program.name);
     };
     if (!is_pattern) {
         for (const ProgramEntry& program : programs) {
             if (equal_ignoring_case(program.name, pattern)) {
-                return lead + named(program);
+                return lead + named(program) + tail;
             }
         }
         return "";
@@ -87,11 +95,11 @@ std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::str
         if (std::all_of(found.begin(), found.end(),
                         [&](const ProgramEntry* p) { return matches_pattern(p->name, other); })) {
             return lead + count_of(found.size(), "entry", "entries") +
-                   (found.size() == 1 ? " matches '" : " match '") + printable(other) + "'";
+                   (found.size() == 1 ? " matches '" : " match '") + printable(other) + "'" + tail;
         }
     }
     if (found.size() == 1) {
-        return lead + named(*found.front());
+        return lead + named(*found.front()) + tail;
     }
     std::string names;
     constexpr std::size_t most = 3;
@@ -99,7 +107,7 @@ std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::str
         names += (k == 0 ? "" : ", ") + printable(found[k]->name);
     }
     return lead + count_of(found.size(), "entry", "entries") +
-           " match it whatever the case: " + names + (found.size() > most ? ", ..." : "");
+           " match it whatever the case: " + names + (found.size() > most ? ", ..." : "") + tail;
 }
 
 std::optional<std::uint64_t> entry_number(std::string_view text) {

@@ -14,8 +14,13 @@ namespace rompack::inspect {
 
 // True when `name`, as the directory stores it, matches `pattern`: '*'
 // stands for any run of characters (none included), '?' for any one, every
-// other character for itself, letter case counting. Never throws.
-bool matches_pattern(std::string_view name, std::string_view pattern);
+// other character for itself, letter case counting unless `ignore_case`
+// (then the ASCII letters a to z are A to Z, as mtools and the machine's own
+// tools take names). Never throws.
+bool matches_pattern(std::string_view name, std::string_view pattern, bool ignore_case = false);
+
+// True when `name` is `text`, letter case counting unless `ignore_case`.
+bool names_equal(std::string_view name, std::string_view text, bool ignore_case);
 
 // What to add to "... matches no entry" (or, for a `name` that is no
 // pattern, "no entry is named ...") where letter case is why, each word of it
@@ -23,8 +28,8 @@ bool matches_pattern(std::string_view name, std::string_view pattern);
 // pattern in capitals or in small letters, where that matches every entry
 // that the pattern matches whatever the case), "...: entry 2 is named
 // HELLO.COM" (for one), "...: 2 entries match it whatever the case:
-// GAME.BAS, game.bas" (for more, the first three named), or "" when no entry
-// matches whatever the case.
+// GAME.BAS, game.bas" (for more, the first three named), each ending in
+// "; --ignore-case ignores it", or "" when no entry matches whatever the case.
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
                              bool is_pattern = true);
 

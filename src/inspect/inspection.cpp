@@ -57,7 +57,8 @@ ExtractionPlan plan_files(const ImageReport& report, std::span<const std::uint8_
 // there are none, and the program of each entry's number (#N) among them;
 // gives a problem for each pattern that chooses none, and a note for each
 // program named as a number is written.
-std::vector<std::string> choose(Inspection& inspection, const std::vector<std::string>& patterns) {
+std::vector<std::string> choose(Inspection& inspection, const std::vector<std::string>& patterns,
+                                bool ignore_case) {
     const std::vector<ProgramEntry>& programs = inspection.report.programs;
     inspection.chosen.assign(programs.size(), patterns.empty());
     std::vector<std::string> unmatched;
@@ -72,7 +73,7 @@ std::vector<std::string> choose(Inspection& inspection, const std::vector<std::s
         bool matched = false;
         for (std::size_t k = 0; k < programs.size(); ++k) {
             if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
-                       : matches_pattern(programs[k].name, pattern)) {
+                       : matches_pattern(programs[k].name, pattern, ignore_case)) {
                 inspection.chosen[k] = true;
                 matched = true;
             }
@@ -86,7 +87,7 @@ std::vector<std::string> choose(Inspection& inspection, const std::vector<std::s
             }
         } else if (!matched) {
             unmatched.push_back("the pattern '" + printable(pattern) + "' matches no entry" +
-                                letter_case_hint(programs, pattern));
+                                (ignore_case ? "" : letter_case_hint(programs, pattern)));
         }
     }
     return unmatched;
@@ -117,7 +118,7 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
         }
     }
     inspection.blocks = block_map(inspection.report);
-    inspection.unmatched = choose(inspection, request.only);
+    inspection.unmatched = choose(inspection, request.only, request.ignore_case);
     for (std::string& warning :
          alike_names(inspection.report.programs,
                      request.only.empty() ? std::vector<bool>{} : inspection.chosen)) {

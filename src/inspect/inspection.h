@@ -67,6 +67,7 @@ struct InspectRequest {
     std::shared_ptr<const Failure> list_failure;  // the list's message, when it gave no image
     std::optional<std::string> folder;  // where the programs would go, to plan their files
     std::vector<std::string> only;      // patterns that choose the programs; none for all
+    bool ignore_case = false;           // the patterns match whatever the letter case
 };
 
 // All that romdir finds in one image.
