@@ -116,20 +116,16 @@ class LookedAt {
     explicit LookedAt(std::source_location made) : made_(made) {}
     // A copy or a move takes the duty over: the copy is to be looked at
     // unless the original was, and the original need not be any more.
-    LookedAt(const LookedAt& other) : made_(other.made_), looked_(other.looked_) {
+    // A move is such a copy too.
+    LookedAt(const LookedAt& other) noexcept : made_(other.made_), looked_(other.looked_) {
         other.looked_ = true;
     }
-    LookedAt(LookedAt&& other) noexcept : LookedAt(static_cast<const LookedAt&>(other)) {}
-    LookedAt& operator=(const LookedAt& other) {
+    LookedAt& operator=(const LookedAt& other) noexcept {
         made_ = other.made_;
         looked_ = other.looked_;
         other.looked_ = true;
         return *this;
     }
-    LookedAt& operator=(LookedAt&& other) noexcept {
-        return *this = static_cast<const LookedAt&>(other);
-    }
-    ~LookedAt() = default;
 
     void look() const { looked_ = true; }
     // Aborts, saying where the result was made and the failure it held, if

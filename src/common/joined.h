@@ -27,4 +27,15 @@ inline std::string joined(std::initializer_list<std::string_view> pieces) {
     return joined(std::span<const std::string_view>(pieces.begin(), pieces.size()));
 }
 
+// The items as a list in words, `last` between the last two: "A", "A and
+// B", "A, B and C".
+inline std::string listed(std::span<const std::string> items, std::string_view last) {
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        text += k == 0 ? "" : k + 1 == items.size() ? last : ", ";
+        text += items[k];
+    }
+    return text;
+}
+
 }  // namespace rompack

@@ -177,10 +177,10 @@ std::string list_kind(const std::string& path) {
         if (!read || std::find(read->bytes.begin(), read->bytes.end(), 0) != read->bytes.end()) {
             return 0;
         }
-        const Bytes* bytes = &read->bytes;
         // Text in any encoding: rompack says so when it is not UTF-8.
         text = true;
-        const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        const std::string_view view(reinterpret_cast<const char*>(read->bytes.data()),
+                                    read->bytes.size());
         const ListLines lines = split_list_lines(view, path, 1);
         if (!lines.kept.empty()) {
             get_modus_and_updated_outputfile(lines.kept.front());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/invariant.h"
+#include "common/joined.h"
 
 namespace rompack {
 
@@ -34,12 +35,11 @@ std::string option_name(int letter) {
 // The options of `letters` by their long names: "--json and --all-problems",
 // "--extract or --print".
 std::string names_of(std::string_view letters, std::string_view last_joint) {
-    std::string names;
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-        names += k == 0 ? "" : k + 1 == letters.size() ? last_joint : ", ";
-        names += option_name(letters[k]);
+    std::vector<std::string> names;
+    for (const char letter : letters) {
+        names.push_back(option_name(letter));
     }
-    return names;
+    return listed(names, last_joint);
 }
 
 // Why the options given (their letters, `seen`) do not go together by the

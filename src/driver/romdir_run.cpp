@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/error.h"
+#include "common/joined.h"
 #include "driver/help.h"
 #include "files/file_system.h"
 #include "image/build_image.h"
@@ -169,14 +170,11 @@ std::optional<std::size_t> entry_to_print(const std::vector<inspect::ProgramEntr
     if (named.size() > 1) {
         // "1, 2 and 3", "#1, #2 or #3".
         const auto entries = [&](std::string_view mark, std::string_view last) {
-            std::string text;
-            for (std::size_t k = 0; k < named.size(); ++k) {
-                text += std::string(k == 0                  ? ""
-                                    : k + 1 == named.size() ? last
-                                                            : ", ") +
-                        std::string(mark) + std::to_string(programs[named[k]].index);
+            std::vector<std::string> numbers;
+            for (const std::size_t k : named) {
+                numbers.push_back(std::string(mark) + std::to_string(programs[k].index));
             }
-            return text;
+            return listed(numbers, last);
         };
         said("entries " + entries("", " and ") +
              (named.size() == 2 ? " are both named " : " are all named ") +
@@ -333,11 +331,12 @@ int list_as_json(const RomdirOptions& options, Output& out, Output& err) {
         inspect::write_json_end(out, done > 0);
         return run.status;
     } catch (const std::bad_alloc&) {
+        // There is an image: the command line has one.
         if (done < paths.size()) {
             out << (done == 0 ? "[\n  {" : ",\n  {") << "\"path\": " << paths[done]
                 << ", \"error\": \"Cannot allocate memory\"}";
         }
-        out << (done == 0 && paths.empty() ? "[]\n" : "\n]\n");
+        out << "\n]\n";
         static_cast<void>(out.flush());  // a failure to write it is not the one to tell
         throw;
     }

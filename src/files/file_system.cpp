@@ -122,13 +122,14 @@ Failure rename_failure(const std::string& path, int error) {
 }
 
 // Forces the folder that holds `path` to the disk after a rename there,
-// through `written` (the new file, still open) where the folder cannot be
-// opened; then closes `written`. Sets `outcome`'s failure, and `forced` once
-// the folder is on the disk.
-void force_folder_of(const std::string& path, TemporaryFile& written, WriteOutcome& outcome) {
+// through `written` (the new file, still open; nullptr for a new folder)
+// where the folder cannot be opened; then closes `written`. Sets `outcome`'s
+// failure, and `forced` once the folder is on the disk.
+void force_folder_of(const std::string& path, TemporaryFile* written, WriteOutcome& outcome) {
     const std::string folder = path::parent(path);
-    const int error = platform::force_folder_to_disk(folder, path, written.handle);
-    const int closed = written.close();
+    const int error = platform::force_folder_to_disk(
+        folder, path, written != nullptr ? written->handle : platform::no_file);
+    const int closed = written != nullptr ? written->close() : 0;
     outcome.forced = error == 0;
     if (error != 0) {
         outcome.failure =
@@ -429,7 +430,7 @@ void PendingFile::put_in_place() {
     temporary_.keep();
     // Until the folder is on the disk, a power cut can bring the old file back.
     WriteOutcome outcome;
-    force_folder_of(path_, temporary_, outcome);
+    force_folder_of(path_, &temporary_, outcome);
     std::move(outcome.failure).or_throw();
 }
 
@@ -473,7 +474,7 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     } else {
         temporary.keep();
         outcome.in_place = true;
-        force_folder_of(path, temporary, outcome);
+        force_folder_of(path, &temporary, outcome);
     }
     return outcome;
 }
@@ -550,8 +551,7 @@ WriteOutcome create_folders(const std::string& path) {
     }
     // The new folder's name on the disk, so that the files in it are found.
     outcome.in_place = true;
-    TemporaryFile none;
-    force_folder_of(path, none, outcome);
+    force_folder_of(path, nullptr, outcome);
     return outcome;
 }
 

@@ -361,23 +361,6 @@ ImageReport no_image(std::span<const std::uint8_t> bytes, FileKind kind, std::st
     return report;
 }
 
-// How many of the first bytes are `value`: a block of them at a time.
-std::uint64_t run_of(std::span<const std::uint8_t> bytes, std::uint8_t value) {
-    std::array<std::uint8_t, 4096> block;
-    block.fill(value);
-    for (std::size_t at = 0; at < bytes.size(); at += block.size()) {
-        const std::size_t n = std::min(block.size(), bytes.size() - at);
-        if (const std::size_t same = same_prefix(bytes.subspan(at, n), block); same < n) {
-            return at + same;
-        }
-    }
-    return bytes.size();
-}
-
-bool every_byte_is(std::span<const std::uint8_t> bytes, std::uint8_t value) {
-    return run_of(bytes, value) == bytes.size();
-}
-
 // How many of the first bytes of `rest` repeat `image`, from a copy's start.
 std::uint64_t repeated(std::span<const std::uint8_t> rest, std::span<const std::uint8_t> image) {
     for (std::size_t at = 0; at < rest.size(); at += image.size()) {
@@ -387,6 +370,17 @@ std::uint64_t repeated(std::span<const std::uint8_t> rest, std::span<const std::
         }
     }
     return rest.size();
+}
+
+// How many of the first bytes are `value`: the repeats of a block of them.
+std::uint64_t run_of(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    std::array<std::uint8_t, 4096> block;
+    block.fill(value);
+    return repeated(bytes, block);
+}
+
+bool every_byte_is(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    return run_of(bytes, value) == bytes.size();
 }
 
 // The image in the first bytes of a larger read-back: one whose rest is
