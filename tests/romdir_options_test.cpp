@@ -58,8 +58,10 @@ TEST(RomdirOptions, EachRowHasNamesOfItsOwnAndSetsSomething) {
                      taken.extract == defaults.extract && taken.only == defaults.only &&
                      taken.print == defaults.print && taken.diff == defaults.diff &&
                      taken.all_problems == defaults.all_problems &&
-                     taken.ignore_case == defaults.ignore_case && taken.force == defaults.force &&
-                     taken.help == defaults.help && taken.version == defaults.version)
+                     taken.ignore_case == defaults.ignore_case && taken.map == defaults.map &&
+                     taken.color == defaults.color && taken.plan == defaults.plan &&
+                     taken.force == defaults.force && taken.help == defaults.help &&
+                     taken.version == defaults.version)
             << row.name << " sets nothing";
     }
 }
@@ -139,7 +141,9 @@ TEST(RomdirOptions, AWayOfRunningOfItsOwnTakesTheOptionsOfItsRowAndNoOthers) {
     const auto words_of = [](const RomdirOption& row) {
         std::vector<std::string> words{std::string("--") + row.name};
         if (row.value) {
-            words.emplace_back("VALUE");
+            // A value the row takes: the first of those it names ("auto, ...").
+            const std::string_view values = row.values ? row.values : "VALUE";
+            words.emplace_back(values.substr(0, values.find(',')));
         }
         return words;
     };
@@ -179,7 +183,10 @@ TEST(RomdirOptions, AWayOfRunningOfItsOwnTakesTheOptionsOfItsRowAndNoOthers) {
                     << parsed.failure().message;
             }
         }
-        // And with one image more, refused by its count.
+        // And with one image more, refused by its count, unless it takes any number.
+        if (std::string_view(mode.images).ends_with("...")) {
+            continue;
+        }
         std::vector<std::string> args{"romdir"};
         const std::vector<std::string> words = words_of(mode);
         args.insert(args.end(), words.begin(), words.end());

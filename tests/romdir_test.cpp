@@ -356,7 +356,9 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         "              [--extract DIR [--force]] [--only PATTERN]...\n"
         "              [--ignore-case] IMAGE...\n"
         "       romdir [--compare LIST] [--force] [--ignore-case] --print NAME IMAGE\n"
-        "       romdir [--json] [--all-problems] --diff OLD NEW\n";
+        "       romdir [--json] [--all-problems] --diff OLD NEW\n"
+        "       romdir [--json] [--all-problems] [--color WHEN] --map IMAGE...\n"
+        "       romdir [--json] --plan LIST\n";
     struct Case {
         std::vector<std::string> args;
         const char* error;
@@ -389,6 +391,14 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"--json=1", "a.rom"}, "option --json takes no value"},
         {{"--force=yes", "-x", "out", "a.rom"}, "option --force takes no value"},
         {{"--help=1"}, "option --help takes no value"},
+        {{"--map"}, "--map takes one image or more"},
+        {{"-m", "-x", "out", "a.rom"},
+         "--map goes with no other option but --json, --all-problems and --color"},
+        {{"--color=never", "a.rom"}, "--color goes with --map"},
+        {{"-m", "--color=sometimes", "a.rom"},
+         "option --color takes auto, always or never, not sometimes"},
+        {{"--plan", "list.txt", "a.rom"}, "--plan takes no image, as the list names its programs"},
+        {{"--plan", "list.txt", "-a"}, "--plan goes with no other option but --json"},
         {{"-d", "-", "-"}, "- (standard input) given twice: it can be read once"},
         {{"a.rom", "-", "b.rom", "-"}, "- (standard input) given twice: it can be read once"},
     };

@@ -91,7 +91,7 @@ std::string romdir_usage() {
                 }
             }
         }
-        usage += spelled(row.name) + " " + row.images + "\n";
+        usage += spelled(row.name) + (*row.images != '\0' ? " " : "") + row.images + "\n";
     }
     return usage;
 }

@@ -153,13 +153,18 @@ std::string inspect(const std::string& image, const std::string& folder) {
         });
     const inspect::Inspection none;
     const inspect::Inspection& inspection = found ? found->inspection : none;
+    // The map as romdir --map draws it: each block's kind, entry and problem.
+    std::string kinds;
     std::string entries;
-    for (const int entry : inspect::block_entries(inspection.report)) {
-        entries += (entries.empty() ? "" : ", ") + std::to_string(entry);
+    std::string problems;
+    for (const inspect::MapBlock& block : inspection.blocks) {
+        kinds += inspect::kind_letter(block.kind);
+        entries += (entries.empty() ? "" : ", ") + std::to_string(block.entry);
+        problems += (problems.empty() ? "" : ", ") + std::string(block.problem ? "1" : "0");
     }
     return "{\"status\": " + std::to_string(printed.status) +
-           ", \"text\": " + json_string(printed.text) +
-           ", \"blocks\": " + json_string(inspection.blocks) + ", \"block_entries\": [" + entries +
+           ", \"text\": " + json_string(printed.text) + ", \"blocks\": " + json_string(kinds) +
+           ", \"block_entries\": [" + entries + "], \"block_problems\": [" + problems +
            "], \"blocks_free\": " + std::to_string(inspection.report.blocks_free) +
            ", \"blocks_total\": " + std::to_string(inspection.report.blocks_total) +
            ", \"programs\": " + (found ? programs_of(*found) : "[]") +

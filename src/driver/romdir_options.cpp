@@ -42,6 +42,35 @@ std::string names_of(std::string_view letters, std::string_view last_joint) {
     return listed(names, last_joint);
 }
 
+// Whether `count` images are as many as a row's images ("OLD NEW") name:
+// one a word, or at least those with "...".
+bool takes_as_many(std::string_view images, std::size_t count) {
+    const std::size_t words =
+        images.empty() ? 0 : 1 + std::size_t(std::count(images.begin(), images.end(), ' '));
+    return images.ends_with("...") ? count >= words : count == words;
+}
+
+// Why `value` is not one of the values a row takes.
+Outcome check_value(const RomdirOption& row, std::string_view value) {
+    if (row.values == nullptr) {
+        return {};
+    }
+    // "auto, always or never": the words between the joints.
+    const std::string_view values = row.values;
+    for (std::size_t at = 0; at < values.size();) {
+        std::size_t end = values.find_first_of(", ", at);
+        end = end == std::string_view::npos ? values.size() : end;
+        const std::string_view word = values.substr(at, end - at);
+        if (word == value && word != "or") {
+            return {};
+        }
+        at = values.find_first_not_of(", ", end);
+        at = at == std::string_view::npos ? values.size() : at;
+    }
+    return Failure{"option --" + std::string(row.name) + " takes " + row.values + ", not " +
+                   std::string(value)};
+}
+
 // Why the options given (their letters, `seen`) do not go together by the
 // rows' rules, or with that many images.
 Outcome check_options(const RomdirOptions& options, std::string_view seen) {
@@ -62,9 +91,7 @@ Outcome check_options(const RomdirOptions& options, std::string_view seen) {
                                names_of(allowed, " and ")};
             }
         }
-        const std::string_view images = row.images;
-        if (options.images.size() !=
-            1 + std::size_t(std::count(images.begin(), images.end(), ' '))) {
+        if (!takes_as_many(row.images, options.images.size())) {
             return Failure{option_name(row.letter) + " takes " + row.images_said};
         }
         return {};
@@ -155,6 +182,11 @@ Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args) 
         ROMPACK_INVARIANT(row != nullptr);
         if (!row->again && std::find(seen.begin(), seen.end(), code) != seen.end()) {
             return Failure{"option " + option_name(code) + " given twice"};
+        }
+        if (row->value) {
+            if (Outcome failure = check_value(*row, optarg)) {
+                return std::move(*failure);
+            }
         }
         seen += row->letter;
         row->take(options, optarg);

@@ -20,6 +20,9 @@ struct RomdirOptions {
     std::vector<std::string> only;       // patterns of the programs to show and extract
     std::optional<std::string> print;    // the program to write to standard output
     bool diff = false;                   // what changed from the first image to the second
+    bool map = false;                    // each image's blocks drawn, not its listing
+    std::string color = "auto";          // the map's colours: "auto", "always" or "never"
+    std::optional<std::string> plan;     // the list file to plan, and no image
     bool all_problems = false;           // every problem in the text, not the first 20
     bool ignore_case = false;            // --only and --print whatever the letter case
     bool force = false;
@@ -45,13 +48,17 @@ struct RomdirOption {
     // For an option that is a way of running of its own (--print, --diff):
     // the letters of the only options that go with it, in the usage's
     // order, the images it takes as the usage names them ("OLD NEW", one
-    // word an image) and as its message says them ("two images, ...").
+    // word an image, "IMAGE..." one or more, "" none) and as its message
+    // says them ("two images, ...").
     const char* goes_only_with = nullptr;
     const char* images = nullptr;
     const char* images_said = nullptr;
     // The letters of the options of which one must come with it ("xp": the
     // --force of --extract or of --print).
     const char* needs_one_of = nullptr;
+    // The values it takes, as the help lists them ("auto, always or never"),
+    // or nullptr for any.
+    const char* values = nullptr;
 };
 
 // Every option, in the order of the help.
@@ -84,6 +91,24 @@ inline constexpr RomdirOption romdir_options[] = {
     {"diff", 'd', nullptr, "what changed from the image OLD to the image NEW", false,
      [](RomdirOptions& o, const char*) { o.diff = true; }, false, "ja", "OLD NEW",
      "two images, the old one and the new one"},
+    {"map", 'm', nullptr,
+     "draw each image's 4096-byte blocks: whose bytes\n"
+     "each holds, zero fill, gaps, the free ones, the\n"
+     "directory, and those a problem is about",
+     false, [](RomdirOptions& o, const char*) { o.map = true; }, false, "jaC", "IMAGE...",
+     "one image or more"},
+    {"color", 'C', "WHEN",
+     "colour the map: auto (on a terminal, unless\n"
+     "NO_COLOR is set), always, or never",
+     false, [](RomdirOptions& o, const char* v) { o.color = v; }, false, nullptr, nullptr, nullptr,
+     "m", "auto, always or never"},
+    {"plan", 'P', "LIST",
+     "check the list file LIST as rompack would, and say\n"
+     "what each program takes of the image, whether all\n"
+     "fit, and if not, the fewest to leave out; writes\n"
+     "nothing (exit status 1 when they do not fit)",
+     false, [](RomdirOptions& o, const char* v) { o.plan = v; }, false, "j", "",
+     "no image, as the list names its programs"},
     {"all-problems", 'a', nullptr, "say every problem of an image, not only the first 20", false,
      [](RomdirOptions& o, const char*) { o.all_problems = true; }},
     {"force", 'f', nullptr,

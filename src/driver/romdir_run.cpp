@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/joined.h"
 #include "driver/help.h"
+#include "driver/plan.h"
 #include "files/file_system.h"
 #include "image/build_image.h"
 #include "input/list_file.h"
@@ -15,6 +16,7 @@
 #include "inspect/extract.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
+#include "inspect/map_text.h"
 #include "platform/process.h"
 
 namespace rompack {
@@ -324,7 +326,7 @@ int list_as_json(const RomdirOptions& options, Output& out, Output& err) {
         const RomdirRun run =
             inspect_images(options, err, [&](const inspect::ImageListing& listing) {
                 StringOutput item;
-                inspect::write_json_item(item, listing, done == 0);
+                inspect::write_json_item(item, listing, done == 0, options.map);
                 out << item.str();
                 ++done;
             });
@@ -363,14 +365,20 @@ int run_romdir(const std::vector<std::string>& args, Output& out, Output& err) {
     if (options.diff) {
         return diff_two(options, out, err);
     }
+    if (options.plan) {
+        return plan_list_file(*options.plan, options.json, out, err);
+    }
     if (options.json) {
         return list_as_json(options, out, err);
     }
-    // Each listing as soon as its image is done, between what goes to `err`.
+    const bool colour = options.map && process::colour_output(options.color);
+    // Each listing (or map) as soon as its image is done, between what goes to `err`.
     bool printed = false;
     const RomdirRun run = inspect_images(options, err, [&](const inspect::ImageListing& listing) {
         if (!listing.failure) {
-            out << (printed ? "\n" : "") << inspect::text_listing(listing, options.all_problems);
+            out << (printed ? "\n" : "")
+                << (options.map ? inspect::text_map(listing, colour, options.all_problems)
+                                : inspect::text_listing(listing, options.all_problems));
             printed = true;
         }
     });

@@ -15,7 +15,7 @@
 
 namespace rompack {
 
-ListPlan plan_list(std::string_view list, const ListLines& lines) {
+ListPlan plan_list(std::string_view list, const ListLines& lines, bool any_count) {
     if (lines.count == 0) {
         throw InputError("output file missing in " + std::string(list));
     }
@@ -26,11 +26,11 @@ ListPlan plan_list(std::string_view list, const ListLines& lines) {
     const ModeConfig config = get_config(output.modus);
 
     const std::size_t count = lines.count - 1;
-    if (count > config.max_number_of_files) {
+    if (count > config.max_number_of_files && !any_count) {
         throw InputError(std::to_string(count) + " entries are more than the " +
                          std::to_string(config.max_number_of_files) + " allowed");
     }
-    // No more lines than an image can hold get here, and all of them were kept.
+    // No more lines than were kept get here.
     ROMPACK_INVARIANT(lines.kept.size() == lines.count);
     std::unordered_set<std::string_view> seen;
     for (std::size_t k = 1; k < lines.count; ++k) {
@@ -48,25 +48,37 @@ ListPlan plan_list(std::string_view list, const ListLines& lines) {
     return plan;
 }
 
+namespace {
+
+// The list file's plan, and which file it is. With `planned`, of as many
+// entries as a plan sizes.
+std::pair<ListPlan, std::optional<file_system::FileIdentity>> read_list(const std::string& list,
+                                                                        bool planned) {
+    // The lines are views of the list's bytes, which go once the plan holds
+    // what it needs: a list costs its size in memory, and only once.
+    const std::optional<file_system::FileRead> read =
+        file_system::read_file(list, "cannot read list file", largest_list_file);
+    if (!read) {
+        throw SystemError("cannot read list file " + list + ": it is larger than " +
+                          std::to_string(largest_list_file / (1024 * 1024)) + " MiB (" +
+                          std::to_string(largest_list_file) + " bytes)");
+    }
+    const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
+                                read->bytes.size());
+    const std::size_t kept = 1 + (planned ? largest_planned_list : largest_number_of_files);
+    const ListLines lines = split_list_lines(text, list, kept);
+    if (planned && lines.count > kept) {
+        throw InputError(std::to_string(lines.count - 1) + " entries are more than the " +
+                         std::to_string(largest_planned_list) + " that a plan sizes");
+    }
+    return {plan_list(list, lines, planned), read->identity};
+}
+
+}  // namespace
+
 ListContents get_file_contents(std::string_view input_file_list) {
     const std::string list = path::normalize(input_file_list);
-    ListPlan plan;
-    std::optional<file_system::FileIdentity> list_identity;
-    {
-        // The lines are views of the list's bytes, which go once the plan holds
-        // what it needs: a list costs its size in memory, and only once.
-        const std::optional<file_system::FileRead> read =
-            file_system::read_file(list, "cannot read list file", largest_list_file);
-        if (!read) {
-            throw SystemError("cannot read list file " + list + ": it is larger than " +
-                              std::to_string(largest_list_file / (1024 * 1024)) + " MiB (" +
-                              std::to_string(largest_list_file) + " bytes)");
-        }
-        list_identity = read->identity;
-        const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
-                                    read->bytes.size());
-        plan = plan_list(list, split_list_lines(text, list, 1 + largest_number_of_files));
-    }
+    auto [plan, list_identity] = read_list(list, false);
 
     ListContents result{
         std::move(plan.outputfile), std::move(plan.modus), {}, {}, {}, list_identity, {}};
@@ -94,6 +106,22 @@ ListContents get_file_contents(std::string_view input_file_list) {
     }
     result.program_paths = std::move(plan.entry_paths);
     return result;
+}
+
+ListSizes get_file_sizes(std::string_view input_file_list) {
+    const std::string list = path::normalize(input_file_list);
+    auto [plan, list_identity] = read_list(list, true);
+    ListSizes sizes{std::move(plan.outputfile), std::move(plan.modus), {}};
+    for (std::string& entry_path : plan.entry_paths) {
+        std::string name = resolve_name(entry_path);
+        const std::optional<file_system::RegularFile> file =
+            file_system::read_regular_file(entry_path, "cannot read program file", 0);
+        if (!file) {
+            throw InputError(joined({entry_path, " does not exist or is not a file"}));
+        }
+        sizes.programs.push_back({std::move(entry_path), std::move(name), file->size});
+    }
+    return sizes;
 }
 
 }  // namespace rompack

@@ -25,8 +25,9 @@ struct ListPlan {
 // entries to its folder. Raises InputError when the list has no line, or the
 // output line alone, when the output name rule refuses the first line, when
 // there are more entries than the mode allows, or when two entries are the
-// same text: checked in that order.
-ListPlan plan_list(std::string_view list, const ListLines& lines);
+// same text: checked in that order. With `any_count`, any number of entries
+// is taken (and then all must have been kept).
+ListPlan plan_list(std::string_view list, const ListLines& lines, bool any_count = false);
 
 // The most bytes a list file may have: far more than any list needs (65
 // lines of the longest paths), and few enough that reading an endless stream
@@ -59,5 +60,30 @@ struct ListContents {
 // list is not valid UTF-8, and when it is larger than largest_list_file
 // (which is read no further).
 ListContents get_file_contents(std::string_view input_file_list);
+
+// One program of a list as a plan sees it: its path, the name the image
+// would hold, its size.
+struct ListedProgram {
+    std::string path;
+    std::string name;
+    std::uint64_t length = 0;
+};
+
+// What a list asks for, by the programs' sizes alone: for romdir --plan.
+struct ListSizes {
+    std::string outputfile;
+    std::string modus;
+    std::vector<ListedProgram> programs;  // in list order
+};
+
+// The most entries of a list that a plan sizes: a list of more is only judged.
+inline constexpr std::size_t largest_planned_list = 4096;
+
+// The list file read and checked as get_file_contents does, but for the
+// number of entries, which may be any up to largest_planned_list, and each
+// program's size taken from the file system, none of its bytes read.
+// Raises as get_file_contents does, and InputError for more entries than
+// largest_planned_list.
+ListSizes get_file_sizes(std::string_view input_file_list);
 
 }  // namespace rompack

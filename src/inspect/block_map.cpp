@@ -7,20 +7,13 @@
 
 namespace rompack::inspect {
 
-namespace {
-
-struct Block {
-    char kind = '.';
-    int entry = 0;
-};
-
-std::vector<Block> blocks_of(const ImageReport& report) {
+std::vector<MapBlock> map_blocks(const ImageReport& report) {
     constexpr std::uint64_t block_bytes = padding_size;
     if (report.blocks_total <= 0) {
         return {};
     }
     const auto total = static_cast<std::uint64_t>(report.blocks_total);
-    std::vector<Block> blocks(static_cast<std::size_t>(total));
+    std::vector<MapBlock> blocks(static_cast<std::size_t>(total));
     const std::vector<const ProgramEntry*> sorted = by_offset(report.programs);
     // Where the file area ends: every block before the free ones and the directory's.
     const std::uint64_t area_end =
@@ -39,34 +32,70 @@ std::vector<Block> blocks_of(const ImageReport& report) {
             k + 1 < sorted.size() ? sorted[k + 1]->offset / block_bytes : area_end;
         fill_end = std::min(fill_end, std::max(next, data_end));
         for (std::uint64_t b = first; b < std::min(fill_end, total); ++b) {
-            Block& block = blocks[static_cast<std::size_t>(b)];
-            if (block.kind != 'P') {
-                block = {b < data_end ? 'P' : 'z', program.index};
+            MapBlock& block = blocks[static_cast<std::size_t>(b)];
+            if (block.kind != BlockKind::program) {
+                block = {b < data_end ? BlockKind::program : BlockKind::fill, program.index};
             }
         }
     }
     for (std::uint64_t b = 0; b < std::min(area_end, total); ++b) {
-        if (blocks[static_cast<std::size_t>(b)].kind == '.') {
-            blocks[static_cast<std::size_t>(b)].kind = 'g';
+        if (blocks[static_cast<std::size_t>(b)].kind == BlockKind::free) {
+            blocks[static_cast<std::size_t>(b)].kind = BlockKind::gap;
         }
     }
-    blocks.back() = {'D', 0};
+    blocks.back() = {BlockKind::directory, 0};
+    for (const ByteSpan& span : report.concerns) {
+        const std::uint64_t last = std::min((span.to - 1) / block_bytes, total - 1);
+        for (std::uint64_t b = span.from / block_bytes; b <= last; ++b) {
+            blocks[static_cast<std::size_t>(b)].problem = true;
+        }
+    }
     return blocks;
 }
 
-}  // namespace
+char kind_letter(BlockKind kind) {
+    switch (kind) {
+        case BlockKind::program:
+            return 'P';
+        case BlockKind::fill:
+            return 'z';
+        case BlockKind::gap:
+            return 'g';
+        case BlockKind::free:
+            return '.';
+        case BlockKind::directory:
+            return 'D';
+    }
+    return '?';
+}
+
+const char* kind_word(BlockKind kind) {
+    switch (kind) {
+        case BlockKind::program:
+            return "program";
+        case BlockKind::fill:
+            return "fill";
+        case BlockKind::gap:
+            return "gap";
+        case BlockKind::free:
+            return "free";
+        case BlockKind::directory:
+            return "directory";
+    }
+    return "?";
+}
 
 std::string block_map(const ImageReport& report) {
     std::string map;
-    for (const Block& block : blocks_of(report)) {
-        map += block.kind;
+    for (const MapBlock& block : map_blocks(report)) {
+        map += kind_letter(block.kind);
     }
     return map;
 }
 
 std::vector<int> block_entries(const ImageReport& report) {
     std::vector<int> entries;
-    for (const Block& block : blocks_of(report)) {
+    for (const MapBlock& block : map_blocks(report)) {
         entries.push_back(block.entry);
     }
     return entries;

@@ -7,6 +7,35 @@
 
 namespace rompack::inspect {
 
+// What a 4096-byte block of an image holds.
+enum class BlockKind {
+    program,    // bytes of a program's recorded length
+    fill,       // the zero fill after a program's bytes, and nothing else
+    gap,        // nothing, before the free blocks: only a damaged image has one
+    free,       // nothing, counted free
+    directory,  // the last block, which holds the directory
+};
+
+// One block: what it holds, the entry (from 1) of the program whose bytes
+// or fill it holds (0 for none; of two, the one placed first), and whether a
+// problem of the report is about its bytes (ImageReport::concerns).
+struct MapBlock {
+    BlockKind kind = BlockKind::free;
+    int entry = 0;
+    bool problem = false;
+    bool operator==(const MapBlock&) const = default;
+};
+
+// The map that romdir --map draws and the web page's bar shows: every block
+// of the image in order, empty for bytes of no mode.
+std::vector<MapBlock> map_blocks(const ImageReport& report);
+
+// The kind's letter, as block_map gives it: 'P', 'z', 'g', '.' or 'D'.
+char kind_letter(BlockKind kind);
+
+// The kind in a word, as JSON gives it: "program", "fill", "gap", "free", "directory".
+const char* kind_word(BlockKind kind);
+
 // The image's 4096-byte blocks, one character each, as the web page draws
 // them: 'P' for a block that holds bytes of a program's recorded length, 'z'
 // for one of its zero fill alone, 'g' for a block before the free ones that

@@ -107,30 +107,37 @@ bool is_unused_entry(std::span<const std::uint8_t> raw) {
 }
 
 void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
-                     std::span<const std::uint8_t> image, std::vector<std::string>& problems) {
+                     std::span<const std::uint8_t> image, std::vector<std::string>& problems,
+                     std::vector<ByteSpan>& concerns) {
     std::optional<std::vector<std::uint64_t>> expected_starts = std::vector<std::uint64_t>{0};
     for (const ProgramEntry& program : programs) {
         const std::string label = entry_label(program);
         const std::string sector = "start sector " + std::to_string(program.start_sector);
+        const ByteSpan start{program.offset, program.offset + 1};
         if (program.start_sector % sectors_per_block != 0) {
             problems.push_back(label + ": " + sector + " is not a multiple of " +
                                std::to_string(sectors_per_block));
+            concerns.push_back(start);
         }
         if (program.offset >= image.size()) {
             problems.push_back(label + ": " + sector + " lies beyond the end of the image");
         } else if (program.offset >= directory_start) {
             problems.push_back(label + ": " + sector + " lies in the directory region");
+            concerns.push_back(start);
         }
+        const std::uint64_t end = program.offset + program.recorded_length;
         for (const ProgramEntry& other : programs) {
+            const std::uint64_t other_end = other.offset + other.recorded_length;
             if (&other != &program && other.offset <= program.offset &&
-                program.offset < other.offset + other.recorded_length) {
+                program.offset < other_end) {
                 problems.push_back(label + ": " + sector + " lies inside " + entry_label(other));
+                concerns.push_back({program.offset, std::min(end, other_end)});
                 break;
             }
         }
-        const std::uint64_t end = program.offset + program.recorded_length;
         if (program.offset < directory_start && end > directory_start) {
             problems.push_back(label + ": its data reaches into the directory region");
+            concerns.push_back({directory_start, end});
         }
         const ProgramEntry* next = nullptr;
         for (const ProgramEntry& other : programs) {
@@ -140,6 +147,7 @@ void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t di
         }
         if (next != nullptr && end > next->offset) {
             problems.push_back(label + ": its data reaches into " + entry_label(*next));
+            concerns.push_back({next->offset, end});
         }
 
         const std::vector<std::uint64_t>& allowed = *expected_starts;
@@ -151,6 +159,7 @@ void check_placement(const std::vector<ProgramEntry>& programs, std::uint64_t di
             problems.push_back(label + ": starts at sector " +
                                std::to_string(program.start_sector) +
                                ", where the entries before it leave " + where);
+            concerns.push_back(start);
         }
         expected_starts = possible_fill_ends(program, image);
     }
@@ -192,15 +201,19 @@ NonZero count_non_zero(std::span<const std::uint8_t> bytes) {
 // Every byte of the file area that no program's recorded data covers, and
 // every byte from there to the directory, is zero in a sound image.
 void check_zero_bytes(const std::vector<ProgramEntry>& programs, std::uint64_t directory_start,
-                      std::span<const std::uint8_t> image, std::vector<std::string>& problems) {
+                      std::span<const std::uint8_t> image, std::vector<std::string>& problems,
+                      std::vector<ByteSpan>& concerns) {
     const auto check_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& where) {
         std::uint64_t count = 0;
         std::uint64_t first = 0;
-        // Whole zero blocks are the common case; skip them in one comparison each.
+        // Whole zero blocks are the common case; skip them in one comparison
+        // each. A step ends at a block's end, so that what it finds is of one block.
         static constexpr std::array<std::uint8_t, block_bytes> zeros{};
         for (std::uint64_t at = from; at < to;) {
-            const std::uint64_t n = std::min<std::uint64_t>(to - at, block_bytes);
+            const std::uint64_t n =
+                std::min<std::uint64_t>(to - at, block_bytes - at % block_bytes);
             if (std::memcmp(image.data() + at, zeros.data(), static_cast<std::size_t>(n)) != 0) {
+                concerns.push_back({at, at + n});
                 const NonZero found = count_non_zero(
                     image.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n)));
                 if (count == 0 && found.count > 0) {
@@ -301,11 +314,15 @@ ImageReport read_exact(std::span<const std::uint8_t> image) {
             static_cast<std::size_t>(directory_start + static_cast<std::uint64_t>(k) * entry_bytes),
             entry_bytes);
         const int index = k + 1;
+        const std::size_t said = report.problems.size();
+        const ByteSpan entry{directory_start + static_cast<std::uint64_t>(k) * entry_bytes,
+                             directory_start + static_cast<std::uint64_t>(k + 1) * entry_bytes};
         if (raw[0] == unused_byte) {
             seen_unused = true;
             if (!is_unused_entry(raw)) {
                 report.problems.push_back("entry " + std::to_string(index) +
                                           ": an unused entry that is not 16 bytes of 0xE5");
+                report.concerns.push_back(entry);
             }
             continue;
         }
@@ -314,10 +331,13 @@ ImageReport read_exact(std::span<const std::uint8_t> image) {
                                       ": a used entry after an unused one");
         }
         check_entry_bytes(index, raw, &report.problems);
+        if (report.problems.size() > said) {
+            report.concerns.push_back(entry);
+        }
         report.programs.push_back(decode_directory_entry(index, raw.first<16>()));
     }
-    check_placement(report.programs, directory_start, image, report.problems);
-    check_zero_bytes(report.programs, directory_start, image, report.problems);
+    check_placement(report.programs, directory_start, image, report.problems, report.concerns);
+    check_zero_bytes(report.programs, directory_start, image, report.problems, report.concerns);
 
     // The free blocks as the writer counted them: the blocks after the file
     // area, less the one that holds the directory. Where the last program's

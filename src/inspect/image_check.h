@@ -46,6 +46,13 @@ struct ReadBack {
     std::uint64_t departs = 0;  // other: the first offset where the rest is neither
 };
 
+// Bytes `from` to `to` (not included) of an image.
+struct ByteSpan {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    bool operator==(const ByteSpan&) const = default;
+};
+
 // What an image holds and what is wrong with it.
 struct ImageReport {
     FileKind kind = FileKind::image;
@@ -61,6 +68,10 @@ struct ImageReport {
     std::vector<ProgramEntry> programs;  // the used entries in directory order
     std::vector<std::string> problems;   // each a finished sentence, in the order found; for
                                          // no image, the one reason ("no image: ...")
+    std::vector<ByteSpan> concerns;      // the image's bytes that the problems are about,
+                                         // where they are about some: a misplaced start, the
+                                         // bytes two programs share, bytes that must be
+                                         // zero (a block's worth at most each), an entry
 };
 
 // True for a read-back whose rest is neither erased nor a repeat of its

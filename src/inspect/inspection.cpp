@@ -117,7 +117,7 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
             true_lengths.push_back(file.content.size());
         }
     }
-    inspection.blocks = block_map(inspection.report);
+    inspection.blocks = map_blocks(inspection.report);
     inspection.unmatched = choose(inspection, request.only, request.ignore_case);
     for (std::string& warning :
          alike_names(inspection.report.programs,

@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "image/build_image.h"
+#include "inspect/block_map.h"
 #include "inspect/image_check.h"
 #include "inspect/rebuild.h"
 
@@ -74,7 +75,7 @@ struct InspectRequest {
 struct Inspection {
     ImageReport report;  // with an identical image, the list's free blocks
     std::optional<Comparison> comparison;
-    std::string blocks;                  // one character a block, as block_map gives them
+    std::vector<MapBlock> blocks;        // as map_blocks gives them
     std::optional<ExtractionPlan> plan;  // with a folder
     std::vector<bool> chosen;            // for each program, whether a pattern chose it
     std::vector<std::string> unmatched;  // a problem for each pattern that chose none

@@ -5,6 +5,7 @@
 
 #include "common/utf8.h"
 #include "inspect/compare.h"
+#include "inspect/map_text.h"
 
 namespace rompack::inspect {
 
@@ -374,9 +375,12 @@ void write_json_string(Output& out, std::string_view text) {
     out << escaped << "\"";
 }
 
-void write_json_item(Output& out, const ImageListing& listing, bool first) {
+void write_json_item(Output& out, const ImageListing& listing, bool first, bool with_map) {
     out << (first ? "[\n  {" : ",\n  {");
     write_json_image(out, listing);
+    if (with_map && !listing.failure) {
+        out << ",\n   \"map\": " << json_map(listing.inspection.blocks);
+    }
     out << "}";
 }
 

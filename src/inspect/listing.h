@@ -53,7 +53,8 @@ std::vector<std::string> problem_lines(const ImageListing& listing);
 // the list's error); with --extract, extracted (entry, path, length), list
 // (its path or null) and failures. An operand that could not be read is an
 // object of its path and its error.
-void write_json_item(Output& out, const ImageListing& listing, bool first);
+// With `with_map`, each image's object ends in its map, as json_map gives it.
+void write_json_item(Output& out, const ImageListing& listing, bool first, bool with_map = false);
 void write_json_end(Output& out, bool any);
 
 // The fields of a file's JSON object that a listing and a diff share, with

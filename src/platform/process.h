@@ -37,6 +37,14 @@ void prepare_output();
 // program's bytes would be shown rather than kept. Never throws.
 [[nodiscard]] bool standard_output_is_terminal();
 
+// Whether text may be coloured on standard output, for `when` as
+// --color=WHEN gives it: "always" (for a pager), "never", or "auto": only on
+// a terminal, and neither with NO_COLOR set to anything but "" nor with
+// TERM=dumb. On a Windows console the colours are its escape sequences,
+// turned on here (the console gets its own mode back when the program ends);
+// a console that cannot take them gets none with "auto". Never throws.
+[[nodiscard]] bool colour_output(std::string_view when);
+
 // From now on, a signal that ends the process (hang-up, interrupt, quit,
 // terminate, a closed pipe, a CPU limit, an alarm, an abort; on
 // Windows Ctrl+C, Ctrl+Break and closing the console) first removes the file

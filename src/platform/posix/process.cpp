@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 #include "common/invariant.h"
 #include "platform/process.h"
@@ -52,6 +53,16 @@ std::string manual(std::string_view program) {
 
 bool standard_output_is_terminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool colour_output(std::string_view when) {
+    if (when != "auto") {
+        return when == "always";
+    }
+    const char* no_colour = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    return (no_colour == nullptr || *no_colour == '\0') &&
+           (term == nullptr || std::string_view(term) != "dumb") && ::isatty(STDOUT_FILENO) == 1;
 }
 
 void remove_at_signal(const std::string& path) {

@@ -18,6 +18,10 @@ bool standard_output_is_terminal() {
     return false;  // the page's runs write to the streams they are given
 }
 
+bool colour_output(std::string_view when) {
+    return when == "always";  // the page draws its own map
+}
+
 void remove_at_signal(const std::string&) {}
 
 void forget_at_signal() {}

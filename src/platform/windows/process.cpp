@@ -116,6 +116,57 @@ void prepare_output() {
     }
 }
 
+namespace {
+
+// The console's mode before escape sequences were turned on, given back as
+// its code page is.
+DWORD users_console_mode = 0;
+bool console_mode_changed = false;
+
+void restore_console_mode() {
+    if (console_mode_changed) {
+        SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), users_console_mode);
+    }
+}
+
+BOOL WINAPI restore_console_mode_and_end(DWORD) {
+    restore_console_mode();
+    return FALSE;
+}
+
+// Turns on the console's escape sequences; false where it cannot take them.
+bool console_takes_escapes() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode) == 0) {
+        return false;
+    }
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+        return true;
+    }
+    if (SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+        return false;
+    }
+    users_console_mode = mode;
+    console_mode_changed = true;
+    std::atexit(restore_console_mode);
+    SetConsoleCtrlHandler(restore_console_mode_and_end, TRUE);
+    return true;
+}
+
+}  // namespace
+
+bool colour_output(std::string_view when) {
+    if (when == "never") {
+        return false;
+    }
+    const wchar_t* no_colour = _wgetenv(L"NO_COLOR");
+    const bool asked_not = no_colour != nullptr && *no_colour != L'\0';
+    const bool console = is_console(STD_OUTPUT_HANDLE) && (when == "always" || !asked_not);
+    const bool escapes = console && console_takes_escapes();
+    return when == "always" || escapes;
+}
+
 std::string manual(std::string_view program) {
     return std::string("docs\\") + (program == "romdir" ? "romdir.md" : "messages.md") +
            " in the folder of " + std::string(program) + ".exe";
