@@ -67,6 +67,48 @@ TEST(BlockMap, ShowsGapsAsNeitherFreeNorAProgramsAndNamesEachBlocksEntry) {
     EXPECT_TRUE(block_entries(read_image(Bytes(1000, 0))).empty());
 }
 
+// The blocks that a problem of the report is about, for damage of each kind
+// to the worked example (BIG.BAS in blocks 1 to 5, HELLO.COM in the sixth).
+TEST(BlockMap, MarksTheBlocksThatAProblemIsAbout) {
+    constexpr std::size_t directory = 262144 - 512;
+    constexpr std::size_t hello = directory + 16;  // entry 2
+    struct Row {
+        const char* label;
+        void (*damage)(Bytes& image);
+        std::vector<std::size_t> marked;  // from 0
+    };
+    const Row rows[] = {
+        {"a byte in a free block", [](Bytes& image) { image[100000] = 1; }, {24}},
+        {"a byte in a program's zero fill", [](Bytes& image) { image[20200] = 1; }, {4}},
+        {"an entry's first byte", [](Bytes& image) { image[hello] = 1; }, {63}},
+        {"an unused entry that is not all 0xE5", [](Bytes& image) { image[hello + 20] = 0; },
+         {63}},
+        // Sector 161 for 160: not on a block, and not where BIG.BAS's fill ends.
+        {"a start off its block", [](Bytes& image) { image[hello + 13] += 1; }, {5}},
+        // Sector 32 for 160: inside BIG.BAS, whose bytes then reach into
+        // HELLO.COM's, and HELLO.COM's old bytes are left where zeros must be.
+        {"two programs that share blocks",
+         [](Bytes& image) { image[hello + 13] = 32; },
+         {1, 2, 3, 4, 5}},
+    };
+    EXPECT_TRUE(read_image(testing::worked_example().bytes()).concerns.empty());
+    for (const Row& row : rows) {
+        Bytes image = testing::worked_example().bytes();
+        row.damage(image);
+        const ImageReport report = read_image(image);
+        ASSERT_EQ(report.kind, FileKind::image) << row.label;
+        EXPECT_FALSE(report.problems.empty()) << row.label;
+        std::vector<std::size_t> marked;
+        const std::vector<MapBlock> blocks = map_blocks(report);
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (blocks[b].problem) {
+                marked.push_back(b);
+            }
+        }
+        EXPECT_EQ(marked, row.marked) << row.label;
+    }
+}
+
 TEST(BlockMap, CountsAsManyFreeBlocksAsTheReportForRandomJobs) {
     std::mt19937_64 random(12);
     int packed = 0;

@@ -153,8 +153,13 @@ std::string legend(const std::vector<MapBlock>& blocks, const ImageReport& repor
         name.resize(name_width, ' ');
         std::string mark = " ";
         std::string where;
-        if (const auto found = letter_of.find(program->index); found != letter_of.end()) {
-            const MapBlock own{BlockKind::program, program->index, false};
+        const auto first = std::find_if(blocks.begin(), blocks.end(), [&](const MapBlock& block) {
+            return block.entry == program->index;
+        });
+        if (first != blocks.end()) {
+            // As its first block shows it, its problem aside.
+            MapBlock own = *first;
+            own.problem = false;
             mark = styled(std::string(1, character_of(own, letter_of)), style_of(own, letter_of),
                           colour);
             where = blocks_owned(blocks, program->index);

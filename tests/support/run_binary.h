@@ -38,7 +38,7 @@ struct RunOptions {
     // Standard output is a pipe whose reading end is already closed.
     bool stdout_closed_pipe = false;
     // Standard output is a terminal, a pseudo-terminal of the test's own;
-    // what is written to it is lost (POSIX).
+    // what is written to it, raw, is the result's `out` (POSIX).
     bool stdout_terminal = false;
     // A limit on the binary's address space, to make memory run out.
     std::optional<unsigned long long> address_space_limit;

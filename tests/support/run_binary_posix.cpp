@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,8 +46,8 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     }
     envp.push_back(nullptr);
 
-    // A pseudo-terminal: the child writes to its terminal side, and the
-    // master stays open for the run, so that those writes do not fail.
+    // A pseudo-terminal: the child writes to its terminal side, raw (no CR
+    // added), and what it writes is read from the master as the run goes on.
     int master = -1;
     int terminal = -1;
     if (options.stdout_terminal) {
@@ -55,7 +56,13 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
             throw std::runtime_error("no pseudo-terminal");
         }
         terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (terminal < 0) {
+        termios raw{};
+        if (terminal < 0 || tcgetattr(terminal, &raw) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        cfmakeraw(&raw);
+        if (tcsetattr(terminal, TCSANOW, &raw) != 0 ||
+            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
             throw std::runtime_error("no pseudo-terminal");
         }
     }
@@ -135,10 +142,18 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
     }
 
     RunResult result;
+    std::string shown;  // what the terminal got
+    const auto read_terminal = [&] {
+        char buffer[4096];
+        for (ssize_t n; master >= 0 && (n = read(master, buffer, sizeof buffer)) > 0;) {
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     int status = 0;
     for (;;) {
+        read_terminal();
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) {
             break;
@@ -161,12 +176,13 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
         result.signal = WTERMSIG(status);
     }
     if (terminal >= 0) {
+        read_terminal();
         close(terminal);
         close(master);
     }
-    result.out = options.stdout_path || options.stdout_closed_pipe || options.stdout_terminal
-                     ? ""
-                     : read_whole_file(out_file);
+    result.out = options.stdout_terminal                               ? shown
+                 : options.stdout_path || options.stdout_closed_pipe ? ""
+                                                                       : read_whole_file(out_file);
     result.err = read_whole_file(err_file);
     return result;
 }
