@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1777,6 +1778,212 @@ TEST_F(Romdir, SaysWhyItsOutputCannotBeWritten) {
     }
 }
 #endif
+
+TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
+    pack("M048GAMES", {300, 20000});
+    dir.write("ERASED.BIN", std::string(262144, '\xFF'));
+    const RunResult mapped = romdir({"--map", "M048GAMES.ROM", "ERASED.BIN", "GONE.ROM"});
+    EXPECT_EQ(mapped.exit_status, 2);
+    EXPECT_EQ(mapped.err, "romdir: GONE.ROM: No such file or directory\n");
+    EXPECT_NE(mapped.out.find("\n    1  AAAAAB.. ........ "), std::string::npos) << mapped.out;
+    EXPECT_NE(mapped.out.find("\n\nERASED.BIN: erased (every byte is 0xFF)"), std::string::npos)
+        << mapped.out;
+    const RunResult json = romdir({"--json", "--map", "M048GAMES.ROM"});
+    EXPECT_EQ(json.exit_status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"map\": [\n    {\"block\": 1, \"kind\": \"program\", \"entry\": 1, "
+                            "\"problem\": false},"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"block\": 64, \"kind\": \"directory\", \"entry\": null, "
+                            "\"problem\": false}\n   ]}\n]\n"),
+              std::string::npos);
+    // The listing's document has no map.
+    EXPECT_EQ(romdir({"--json", "M048GAMES.ROM"}).out.find("\"map\""), std::string::npos);
+}
+
+#ifndef _WIN32
+TEST_F(Romdir, ColoursTheMapOnATerminalUnlessAskedNot) {
+    pack("M048GAMES", {300, 20000});
+    const std::string plain = romdir({"--map", "M048GAMES.ROM"}).out;
+    ASSERT_EQ(plain.find('\x1b'), std::string::npos);
+    const auto stripped = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+    };
+    struct Row {
+        const char* label;
+        bool terminal;
+        std::vector<std::string> variables;
+        const char* when;  // nullptr for none given
+        bool coloured;
+    };
+    const Row rows[] = {
+        {"a terminal", true, {}, nullptr, true},
+        {"a terminal, NO_COLOR set", true, {"NO_COLOR=1"}, nullptr, false},
+        {"a terminal, NO_COLOR empty", true, {"NO_COLOR="}, nullptr, true},
+        {"a dumb terminal", true, {"TERM=dumb"}, nullptr, false},
+        {"a terminal, never", true, {}, "never", false},
+        {"a pipe, always (a pager)", false, {"NO_COLOR=1"}, "always", true},
+        {"a pipe, auto", false, {}, "auto", false},
+    };
+    for (const Row& row : rows) {
+        testing::RunOptions options;
+        options.stdout_terminal = row.terminal;
+        options.environment = row.variables;
+        options.environment.emplace_back("TERM=xterm");  // after: the row's comes first
+        std::vector<std::string> args{"--map", "M048GAMES.ROM"};
+        if (row.when) {
+            args.push_back(std::string("--color=") + row.when);
+        }
+        const RunResult result = testing::run_in(dir.path(), ROMDIR_BINARY, args, options);
+        EXPECT_EQ(result.exit_status, 0) << row.label << ": " << result.err;
+        EXPECT_EQ(result.out.find("\x1b[") != std::string::npos, row.coloured) << row.label;
+        EXPECT_EQ(stripped(result.out), plain) << row.label;
+    }
+}
+#endif
+
+// The plan's verdict is rompack's: each list is packed too, and so are the
+// list without what the plan leaves out and the list in the other mode.
+TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
+    constexpr std::size_t block = 4096;
+    struct Row {
+        const char* name;  // the image's, and the folder's
+        std::vector<std::size_t> lengths;
+        const char* verdict;
+        std::size_t left_out;
+        bool other_mode_holds;
+    };
+    std::vector<std::size_t> many(33, 100);
+    std::vector<std::size_t> swap(32, 2 * block - 1);
+    swap.push_back(block + 100);
+    const Row rows[] = {
+        {"M048EXACT",
+         {40 * block - 1, 23 * block - 1},
+         "fits: rompack writes M048EXACT.ROM",
+         0,
+         true},
+        {"M048FULL", {63 * block - 1, block - 600}, "fits: rompack writes M048FULL.ROM", 0, true},
+        {"M048MISS",
+         {41 * block - 1, 23 * block - 1, 100},
+         "rompack refuses it: fitting all files results in 260.0 kb, which is more than the "
+         "256.0 kb allowed",
+         1,
+         true},
+        {"M048DIR",
+         {40 * block - 1, 24 * block - 1},
+         "rompack refuses it: cannot fit directory :/",
+         1,
+         true},
+        {"M048MANY", many, "rompack refuses it: 33 entries are more than the 32 allowed", 1, true},
+        {"M048TWO",
+         {150000, 150000},
+         "rompack refuses it: fitting all files results in 296.0 kb, which is more than the "
+         "256.0 kb allowed",
+         1,
+         true},
+        {"M048SWAP", swap, "rompack refuses it: 33 entries are more than the 32 allowed", 1, true},
+        {"M049HUGE",
+         {600000},
+         "rompack refuses it: fitting all files results in 588.0 kb",
+         1,
+         false},
+    };
+    const auto number_after = [](const std::string& text, const std::string& field) {
+        const std::size_t at = text.find(field);
+        return at == std::string::npos ? -1 : std::stol(text.substr(at + field.size()));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = std::string(row.name) + "_src";
+        std::vector<std::string> names;
+        for (std::size_t k = 0; k < row.lengths.size(); ++k) {
+            names.push_back("P" + std::to_string(k) + ".BIN");
+            dir.write(folder + "/" + names.back(), pattern_bytes(row.lengths[k], unsigned(k + 1)));
+        }
+        const auto write_list = [&](const std::string& image, const std::set<std::size_t>& out) {
+            std::string list = image + "\n";
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                list += out.contains(k + 1) ? "" : names[k] + "\n";
+            }
+            dir.write(folder + "/list.txt", list);
+            return folder + "/list.txt";
+        };
+        const std::string list = write_list(row.name, {});
+        const RunResult plan = romdir({"--plan", list});
+        const RunResult json = romdir({"--json", "--plan", list});
+        EXPECT_FALSE(dir.exists(std::string(row.name) + ".ROM")) << "the plan wrote the image";
+        const RunResult packed = run(ROMPACK_BINARY, {list});
+        EXPECT_EQ(plan.exit_status, packed.exit_status) << plan.out << plan.err;
+        EXPECT_EQ(json.exit_status, packed.exit_status);
+        EXPECT_NE(plan.out.find(list + ": " + row.verdict), std::string::npos) << plan.out;
+        if (packed.exit_status == 0) {
+            // "There are 0/64 blocks ... unused" against "with 0 blocks free".
+            EXPECT_EQ(number_after(plan.out, " with "), number_after(packed.out, "There are "));
+            EXPECT_NE(json.out.find("\"leave_out\": [], \"rest\": null"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(plan.out.find(list + ": rompack refuses it: " +
+                                packed.out.substr(0, packed.out.size() - 1)),
+                  std::string::npos)
+            << plan.out << packed.out;
+        // The entries to leave out, from the document.
+        std::smatch match;
+        ASSERT_TRUE(
+            std::regex_search(json.out, match, std::regex("\"leave_out\": \\[([0-9, ]*)\\]")))
+            << json.out;
+        std::set<std::size_t> out;
+        std::istringstream entries(std::regex_replace(match[1].str(), std::regex(","), " "));
+        for (std::size_t entry; entries >> entry;) {
+            out.insert(entry);
+        }
+        EXPECT_EQ(out.size(), row.left_out) << json.out;
+        if (out.size() == row.lengths.size()) {
+            // Nothing would be left: a list of none is no list.
+            EXPECT_NE(plan.out.find(list + ": not one of its programs fits an image of " +
+                                    std::string(row.name).substr(0, 4) + " alone\n"),
+                      std::string::npos)
+                << plan.out;
+            EXPECT_NE(json.out.find("\"rest\": null"), std::string::npos);
+            continue;
+        }
+        const RunResult reduced = run(ROMPACK_BINARY, {write_list(row.name, out)});
+        EXPECT_EQ(reduced.exit_status, 0) << reduced.out;
+        EXPECT_NE(json.out.find("\"rest\": {\"fits\": true"), std::string::npos) << json.out;
+        const std::string rest = json.out.substr(json.out.find("\"rest\": "));
+        EXPECT_EQ(number_after(rest, "\"blocks_free\": "), number_after(reduced.out, "There are "));
+        // One fewer left out does not fit.
+        out.erase(std::prev(out.end()));
+        EXPECT_EQ(run(ROMPACK_BINARY, {write_list(row.name, out)}).exit_status, 1);
+        // The other mode, named as the plan names it.
+        std::string other = row.name;
+        other.replace(0, 4, other.starts_with("M048") ? "M049" : "M048");
+        const RunResult switched = run(ROMPACK_BINARY, {write_list(other, {})});
+        EXPECT_EQ(switched.exit_status == 0, row.other_mode_holds) << switched.out;
+        EXPECT_EQ(plan.out.find(other.substr(0, 4) + " holds them all") != std::string::npos,
+                  row.other_mode_holds)
+            << plan.out;
+        if (row.other_mode_holds) {
+            EXPECT_NE(plan.out.find(", as " + other + ".ROM\n"), std::string::npos) << plan.out;
+        }
+    }
+}
+
+TEST_F(Romdir, PlansNothingOfAListThatCannotBeRead) {
+    dir.write("list.txt", "M048X\nGONE.BIN\n");
+    const RunResult missing = romdir({"--plan", "list.txt"});
+    EXPECT_EQ(missing.exit_status, 1);
+    EXPECT_EQ(missing.out,
+              "list.txt: rompack refuses it: GONE.BIN does not exist or is not a file\n");
+    const RunResult unread = romdir({"--plan", "NOLIST.txt"});
+    EXPECT_EQ(unread.exit_status, 2);
+    EXPECT_EQ(unread.out, "");
+    EXPECT_EQ(unread.err, "romdir: cannot read list file NOLIST.txt: No such file or directory\n");
+    const RunResult json = romdir({"--json", "--plan", "NOLIST.txt"});
+    EXPECT_EQ(json.exit_status, 2);
+    EXPECT_EQ(json.out,
+              "{\"list\": \"NOLIST.txt\", \"error\": \"cannot read list file NOLIST.txt: "
+              "No such file or directory\"}\n");
+}
 
 }  // namespace
 }  // namespace rompack

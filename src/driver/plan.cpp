@@ -165,7 +165,10 @@ std::string verdict_text(const Plan& plan) {
     if (plan.fit.blocks_over > 0) {
         text += said + over_line(plan.fit, config, modus) + "\n";
     }
-    if (!plan.fit.fits()) {
+    if (!plan.fit.fits() && plan.leave_out.size() == plan.lengths.size()) {
+        // A list of none is no list.
+        text += said + "not one of its programs fits an image of " + modus + " alone\n";
+    } else if (!plan.fit.fits()) {
         std::string names;
         for (const std::size_t k : plan.leave_out) {
             const ListedProgram& program = plan.sizes->programs[k];
@@ -215,7 +218,7 @@ std::string plan_json(const Plan& plan) {
         ", \"fits\": " + (plan.verdict.refusal ? "false" : "true") +
         ", \"refusal\": " + (plan.verdict.refusal ? json_string(*plan.verdict.refusal) : "null");
     if (!plan.sizes) {
-        return out + ", \"image\": null, \"mode\": null, \"programs\": null}\n";
+        return out + ", \"image\": null, \"mode\": null, \"programs\": null, \"fit\": null}\n";
     }
     const std::string& modus = plan.sizes->modus;
     const ModeConfig config = get_config(modus);
@@ -230,13 +233,14 @@ std::string plan_json(const Plan& plan) {
                ", \"blocks\": " + std::to_string(blocks_taken(config, program.length)) + "}";
     }
     out += plan.sizes->programs.empty() ? "],\n " : "\n ],\n ";
-    out += json_fit(plan.fit, config) + ",\n \"leave_out\": [";
+    out += "\"fit\": {" + json_fit(plan.fit, config) + "},\n \"leave_out\": [";
     for (std::size_t k = 0; k < plan.leave_out.size(); ++k) {
         out += (k == 0 ? "" : ", ") + std::to_string(plan.leave_out[k] + 1);
     }
-    out += "], \"rest\": " +
-           (plan.fit.fits() ? std::string("null") : "{" + json_fit(plan.rest, config) + "}") +
-           ",\n \"other_modes\": [";
+    const bool rest = !plan.fit.fits() && plan.leave_out.size() < plan.lengths.size();
+    out +=
+        "], \"rest\": " + (rest ? "{" + json_fit(plan.rest, config) + "}" : std::string("null")) +
+        ",\n \"other_modes\": [";
     for (std::size_t k = 0; k < plan.other_modes.size(); ++k) {
         const auto& [other, fit] = plan.other_modes[k];
         out += (k == 0 ? "" : ", ") + std::string("{\"mode\": ") + json_string(other) + ", " +
