@@ -14,6 +14,7 @@
 #include "inspect/block_map.h"
 #include "inspect/image_check.h"
 #include "inspect/listing.h"
+#include "inspect/map_text.h"
 
 namespace {
 
@@ -66,7 +67,23 @@ void read_and_list(std::span<const std::uint8_t> image) {
         const bool programs = blocks[b] == 'P' || blocks[b] == 'z';
         FUZZ_ASSERT(programs == (entries[b] >= 1 && entries[b] <= report.entries_total), blocks);
     }
+    // The map as romdir --map draws it: rows that fit 80 columns, a block a
+    // problem is about only where the report has a problem, and with colour
+    // more bytes for the same characters.
+    listing.inspection.blocks = rompack::inspect::map_blocks(report);
+    const std::string map = rompack::inspect::text_map(listing, false, true);
+    for (std::size_t at = 0, end; (end = map.find('\n', at)) != std::string::npos; at = end + 1) {
+        const bool row = map.compare(at, 7, "    1  ") == 0 || map.compare(at, 7, "   65  ") == 0;
+        FUZZ_ASSERT(!row || end - at <= 80, map);
+    }
+    bool any_problem = false;
+    for (const rompack::inspect::MapBlock& block : listing.inspection.blocks) {
+        any_problem = any_problem || block.problem;
+    }
+    FUZZ_ASSERT(!any_problem || !report.problems.empty(), map);
+    FUZZ_ASSERT(rompack::inspect::text_map(listing, true, true).size() >= map.size(), map);
     if (rompack::inspect::holds_sound_image(report)) {
+        FUZZ_ASSERT(!any_problem, map);
         FUZZ_ASSERT(blocks.find('g') == std::string::npos, blocks);
         const auto free = static_cast<std::size_t>(std::count(blocks.begin(), blocks.end(), '.'));
         FUZZ_ASSERT(free == static_cast<std::size_t>(report.blocks_free), blocks);

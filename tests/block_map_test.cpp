@@ -81,8 +81,7 @@ TEST(BlockMap, MarksTheBlocksThatAProblemIsAbout) {
         {"a byte in a free block", [](Bytes& image) { image[100000] = 1; }, {24}},
         {"a byte in a program's zero fill", [](Bytes& image) { image[20200] = 1; }, {4}},
         {"an entry's first byte", [](Bytes& image) { image[hello] = 1; }, {63}},
-        {"an unused entry that is not all 0xE5", [](Bytes& image) { image[hello + 20] = 0; },
-         {63}},
+        {"an unused entry that is not all 0xE5", [](Bytes& image) { image[hello + 20] = 0; }, {63}},
         // Sector 161 for 160: not on a block, and not where BIG.BAS's fill ends.
         {"a start off its block", [](Bytes& image) { image[hello + 13] += 1; }, {5}},
         // Sector 32 for 160: inside BIG.BAS, whose bytes then reach into

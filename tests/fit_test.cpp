@@ -41,11 +41,10 @@ TEST(Fit, SaysWhatRompackMakesOfTheLengthsAndByHowManyBlocksTheyMiss) {
         {"an empty program takes a block", "M048", {0}, "", false, 1, false, 0, 62},
         {"63 blocks and the directory's", "M048", programs(1, 40, 1) + programs(1, 23, 1), "",
          false, 63, false, 0, 0},
-        {"64 blocks, the directory in a fill", "M048", programs(1, 63, 1) + programs(1, 1, 512),
-         "", false, 64, true, 0, 0},
-        {"64 blocks, no fill holds the directory", "M048",
-         programs(1, 63, 1) + programs(1, 1, 511), "cannot fit directory :/", false, 64, false, 1,
-         0},
+        {"64 blocks, the directory in a fill", "M048", programs(1, 63, 1) + programs(1, 1, 512), "",
+         false, 64, true, 0, 0},
+        {"64 blocks, no fill holds the directory", "M048", programs(1, 63, 1) + programs(1, 1, 511),
+         "cannot fit directory :/", false, 64, false, 1, 0},
         {"65 blocks, a fill holds the directory", "M048",
          programs(1, 41, 1) + programs(1, 23, 1) + programs(1, 1, 4000),
          "fitting all files results in 260.0 kb, which is more than the 256.0 kb allowed", false,
@@ -128,8 +127,10 @@ TEST(Fit, LeavesOutTheFewestProgramsForTheRestToFit) {
         // Leaving out the last (of equals the later) leaves 32 programs of
         // 64 blocks whose fills cannot hold the directory: one of them goes
         // instead, and the one whose fill can stays.
-        {"the one whose fill holds the directory stays", "M048",
-         programs(32, 2, 1) + programs(1, 2, 4000), {31}},
+        {"the one whose fill holds the directory stays",
+         "M048",
+         programs(32, 2, 1) + programs(1, 2, 4000),
+         {31}},
         {"all, when each is too large alone", "M048", programs(2, 65, 1), {0, 1}},
     };
     for (const Row& row : rows) {

@@ -61,14 +61,16 @@ TEST(MapText, ShowsZeroFillGapsFullImagesAndEveryKindInItsKey) {
     const Row rows[] = {
         // An empty program takes one block of zero fill; so does a whole block's.
         {"one program of 0 bytes", image_of("M048", {0}),
-         "    1  a......." + free_rows + " .......#\n"
-         "  a  #1   F0.C          block 1, zero fill\n"
-         "  key: a its zero fill alone, . free, # the directory\n"},
+         "    1  a......." + free_rows +
+             " .......#\n"
+             "  a  #1   F0.C          block 1, zero fill\n"
+             "  key: a its zero fill alone, . free, # the directory\n"},
         {"a whole block and its fill", image_of("M048", {4096, 100}),
-         "    1  ABb....." + free_rows + " .......#\n"
-         "  A  #1   F1.C          block 1\n"
-         "  B  #2   F0.C          blocks 2-3, 1 of them zero fill\n"
-         "  key: A-B a program's bytes, a-b its zero fill alone, . free, # the directory\n"},
+         "    1  ABb....." + free_rows +
+             " .......#\n"
+             "  A  #1   F1.C          block 1\n"
+             "  B  #2   F0.C          blocks 2-3, 1 of them zero fill\n"
+             "  key: A-B a program's bytes, a-b its zero fill alone, . free, # the directory\n"},
         // The directory sits in the last program's fill: no block is free.
         {"a full image", image_of("M048", {262144 - 4096 - 600}),
          "    1  AAAAAAAA AAAAAAAA AAAAAAAA AAAAAAAA AAAAAAAA AAAAAAAA AAAAAAAA AAAAAAA#\n"
@@ -120,8 +122,8 @@ TEST(MapText, TellsNeighboursApartInRowsOf80ColumnsForAFullDirectory) {
 TEST(MapText, ColourOnlyRepeatsTheCharacters) {
     Bytes damaged = testing::worked_example().bytes();
     damaged[100000] = 1;
-    for (const Bytes& image : {testing::worked_example().bytes(), damaged,
-                               image_of("M049", {0, 4096, 9000, 100})}) {
+    for (const Bytes& image :
+         {testing::worked_example().bytes(), damaged, image_of("M049", {0, 4096, 9000, 100})}) {
         const ImageListing listing = listing_of(image);
         const std::string coloured = text_map(listing, true, false);
         EXPECT_NE(coloured.find("\x1b["), std::string::npos);

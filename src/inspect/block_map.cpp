@@ -1,6 +1,7 @@
 #include "inspect/block_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "input/config.h"
@@ -53,36 +54,29 @@ std::vector<MapBlock> map_blocks(const ImageReport& report) {
     return blocks;
 }
 
+namespace {
+
+// Each kind's letter and word, in the order of BlockKind.
+struct KindNames {
+    char letter;
+    const char* word;
+};
+constexpr std::array<KindNames, 5> kind_names{{
+    {'P', "program"},
+    {'z', "fill"},
+    {'g', "gap"},
+    {'.', "free"},
+    {'D', "directory"},
+}};
+
+}  // namespace
+
 char kind_letter(BlockKind kind) {
-    switch (kind) {
-        case BlockKind::program:
-            return 'P';
-        case BlockKind::fill:
-            return 'z';
-        case BlockKind::gap:
-            return 'g';
-        case BlockKind::free:
-            return '.';
-        case BlockKind::directory:
-            return 'D';
-    }
-    return '?';
+    return kind_names[static_cast<std::size_t>(kind)].letter;
 }
 
 const char* kind_word(BlockKind kind) {
-    switch (kind) {
-        case BlockKind::program:
-            return "program";
-        case BlockKind::fill:
-            return "fill";
-        case BlockKind::gap:
-            return "gap";
-        case BlockKind::free:
-            return "free";
-        case BlockKind::directory:
-            return "directory";
-    }
-    return "?";
+    return kind_names[static_cast<std::size_t>(kind)].word;
 }
 
 std::string block_map(const ImageReport& report) {

@@ -27,46 +27,45 @@ std::map<int, int> letters_of(const std::vector<MapBlock>& blocks) {
     return letter_of;
 }
 
+// The character and the escape sequence's parameters of the kinds that
+// are no program's, in the order of BlockKind from the gap on: gaps in red,
+// free blocks dim, the directory bold.
+struct KindLook {
+    char character;
+    const char* style;
+};
+constexpr std::array<KindLook, 3> unowned_looks{{{'-', "31"}, {'.', "2"}, {'#', "1"}}};
+
+const KindLook& unowned_look(BlockKind kind) {
+    return unowned_looks[static_cast<std::size_t>(kind) - static_cast<std::size_t>(BlockKind::gap)];
+}
+
+bool owned(const MapBlock& block) {
+    return block.kind == BlockKind::program || block.kind == BlockKind::fill;
+}
+
 char character_of(const MapBlock& block, const std::map<int, int>& letter_of) {
-    switch (block.kind) {
-        case BlockKind::program:
-            return static_cast<char>('A' + letter_of.at(block.entry));
-        case BlockKind::fill:
-            return static_cast<char>('a' + letter_of.at(block.entry));
-        case BlockKind::gap:
-            return '-';
-        case BlockKind::free:
-            return '.';
-        case BlockKind::directory:
-            return '#';
+    if (!owned(block)) {
+        return unowned_look(block.kind).character;
     }
-    return '?';
+    const char first = block.kind == BlockKind::program ? 'A' : 'a';
+    return static_cast<char>(first + letter_of.at(block.entry));
 }
 
 // The escape sequence's parameters for a block: programs in turn on five
-// backgrounds (their zero fill in the same colour, unfilled), gaps in red,
-// free blocks dim, the directory bold, a block a problem is about white
-// on red.
+// backgrounds (their zero fill in the same colour, unfilled), and a block a
+// problem is about white on red.
 std::string style_of(const MapBlock& block, const std::map<int, int>& letter_of) {
     constexpr std::array<const char*, 5> backgrounds{"97;44", "30;42", "97;45", "30;46", "30;43"};
     constexpr std::array<const char*, 5> foregrounds{"34", "32", "35", "36", "33"};
     if (block.problem) {
         return "1;97;41";
     }
-    switch (block.kind) {
-        case BlockKind::program:
-        case BlockKind::fill: {
-            const auto turn = static_cast<std::size_t>(letter_of.at(block.entry)) % 5;
-            return block.kind == BlockKind::program ? backgrounds[turn] : foregrounds[turn];
-        }
-        case BlockKind::gap:
-            return "31";
-        case BlockKind::free:
-            return "2";
-        case BlockKind::directory:
-            return "1";
+    if (!owned(block)) {
+        return unowned_look(block.kind).style;
     }
-    return "0";
+    const auto turn = static_cast<std::size_t>(letter_of.at(block.entry)) % backgrounds.size();
+    return block.kind == BlockKind::program ? backgrounds[turn] : foregrounds[turn];
 }
 
 // Text in a style, or as it is without colour.

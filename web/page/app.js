@@ -223,21 +223,52 @@
   // What names a bar's cells, for the bar's last drawing.
   const namers = new WeakMap();
 
-  // One cell a 4096-byte block, as the core maps them, each naming what it
-  // holds on hover and, by the arrow keys, on focus. False when the bytes
-  // are of no mode.
+  // Each program's blocks, by its entry: the first and the last, from 1.
+  function programRuns(entries) {
+    const runs = new Map();
+    entries.forEach((entry, k) => {
+      if (entry) {
+        const run = runs.get(entry) || { first: k + 1, last: k + 1, turn: runs.size % 2 };
+        run.last = k + 1;
+        runs.set(entry, run);
+      }
+    });
+    return runs;
+  }
+
+  // One cell a 4096-byte block, as the core maps them (the map that romdir
+  // --map draws): each program's blocks one run, begun by a boundary and in
+  // the other tone from its neighbours', and a block that a problem is
+  // about marked; each cell names what it holds on hover and, by the arrow
+  // keys, on focus. False when the bytes are of no mode.
   function drawBar(bar, caption, inspection) {
     const blocks = [...inspection.blocks];
+    const entries = inspection.block_entries;
     const names = new Map(inspection.programs.map((program) => [program.entry, program.name]));
+    const runs = programRuns(entries);
     const describe = (k) => {
       const [, kind] = BLOCK_KINDS[blocks[k]];
-      const entry = inspection.block_entries[k];
-      const owner = entry ? `${names.get(entry)} (entry ${entry}), ` : '';
-      return `Block ${k + 1} of ${blocks.length}: ${owner}${kind}`;
+      const entry = entries[k];
+      const run = runs.get(entry);
+      const span = run && (run.first === run.last ? `block ${run.first}` : `blocks ${run.first} to ${run.last}`);
+      const owner = entry ? `${names.get(entry)} (entry ${entry}, ${span}), ` : '';
+      const problem = inspection.block_problems[k] ? ', which a problem is about' : '';
+      return `Block ${k + 1} of ${blocks.length}: ${owner}${kind}${problem}`;
     };
     const cells = blocks.map((c, k) => {
       const cell = document.createElement('span');
-      cell.className = BLOCK_KINDS[c][0];
+      const run = runs.get(entries[k]);
+      cell.className = [
+        BLOCK_KINDS[c][0],
+        run && run.first === k + 1 ? 'starts' : '',
+        run && run.turn === 1 ? 'other' : '',
+        inspection.block_problems[k] ? 'problem' : '',
+      ]
+        .filter(Boolean)
+        .join(' ');
+      if (entries[k]) {
+        cell.dataset.entry = String(entries[k]);
+      }
       cell.setAttribute('role', 'img');
       cell.setAttribute('aria-label', describe(k));
       cell.title = describe(k);
@@ -282,6 +313,10 @@
       `${blocks.length} blocks: ${count('P')} of programs, ${count('z')} of zero fill, ` +
       (count('g') > 0 ? `${count('g')} in gaps no program takes, ` : '') +
       `${free} free, 1 for the directory`;
+    const problems = inspection.block_problems.filter(Boolean).length;
+    if (problems > 0) {
+      label += `; ${problems} ${problems === 1 ? 'is' : 'are'} what a problem is about`;
+    }
     if (count('.') !== free) {
       label += `; ${free - count('.')} of the free blocks hold a program's bytes`;
     }

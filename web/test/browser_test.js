@@ -618,19 +618,19 @@ async function barCase() {
   await page.waitForSelector('#pack-job:not([hidden])');
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
-  assert.equal(await attribute('#pack-bar span:first-child', 'title'), "Block 1 of 64: BIG.BAS (entry 1), a program's bytes");
+  assert.equal(await attribute('#pack-bar span:first-child', 'title'), "Block 1 of 64: BIG.BAS (entry 1, blocks 1 to 5), a program's bytes");
   await page.focus('#pack-bar span:first-child');
-  assert.equal(await text('#pack-bar-caption'), "Block 1 of 64: BIG.BAS (entry 1), a program's bytes");
+  assert.equal(await text('#pack-bar-caption'), "Block 1 of 64: BIG.BAS (entry 1, blocks 1 to 5), a program's bytes");
   for (let k = 0; k < 5; k++) {
     await page.keyboard.press('ArrowRight');
   }
-  assert.equal(await text('#pack-bar-caption'), "Block 6 of 64: HELLO.COM (entry 2), a program's bytes");
+  assert.equal(await text('#pack-bar-caption'), "Block 6 of 64: HELLO.COM (entry 2, block 6), a program's bytes");
   await page.keyboard.press('ArrowRight');
   assert.equal(await text('#pack-bar-caption'), 'Block 7 of 64: free');
   await page.keyboard.press('End');
   assert.equal(await text('#pack-bar-caption'), 'Block 64 of 64: the directory');
   await page.hover('#pack-bar span:nth-child(3)');
-  assert.equal(await text('#pack-bar-caption'), "Block 3 of 64: BIG.BAS (entry 1), a program's bytes");
+  assert.equal(await text('#pack-bar-caption'), "Block 3 of 64: BIG.BAS (entry 1, blocks 1 to 5), a program's bytes");
   // A block is said once, by the cell that has the focus: the caption is no
   // live region, and every other cell is out of the reading order.
   assert.equal(await attribute('#pack-bar-caption', 'aria-live'), null);
@@ -638,6 +638,20 @@ async function barCase() {
     spans.filter((s) => s.getAttribute('aria-hidden') !== 'true').map((s) => s.getAttribute('aria-label'))
   );
   assert.deepEqual(read, ['Block 64 of 64: the directory'], 'the one cell in the reading order');
+  // Each program's blocks are one run: a boundary where each begins, and
+  // neighbours in two tones.
+  const runs = await page.$$eval('#pack-bar span', (spans) =>
+    spans.slice(0, 7).map((span) => {
+      const style = getComputedStyle(span);
+      return [span.className, style.borderLeftWidth, style.backgroundColor].join(' | ');
+    })
+  );
+  const [first, , , , , hello, free] = runs;
+  assert.match(first, /^used starts \| 3px/, 'BIG.BAS begins with a boundary');
+  assert.ok(runs.slice(1, 5).every((cell) => cell.startsWith('used | 1px')), `its other blocks have none: ${runs}`);
+  assert.match(hello, /^used starts other \| 3px/, 'HELLO.COM begins with one');
+  assert.notEqual(hello.split(' | ')[2], first.split(' | ')[2], 'in the other tone');
+  assert.match(free, /^free \| 1px/);
   const looks = () =>
     page.evaluate(() =>
       ['used', 'fill', 'gap', 'free', 'directory'].map((kind) => {
@@ -723,6 +737,22 @@ async function inspectCase(name, prepare, more = async () => {}) {
   if (listed.blocks_total) {
     assert.match(await attribute('#inspect-bar', 'aria-label'), new RegExp(`${listed.blocks_free} free, 1 for the directory`));
   }
+  // The bar is the map that romdir --map gives, block by block: its kind,
+  // its program and whether a problem is about it.
+  const mapped = JSON.parse(runCli(romdirPath, ['--json', '--map', image], cli).text)[0].map || [];
+  const kinds = { program: 'used', fill: 'fill', gap: 'gap', free: 'free', directory: 'directory' };
+  const cells = await page.$$eval('#inspect-bar span', (spans) =>
+    spans.map((span) => ({
+      kind: span.classList[0],
+      entry: span.dataset.entry ? Number(span.dataset.entry) : null,
+      problem: span.classList.contains('problem'),
+    }))
+  );
+  assert.deepEqual(
+    cells,
+    mapped.map((block) => ({ kind: kinds[block.kind], entry: block.entry, problem: block.problem })),
+    'the bar is the map of romdir --map'
+  );
   await more(listed, cli, image);
   await audit(`inspect: ${name}`);
 }
