@@ -60,7 +60,8 @@ class Romdir : public ::testing::Test {
     // The jobs the preloaded sweeps run, with their files: rompack's small
     // job and its largest, romdir's listing in JSON of two images and of a
     // document larger than standard output's buffer, an extraction, --print
-    // of a program of 100 KB, and --diff.
+    // of a program of 100 KB, --diff, --map of two images and --plan of the
+    // 64-program list.
     std::vector<RealJob> real_program_jobs() const {
         const std::string list = pack("M048GAMES", {300, 20000});
         dir.write("OLD.ROM", dir.read("M048GAMES.ROM"));
@@ -92,6 +93,8 @@ class Romdir : public ::testing::Test {
              {"--compare", list, "--force", "--extract", "out", "OLD.ROM"}},
             {"romdir", ROMDIR_BINARY, {"--print", "BIG.BIN", "M048PRINT.ROM"}},
             {"romdir", ROMDIR_BINARY, {"--diff", "OLD.ROM", "M048GAMES.ROM"}},
+            {"romdir", ROMDIR_BINARY, {"--map", "OLD.ROM", "M048GAMES.ROM"}},
+            {"romdir", ROMDIR_BINARY, {"--plan", full_list}},
         };
     }
 
@@ -1801,7 +1804,6 @@ TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
     EXPECT_EQ(romdir({"--json", "M048GAMES.ROM"}).out.find("\"map\""), std::string::npos);
 }
 
-#ifndef _WIN32
 TEST_F(Romdir, ColoursTheMapOnATerminalUnlessAskedNot) {
     pack("M048GAMES", {300, 20000});
     const std::string plain = romdir({"--map", "M048GAMES.ROM"}).out;
@@ -1826,6 +1828,11 @@ TEST_F(Romdir, ColoursTheMapOnATerminalUnlessAskedNot) {
         {"a pipe, auto", false, {}, "auto", false},
     };
     for (const Row& row : rows) {
+#ifdef _WIN32
+        if (row.terminal) {
+            continue;  // the tests have no console of their own to give it
+        }
+#endif
         testing::RunOptions options;
         options.stdout_terminal = row.terminal;
         options.environment = row.variables;
@@ -1840,7 +1847,6 @@ TEST_F(Romdir, ColoursTheMapOnATerminalUnlessAskedNot) {
         EXPECT_EQ(stripped(result.out), plain) << row.label;
     }
 }
-#endif
 
 // The plan's verdict is rompack's: each list is packed too, and so are the
 // list without what the plan leaves out and the list in the other mode.

@@ -129,9 +129,10 @@ std::string romdir_help() {
            "\n"
            "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"
            "(with --diff, when the files do not hold the same image; with --print, when\n"
-           "no entry or two have the name, or its bytes are in doubt, written or not),\n"
-           "2 when an image cannot be read, a file cannot be written, standard output\n"
-           "is one of the files read, or the command line is wrong.\n";
+           "no entry or two have the name, or its bytes are in doubt, written or not;\n"
+           "with --plan, when rompack refuses the list), 2 when an image or a list\n"
+           "cannot be read, a file cannot be written, standard output is one of the\n"
+           "files read, or the command line is wrong.\n";
 }
 
 }  // namespace rompack
