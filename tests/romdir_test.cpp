@@ -1881,6 +1881,8 @@ TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
          1,
          true},
         {"M048MANY", many, "rompack refuses it: 33 entries are more than the 32 allowed", 1, true},
+        {"M048LOTS", std::vector<std::size_t>(44, 100),
+         "rompack refuses it: 44 entries are more than the 32 allowed", 12, true},
         {"M048TWO",
          {150000, 150000},
          "rompack refuses it: fitting all files results in 296.0 kb, which is more than the "
@@ -1943,6 +1945,11 @@ TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
             out.insert(entry);
         }
         EXPECT_EQ(out.size(), row.left_out) << json.out;
+        // The text names ten of them, the document all.
+        EXPECT_EQ(plan.out.find(", #42 P41.BIN (1 block) and 2 more, which --json lists\n") !=
+                      std::string::npos,
+                  out.size() == 12)
+            << plan.out;
         if (out.size() == row.lengths.size()) {
             // Nothing would be left: a list of none is no list.
             EXPECT_NE(plan.out.find(list + ": not one of its programs fits an image of " +

@@ -144,6 +144,26 @@ std::string over_line(const Fit& fit, const ModeConfig& config, const std::strin
     return text;
 }
 
+// The programs to leave out, "#4 BIG.BIN (62 blocks)", the first ten of
+// them: more is a list for --json.
+std::string leave_out_line(const Plan& plan, const ModeConfig& config) {
+    constexpr std::size_t named = 10;
+    std::string names;
+    for (std::size_t n = 0; n < plan.leave_out.size() && n < named; ++n) {
+        const std::size_t k = plan.leave_out[n];
+        const ListedProgram& program = plan.sizes->programs[k];
+        names += (names.empty() ? "" : ", ") + std::string("#") + std::to_string(k + 1) + " " +
+                 inspect::printable(program.name) + " (" +
+                 plural(blocks_taken(config, program.length), "block") + ")";
+    }
+    if (plan.leave_out.size() > named) {
+        names +=
+            " and " + std::to_string(plan.leave_out.size() - named) + " more, which --json lists";
+    }
+    return "leave out " + plural(plan.leave_out.size(), "program") + " and the rest fit, with " +
+           plural(static_cast<std::uint64_t>(plan.rest.blocks_free), "block") + " free: " + names;
+}
+
 std::string verdict_text(const Plan& plan) {
     const std::string said = plan.list + ": ";
     if (!plan.verdict.refusal) {
@@ -169,17 +189,7 @@ std::string verdict_text(const Plan& plan) {
         // A list of none is no list.
         text += said + "not one of its programs fits an image of " + modus + " alone\n";
     } else if (!plan.fit.fits()) {
-        std::string names;
-        for (const std::size_t k : plan.leave_out) {
-            const ListedProgram& program = plan.sizes->programs[k];
-            names += (names.empty() ? "" : ", ") + std::string("#") + std::to_string(k + 1) + " " +
-                     inspect::printable(program.name) + " (" +
-                     plural(blocks_taken(config, program.length), "block") + ")";
-        }
-        text += said + "leave out " + plural(plan.leave_out.size(), "program") +
-                " and the rest fit, with " +
-                plural(static_cast<std::uint64_t>(plan.rest.blocks_free), "block") +
-                " free: " + names + "\n";
+        text += said + leave_out_line(plan, config) + "\n";
     }
     for (const auto& [other, fit] : plan.other_modes) {
         text += said + other +

@@ -180,9 +180,9 @@ RunResult run_binary(const std::string& binary, const std::vector<std::string>& 
         close(terminal);
         close(master);
     }
-    result.out = options.stdout_terminal                               ? shown
+    result.out = options.stdout_terminal                             ? shown
                  : options.stdout_path || options.stdout_closed_pipe ? ""
-                                                                       : read_whole_file(out_file);
+                                                                     : read_whole_file(out_file);
     result.err = read_whole_file(err_file);
     return result;
 }
