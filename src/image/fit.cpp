@@ -82,8 +82,9 @@ std::vector<std::size_t> fewest_to_leave_out(const ModeConfig& config,
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return blocks(a) != blocks(b) ? blocks(a) > blocks(b) : a > b;
     });
-    const std::size_t fewest =
-        count > config.max_number_of_files ? count - config.max_number_of_files : 0;
+    const std::size_t fewest = count > config.max_number_of_files
+                                   ? count - static_cast<std::size_t>(config.max_number_of_files)
+                                   : 0;
     for (std::size_t k = fewest; k <= count; ++k) {
         std::vector<std::size_t> out(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k));
         const Fit rest = fit_of(config, rest_of(lengths, out));
