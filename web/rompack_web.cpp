@@ -49,6 +49,17 @@ EMSCRIPTEN_KEEPALIVE int web_put(const char* path, const std::uint8_t* data, std
     return rompack::virtual_files::put(path, rompack::Bytes(data, data + size)) ? 1 : 0;
 }
 
+// Puts a file of `size` bytes that the page did not read into the tree; 0
+// when a folder or file is in the way.
+EMSCRIPTEN_KEEPALIVE int web_put_unread(const char* path, double size) {
+    return rompack::virtual_files::put_unread(path, static_cast<std::uint64_t>(size)) ? 1 : 0;
+}
+
+// The most bytes of a file that a run reads whole, as page::read_limits gives them.
+EMSCRIPTEN_KEEPALIVE const char* web_read_limits() {
+    return give(rompack::page::read_limits());
+}
+
 // The file at `path`: its bytes (web_file_size of them), or null when no file
 // is there; never null for a file, an empty one included.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_file(const char* path) {
@@ -76,6 +87,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_pack(const char* list) {
 // gives it; no extraction for an empty folder.
 EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* image, const char* folder) {
     return give(rompack::page::inspect(image, folder));
+}
+
+// The files at `paths` (one a line) as one zip archive at `archive`, as
+// page::archive gives it.
+EMSCRIPTEN_KEEPALIVE const char* web_archive(const char* paths, const char* folder,
+                                             const char* archive) {
+    return give(rompack::page::archive(paths, folder, archive));
 }
 
 // Whether the file at `path` can be a list, as page::list_kind gives it.

@@ -18,6 +18,7 @@
 #include "inspect/image_check.h"
 #include "inspect/inspection.h"
 #include "inspect/listing.h"
+#include "inspect/zip_archive.h"
 
 namespace rompack::page {
 
@@ -93,6 +94,15 @@ std::string list_of(const inspect::ImageListing& listing) {
     return "null";
 }
 
+// The lines of the listing's table of programs, its heading included, which
+// stand after the listing's first line: 0 for none.
+std::size_t table_rows(const std::optional<inspect::ImageListing>& found) {
+    if (!found || found->failure || found->inspection.report.programs.empty()) {
+        return 0;
+    }
+    return found->inspection.report.programs.size() + 1;
+}
+
 }  // namespace
 
 std::string modes() {
@@ -103,6 +113,11 @@ std::string modes() {
                 ", \"entries\": " + std::to_string(mode.max_number_of_files) + "}";
     }
     return json + "]";
+}
+
+std::string read_limits() {
+    return "{\"pack\": " + std::to_string(largest_list_file) +
+           ", \"inspect\": " + std::to_string(inspect::largest_read) + "}";
 }
 
 std::string pack(const std::string& list) {
@@ -168,6 +183,7 @@ std::string inspect(const std::string& image, const std::string& folder) {
            "], \"blocks_free\": " + std::to_string(inspection.report.blocks_free) +
            ", \"blocks_total\": " + std::to_string(inspection.report.blocks_total) +
            ", \"programs\": " + (found ? programs_of(*found) : "[]") +
+           ", \"table_rows\": " + std::to_string(table_rows(found)) +
            ", \"list\": " + (found ? list_of(*found) : "null") + ", \"problems\": [" +
            (found ? inspect::json_items(inspect::problem_lines(*found)) : "") + "]}";
 }
@@ -219,6 +235,43 @@ std::string check_line(const std::string& line, bool first, const std::string& f
     }
     return std::string("{\"blank\": ") + (blank ? "true" : "false") +
            ", \"message\": " + json_string(message) + "}";
+}
+
+std::string archive(const std::string& paths, const std::string& folder,
+                    const std::string& archive) {
+    const auto failed = [](const std::string& error) {
+        return "{\"status\": 2, \"error\": " + json_string(error) + "}";
+    };
+    std::vector<Bytes> contents;
+    std::vector<inspect::ArchiveEntry> entries;
+    const std::string below = folder.empty() ? "" : folder + "/";
+    for (std::size_t at = 0; at < paths.size();) {
+        std::size_t end = paths.find('\n', at);
+        end = end == std::string::npos ? paths.size() : end;
+        const std::string path = paths.substr(at, end - at);
+        at = end + 1;
+        try {
+            std::optional<file_system::FileRead> read =
+                file_system::read_file(path, "cannot read", inspect::largest_archive);
+            if (!read) {
+                return failed("cannot read " + path + ": it is larger than an archive holds");
+            }
+            contents.push_back(std::move(read->bytes));
+        } catch (const SystemError& error) {
+            return failed(error.message());
+        }
+        entries.push_back({path.starts_with(below) ? path.substr(below.size()) : path, {}});
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].bytes = contents[k];
+    }
+    const Bytes zip = inspect::stored_zip(entries);
+    const ByteView pieces[] = {zip};
+    const file_system::WriteOutcome written = file_system::write_file_whole(archive, pieces, true);
+    if (written.failure) {
+        return failed("cannot write " + archive + ": " + written.failure->message);
+    }
+    return "{\"status\": 0}";
 }
 
 }  // namespace rompack::page

@@ -65,6 +65,18 @@
     return decoder.decode(core.HEAPU8.subarray(at, end));
   }
 
+  // Puts a chosen file into the core's tree: its bytes, or for one that was
+  // not read (`bytes` null), its size alone.
+  function putChosen(file) {
+    if (file.bytes !== null) {
+      return putFile(file.path, file.bytes);
+    }
+    const name = cString(file.path);
+    const done = core._web_put_unread(name, file.size);
+    core._web_free(name);
+    return done === 1;
+  }
+
   function putFile(path, bytes) {
     const name = cString(path);
     const data = core._web_alloc(bytes.length);
@@ -103,28 +115,124 @@
   // rompack's judgement of one line of a list: whether it is blank, and its message.
   const checkLine = (line, first, folder) => callJson('web_check_line', line, first ? 1 : 0, folder);
 
+  // The files at `paths` as one zip archive at `archive`, entries named from `folder`.
+  const archiveFiles = (paths, folder, archive) => callJson('web_archive', paths.join('\n'), folder, archive);
+
   // Whether a file the user chose can be a list, and names a mode.
   const listKind = (path) => callJson('web_list_kind', path);
 
   // ---- what the user chose -------------------------------------------------
 
-  // Files as {path, bytes}: the path under the folder chosen or dropped.
-  async function readChosen(fileList) {
-    const files = [];
-    for (const file of fileList) {
-      const path = file.webkitRelativePath || file.name;
-      files.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
+  // The most bytes of one file that a run of each section reads whole, as
+  // the core gives them: a larger file goes in by its size alone.
+  let readLimits = { pack: Infinity, inspect: Infinity };
+
+  // Reading the chosen files: what the user may cancel.
+  const reading = { pack: null, inspect: null };
+
+  class Cancelled extends Error {}
+
+  // The bytes of `file`, read a piece at a time; `onPiece(n)` after each.
+  async function readWhole(file, isCancelled, onPiece) {
+    const pieces = [];
+    let length = 0;
+    const reader = file.stream().getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (isCancelled()) {
+        await reader.cancel().catch(() => {});
+        throw new Cancelled();
+      }
+      if (done) {
+        break;
+      }
+      pieces.push(value);
+      length += value.length;
+      onPiece(value.length);
     }
-    return files;
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const piece of pieces) {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
+    return bytes;
   }
 
-  // Files dropped, folders walked.
-  async function readDropped(items) {
-    const files = [];
+  // Files as {path, bytes} (bytes null, and its size, for one larger than
+  // the section's runs read), from {path, file}: shown as they are read when
+  // that takes a while, with a button that cancels; a file that cannot be
+  // read is said with its name and the engine's reason. Null when cancelled.
+  async function readFiles(section, sources) {
+    const limit = readLimits[section];
+    const box = byId(`${section}-reading`);
+    const bar = box.querySelector('progress');
+    const words = box.querySelector('.reading-words');
+    const state = { cancelled: false };
+    reading[section] = state;
+    const total = sources.reduce((sum, { file }) => sum + (file.size <= limit ? file.size : 0), 0);
+    let done = 0;
+    const show = (path) => {
+      bar.max = Math.max(total, 1);
+      bar.value = Math.min(done, bar.max);
+      words.textContent = `Reading ${path}: ${megabytes(done)} of ${megabytes(total)} MB`;
+    };
+    const shown = setTimeout(() => {
+      box.hidden = false;
+    }, 200);
+    try {
+      const files = [];
+      for (const { path, file } of sources) {
+        if (file.size > limit) {
+          files.push({ path, bytes: null, size: file.size });
+          continue;
+        }
+        show(path);
+        let bytes;
+        try {
+          bytes = await readWhole(file, () => state.cancelled, (n) => {
+            done += n;
+            show(path);
+          });
+        } catch (error) {
+          if (error instanceof Cancelled) {
+            throw error;
+          }
+          throw new Error(`${path} could not be read (${error.name}: ${error.message})`);
+        }
+        files.push({ path, bytes, size: bytes.length });
+      }
+      return files;
+    } catch (error) {
+      if (error instanceof Cancelled) {
+        announce(section, true, 'Reading the files was cancelled.');
+        return null;
+      }
+      announce(section, false, error.message);
+      return null;
+    } finally {
+      clearTimeout(shown);
+      box.hidden = true;
+      reading[section] = null;
+    }
+  }
+
+  function megabytes(bytes) {
+    return (bytes / 1e6).toFixed(1);
+  }
+
+  // The files chosen with a file input, each under the folder chosen.
+  function chosenSources(fileList) {
+    return [...fileList].map((file) => ({ path: file.webkitRelativePath || file.name, file }));
+  }
+
+  // Files dropped, folders walked: each {path, file}.
+  async function droppedSources(items) {
+    const sources = [];
     const walk = async (entry, folder) => {
       if (entry.isFile) {
         const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-        files.push({ path: folder + file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+        sources.push({ path: folder + file.name, file });
       } else if (entry.isDirectory) {
         const reader = entry.createReader();
         for (;;) {
@@ -147,10 +255,10 @@
       if (entry) {
         await walk(entry, '');
       } else if (file) {
-        files.push({ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+        sources.push({ path: file.name, file });
       }
     }
-    return files;
+    return sources;
   }
 
   function onDrop(zone, section, take) {
@@ -162,14 +270,17 @@
     zone.addEventListener('drop', async (event) => {
       event.preventDefault();
       zone.classList.remove('over');
-      let files;
+      let sources;
       try {
-        files = await readDropped(event.dataTransfer.items);
+        sources = await droppedSources(event.dataTransfer.items);
       } catch (error) {
         announce(section, false, `the dropped files could not be read (${error.name}: ${error.message})`);
         return;
       }
-      take(files);
+      const files = await readFiles(section, sources);
+      if (files !== null) {
+        take(files);
+      }
     });
   }
 
@@ -178,31 +289,20 @@
     return slash < 0 ? '' : path.slice(0, slash);
   }
 
-  // Offers `bytes` as the file `name`. The blob behind the link is made when
-  // the link is followed, not before: most results are looked at, not saved,
-  // and an image is half a megabyte.
-  const offered = new WeakMap();
+  // Offers `bytes` as the file `name`: a link to the file from the moment it
+  // is offered, so that a middle click, "Save link as" and a drag take the
+  // file as a click does.
   function download(link, bytes, name) {
     forget(link);
-    offered.set(link, bytes);
-    link.href = '#';
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     link.download = name;
-    if (!link.dataset.offers) {
-      link.dataset.offers = 'yes';
-      link.addEventListener('click', () => {
-        if (offered.has(link) && !link.href.startsWith('blob:')) {
-          link.href = URL.createObjectURL(new Blob([offered.get(link)], { type: 'application/octet-stream' }));
-        }
-      });
-    }
   }
 
-  // Takes back what a link offered.
+  // Takes back what a link offered, and the memory behind it.
   function forget(link) {
     if (link.href.startsWith('blob:')) {
       URL.revokeObjectURL(link.href);
     }
-    offered.delete(link);
     link.removeAttribute('href');
   }
 
@@ -338,7 +438,7 @@
   function listCandidates(files) {
     core._web_clear();
     for (const file of files) {
-      putFile(file.path, file.bytes);
+      putChosen(file);
     }
     const kinds = files.map((file) => ({ path: file.path, ...listKind(file.path) }));
     listFiles = kinds.filter((kind) => kind.text && kind.names_a_mode).map((kind) => kind.path);
@@ -544,7 +644,7 @@
   function pack() {
     core._web_clear();
     for (const file of job) {
-      putFile(file.path, file.bytes);
+      putChosen(file);
     }
     let listPath = byId('list-choice').value;
     if (listPath === NEW_LIST) {
@@ -596,12 +696,13 @@
     const { path, bytes } = files[0];
     const image = lastComponent(path);
     core._web_clear();
-    putFile(image, bytes);
+    putChosen({ ...files[0], path: image });
     // The listing, every problem, and each program written out with the list
     // that rebuilds the image, as romdir --extract prints them.
     const folder = extractionFolder(image);
     const extracted = inspectImage(image, folder);
     showOutput('inspect', 'romdir', extracted);
+    keepColumns(byId('inspect-output'), extracted.table_rows);
     byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), extracted);
     // Exactly the files romdir writes, under the names it writes them, each
     // labelled with its path in the folder (a twin's is 2/NAME, as the list
@@ -617,6 +718,10 @@
     if (extracted.list !== null) {
       offered.push({ label: extracted.list.name, name: extracted.list.name, bytes: getFile(extracted.list.path) });
     }
+    // The links of the last image go, and the memory behind them.
+    for (const link of byId('inspect-downloads').querySelectorAll('a')) {
+      forget(link);
+    }
     const links = offered.map((file) => {
       const item = document.createElement('li');
       const link = document.createElement('a');
@@ -626,10 +731,53 @@
       return item;
     });
     byId('inspect-downloads').replaceChildren(...links);
+    offerAll(image, folder, extracted);
     byId('inspect-programs').hidden = links.length === 0;
     byId('rebuild').hidden = extracted.list === null;
     byId('rebuild-list').textContent = extracted.list === null ? '' : extracted.list.text;
     byId('inspect-result').hidden = false;
+  }
+
+  // The listing's table of programs keeps its columns at any width: its rows
+  // (after the first line) in a block of their own that scrolls, while the
+  // sentences around it wrap.
+  function keepColumns(output, rows) {
+    if (rows === 0) {
+      return;
+    }
+    const lines = output.textContent.split('\n');
+    const table = document.createElement('span');
+    table.className = 'table';
+    table.tabIndex = 0;
+    table.setAttribute('role', 'region');
+    table.setAttribute('aria-label', 'The programs');
+    table.textContent = lines.slice(1, 1 + rows).join('\n') + '\n';
+    output.replaceChildren(lines[0] + '\n', table, lines.slice(1 + rows).join('\n'));
+  }
+
+  // Everything romdir wrote as one zip archive, beside the single files,
+  // each entry under its path in the folder.
+  function offerAll(image, folder, extracted) {
+    const all = byId('download-all');
+    forget(all);
+    const written = extracted.programs.filter((program) => program.path !== null).map((program) => program.path);
+    if (extracted.list !== null) {
+      written.push(extracted.list.path);
+    }
+    all.hidden = written.length === 0;
+    if (all.hidden) {
+      return;
+    }
+    const archive = image === `${folder}.zip` ? `${folder}-all.zip` : `${folder}.zip`;
+    const made = archiveFiles(written, folder, archive);
+    if (made.status !== 0) {
+      all.hidden = true;
+      announce('inspect', false, made.error);
+      return;
+    }
+    const stem = image.includes('.') ? image.slice(0, image.lastIndexOf('.')) : image;
+    all.textContent = `Download all ${written.length} files as ${stem}.zip`;
+    download(all, getFile(archive), `${stem}.zip`);
   }
 
   // ---- start ---------------------------------------------------------------
@@ -675,6 +823,7 @@
       core = loaded;
       // The modes, as the core's table of modes has them.
       modes = callJson('web_modes');
+      readLimits = callJson('web_read_limits');
       byId('mode').replaceChildren(
         ...modes.map((mode) => {
           const option = document.createElement('option');
@@ -693,12 +842,27 @@
     })
     .catch((error) => pageFailed('the core could not be loaded', error));
 
-  const chosen = (take) => guarded('the chosen files could not be read', async (e) => take(await readChosen(e.target.files)));
+  const chosen = (section, take) =>
+    guarded('the chosen files could not be read', async (event) => {
+      const files = await readFiles(section, chosenSources(event.target.files));
+      if (files !== null) {
+        take(files);
+      }
+    });
+  for (const section of ['pack', 'inspect']) {
+    byId(`${section}-reading`)
+      .querySelector('button')
+      .addEventListener('click', () => {
+        if (reading[section]) {
+          reading[section].cancelled = true;
+        }
+      });
+  }
   byId('pack-folder-button').addEventListener('click', () => byId('pack-folder').click());
   byId('pack-files-button').addEventListener('click', () => byId('pack-files').click());
   byId('inspect-file-button').addEventListener('click', () => byId('inspect-file').click());
-  byId('pack-folder').addEventListener('change', chosen(chooseJob));
-  byId('pack-files').addEventListener('change', chosen(chooseJob));
+  byId('pack-folder').addEventListener('change', chosen('pack', chooseJob));
+  byId('pack-files').addEventListener('change', chosen('pack', chooseJob));
   byId('list-choice').addEventListener('change', guarded('the list could not be shown', showList));
   byId('mode').addEventListener('change', editorChanged);
   byId('image-name').addEventListener('input', editorChanged);
@@ -714,7 +878,7 @@
     byId('pack-button').focus();
   });
   byId('pack-button').addEventListener('click', guarded('packing failed', pack));
-  byId('inspect-file').addEventListener('change', chosen(inspect));
+  byId('inspect-file').addEventListener('change', chosen('inspect', inspect));
   onDrop(byId('pack-drop'), 'pack', guarded('the dropped files could not be used', chooseJob));
   onDrop(byId('inspect-drop'), 'inspect', guarded('the dropped image could not be used', inspect));
 })();

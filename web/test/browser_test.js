@@ -319,6 +319,65 @@ async function failedDropCase() {
   await audit('a drop that could not be read');
 }
 
+// A file larger than any run reads goes in by its size alone, at once: a
+// program of 20 MB is refused by rompack's message, an image of 20 MB by
+// romdir's, each as the programs say it of the same files.
+async function largeFileCase() {
+  const folder = path.join(work, engine, 'large');
+  writeFolder(folder, { 'list.txt': 'M048LARGE\nA.COM\nHUGE.BIN\n', 'A.COM': pattern(300, 1) });
+  fs.writeFileSync(path.join(folder, 'HUGE.BIN'), Buffer.alloc(20e6, 1));
+  await openPage();
+  await choose('#pack-files', folder, ['list.txt', 'A.COM', 'HUGE.BIN']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await page.select('#list-choice', 'list.txt');
+  await page.click('#pack-button');
+  const packed = runCli(rompackPath, ['list.txt'], folder);
+  assert.equal(packed.status, 1);
+  assert.equal(await text('#pack-output'), packed.text, 'what rompack says of a program of 20 MB');
+  fs.copyFileSync(path.join(folder, 'HUGE.BIN'), path.join(folder, 'HUGE.ROM'));
+  await choose('#inspect-file', folder, ['HUGE.ROM']);
+  await page.waitForSelector('#inspect-result:not([hidden])');
+  const listed = runCli(romdirPath, ['--extract', 'extracted', 'HUGE.ROM'], folder);
+  assert.equal(await text('#inspect-output'), listed.text, 'what romdir says of a file of 20 MB');
+}
+
+// Files whose reading takes a while show how far it has come and can be
+// cancelled; a file that cannot be read is said by its name and the
+// engine's reason. Dropped files stand in for both: one whose stream never
+// ends, one whose stream fails.
+async function readingCase() {
+  await openPage();
+  const drop = (behaviour) =>
+    page.evaluate((how) => {
+      const stream =
+        how === 'endless'
+          ? () => new ReadableStream({ pull: () => new Promise(() => {}) })
+          : () =>
+              new ReadableStream({
+                pull: (controller) => controller.error(new DOMException('The file could not be read', 'NotReadableError')),
+              });
+      const file = { name: 'SLOW.BIN', size: 1000000, stream };
+      const event = new Event('drop', { bubbles: true, cancelable: true });
+      const entry = { isFile: true, file: (ok) => ok(file) };
+      Object.defineProperty(event, 'dataTransfer', {
+        value: { items: [{ kind: 'file', webkitGetAsEntry: () => entry, getAsFile: () => null }] },
+      });
+      document.getElementById('pack-drop').dispatchEvent(event);
+    }, behaviour);
+  await drop('endless');
+  await page.waitForSelector('#pack-reading:not([hidden])');
+  assert.equal(await text('#pack-reading .reading-words'), 'Reading SLOW.BIN: 0.0 of 1.0 MB');
+  await page.click('#pack-reading button');
+  await page.waitForSelector('#pack-reading', { hidden: true });
+  assert.equal(await text('#pack-status'), 'Reading the files was cancelled.');
+  assert.equal(await shown('#pack-job'), false, 'nothing chosen');
+  await drop('failing');
+  await page.waitForFunction(() => document.getElementById('pack-alert').textContent !== '');
+  assert.equal(await text('#pack-alert'), 'Failed: SLOW.BIN could not be read (NotReadableError: The file could not be read)');
+  assert.equal(await text('#page-alert'), '', 'no failure of the page itself');
+  await audit('a file that could not be read');
+}
+
 // The page's structure: live regions there from the start, the page's own
 // buttons, every control named (Chromium's accessibility tree; axe in both).
 async function startCase() {
@@ -606,6 +665,24 @@ async function narrowCase(width) {
   assert.ok(stillWide <= width, `the page is ${stillWide} px wide at ${width} px with the result`);
   await page.screenshot({ path: path.join(outDir, `web-narrow-${engine}.png`), fullPage: true });
   await audit(`a packed image at ${width} px`);
+  // Inspect's listing keeps its columns too: its table in a box of its own
+  // that scrolls, the sentences around it wrapping in theirs.
+  const inspected = path.join(work, engine, 'narrow-inspect');
+  const image = packedImage(inspected, workedExample);
+  await choose('#inspect-file', inspected, [image]);
+  await page.waitForSelector('#inspect-result:not([hidden])');
+  const table = await page.$eval('#inspect-output .table', (box) => ({
+    lines: box.textContent.split('\n').length - 1,
+    height: box.scrollHeight,
+    line: parseFloat(getComputedStyle(box).lineHeight),
+  }));
+  assert.equal(table.lines, 3, 'the heading and two programs');
+  assert.ok(table.height <= table.lines * table.line + 2, `the table's ${table.lines} rows take ${table.height} px: a row broke`);
+  const output = await page.$eval('#inspect-output', (pre) => [pre.scrollWidth, pre.clientWidth]);
+  assert.ok(output[0] <= output[1] + 1, `Inspect's sentences cut: ${output}`);
+  const inspectWide = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(inspectWide <= width, `the page is ${inspectWide} px wide at ${width} px with an inspection`);
+  await audit(`an inspected image at ${width} px`);
 }
 
 // The bar: each block names what it holds on hover and focus; each kind of
@@ -720,6 +797,27 @@ async function inspectCase(name, prepare, more = async () => {}) {
   assert.deepEqual([...labels].sort(), written, 'the files offered');
   assert.deepEqual(names, labels.map((label) => label.slice(label.lastIndexOf('/') + 1)), 'each under its own name');
   const listed = JSON.parse(runCli(romdirPath, ['--json', image], cli).text)[0];
+  // Real links from the start: a middle click, "Save link as" or a drag
+  // takes the file, not the page.
+  const hrefs = await page.$$eval('#inspect-downloads a, #download-all:not([hidden])', (as) => as.map((a) => a.getAttribute('href')));
+  assert.ok(hrefs.every((href) => href !== null && href.startsWith('blob:')), `links to the files: ${hrefs}`);
+  // And all of them in one zip archive, each entry under its path in the
+  // folder, its bytes those romdir wrote.
+  assert.equal(await shown('#download-all'), written.length > 0, 'one download of all');
+  if (written.length > 0) {
+    const archive = await downloadFrom('#download-all');
+    assert.equal(archive.name, image.replace(/\.[^.]*$/, '') + '.zip');
+    const saved = path.join(folder, 'all.zip');
+    fs.writeFileSync(saved, archive.bytes);
+    const entries = child_process.spawnSync('unzip', ['-Z1', saved], { encoding: 'utf8' });
+    assert.equal(entries.status, 0, entries.stderr);
+    assert.deepEqual(entries.stdout.split('\n').filter(Boolean).sort(), written, 'the archive holds what romdir wrote');
+    assert.equal(child_process.spawnSync('unzip', ['-tq', saved]).status, 0, 'unzip finds every CRC-32 right');
+    for (const entry of written) {
+      const bytes = child_process.spawnSync('unzip', ['-p', saved, entry]).stdout;
+      assert.ok(bytes.equals(fs.readFileSync(path.join(cli, into, entry))), `${entry} in the archive`);
+    }
+  }
   for (let k = 0; k < labels.length; k++) {
     const selector = `#inspect-downloads li:nth-child(${k + 1}) a`;
     const file = await downloadFrom(selector);
@@ -794,6 +892,8 @@ async function runEngine() {
     await check('pack: a folder with a folder in it', folderCase);
     await check('pack: files dropped on the page', dropCase);
     await check('pack: a drop that cannot be read', failedDropCase);
+    await check('a file larger than any run reads goes in by its size', largeFileCase);
+    await check('reading shows its progress, can be cancelled, and says a file it cannot read', readingCase);
     await check('pack: the page writes the list', writtenListCase);
     await check('the list editor by keyboard: Up, Down, Remove, Add', editorRowsCase);
     await check('a result goes when its list or the editor changes', staleResultCase);

@@ -20,7 +20,15 @@ struct Node {
     bool folder = false;
     Bytes bytes;
     std::uint64_t number = 0;  // the file's identity, unique while the page runs
+    // A file the page did not read, being larger than any run reads: its
+    // size alone, and no bytes.
+    bool unread = false;
+    std::uint64_t unread_size = 0;
 };
+
+std::uint64_t size_of(const Node& node) {
+    return node.unread ? node.unread_size : node.bytes.size();
+}
 
 struct Tree {
     std::map<std::string, Node, std::less<>> nodes;
@@ -191,7 +199,10 @@ Tree::Open* open_file(file_system::platform::FileHandle file) {
 
 namespace virtual_files {
 
-bool put(std::string_view path, Bytes bytes) {
+namespace {
+
+// Puts `file` at `path`, its folders made; false when a folder is in the way.
+bool put_node(std::string_view path, Node file) {
     std::string key;
     if (!key_of(path, key) || key.empty()) {
         return false;
@@ -210,13 +221,24 @@ bool put(std::string_view path, Bytes bytes) {
     if (node.folder) {
         return false;
     }
-    node = {false, std::move(bytes), tree().next_number++};
+    file.number = tree().next_number++;
+    node = std::move(file);
     return true;
+}
+
+}  // namespace
+
+bool put(std::string_view path, Bytes bytes) {
+    return put_node(path, {false, std::move(bytes), 0});
+}
+
+bool put_unread(std::string_view path, std::uint64_t size) {
+    return put_node(path, {false, {}, 0, true, size});
 }
 
 std::optional<ByteView> get(std::string_view path) {
     Node* node = nullptr;
-    if (find(path, node) != 0 || node->folder) {
+    if (find(path, node) != 0 || node->folder || node->unread) {
         return std::nullopt;
     }
     return ByteView(node->bytes);
@@ -467,7 +489,7 @@ int open_for_reading(const std::string& path, bool, FileHandle& file, FileFacts&
         }
         OpenSlot slot(key);
         facts.regular = true;
-        facts.size = node->bytes.size();
+        facts.size = size_of(*node);
         facts.volume = 1;
         facts.number = node->number;
         file = slot.take(node->number);
@@ -485,6 +507,9 @@ int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size
         if (node == tree().nodes.end()) {
             got = 0;
             return 0;
+        }
+        if (node->second.unread) {
+            return EFBIG;  // never asked for: every run judges such a file by its size
         }
         const Bytes& bytes = node->second.bytes;
         got = std::min(room, bytes.size() - std::min(open->position, bytes.size()));
@@ -573,7 +598,7 @@ int size_of(FileHandle file, std::uint64_t& size) {
             return EBADF;
         }
         const auto node = tree().nodes.find(open->path);
-        size = node == tree().nodes.end() ? 0 : node->second.bytes.size();
+        size = node == tree().nodes.end() ? 0 : size_of(node->second);
         return 0;
     });
 }

@@ -19,7 +19,13 @@ namespace rompack::virtual_files {
 // False when a folder is in the way.
 bool put(std::string_view path, Bytes bytes);
 
-// The bytes of the file at `path`, or nothing when no file is there.
+// Puts a file of `size` bytes whose bytes the page did not read, as put
+// does: every run judges it by its size (a program larger than an image, an
+// image larger than romdir reads), and a read of it fails with EFBIG.
+bool put_unread(std::string_view path, std::uint64_t size);
+
+// The bytes of the file at `path`, or nothing when no file is there (or only
+// its size, put_unread's).
 std::optional<ByteView> get(std::string_view path);
 
 // The paths of every file, in order, as "folder/name" without a leading "/".
