@@ -133,14 +133,15 @@
   class Cancelled extends Error {}
 
   // The bytes of `file`, read a piece at a time; `onPiece(n)` after each.
-  async function readWhole(file, isCancelled, onPiece) {
+  // The reader stands in `state`, so that a cancel ends the read it waits on.
+  async function readWhole(file, state, onPiece) {
     const pieces = [];
     let length = 0;
     const reader = file.stream().getReader();
+    state.reader = reader;
     for (;;) {
       const { done, value } = await reader.read();
-      if (isCancelled()) {
-        await reader.cancel().catch(() => {});
+      if (state.cancelled) {
         throw new Cancelled();
       }
       if (done) {
@@ -168,7 +169,7 @@
     const box = byId(`${section}-reading`);
     const bar = box.querySelector('progress');
     const words = box.querySelector('.reading-words');
-    const state = { cancelled: false };
+    const state = { cancelled: false, reader: null };
     reading[section] = state;
     const total = sources.reduce((sum, { file }) => sum + (file.size <= limit ? file.size : 0), 0);
     let done = 0;
@@ -190,7 +191,7 @@
         show(path);
         let bytes;
         try {
-          bytes = await readWhole(file, () => state.cancelled, (n) => {
+          bytes = await readWhole(file, state, (n) => {
             done += n;
             show(path);
           });
@@ -433,8 +434,13 @@
   let listFiles = [];
   let modes = [];
 
-  // Every text file may be the list: those whose first line names a mode
-  // come first, as the core judges them.
+  // The list being edited, when the editor holds a chosen list: its path,
+  // its folder and what its first line has before the image's name (a
+  // folder); null for a new list.
+  let editing = null;
+
+  // The lists among the chosen files: those whose first line names a mode,
+  // as the core judges them, and only those.
   function listCandidates(files) {
     core._web_clear();
     for (const file of files) {
@@ -442,7 +448,7 @@
     }
     const kinds = files.map((file) => ({ path: file.path, ...listKind(file.path) }));
     listFiles = kinds.filter((kind) => kind.text && kind.names_a_mode).map((kind) => kind.path);
-    return [...listFiles, ...kinds.filter((kind) => kind.text && !kind.names_a_mode).map((kind) => kind.path)];
+    return listFiles;
   }
 
   // A result belongs to the list it was made from: a change of the job, the
@@ -474,18 +480,60 @@
 
   function showList() {
     clearResult();
+    editing = null;
     const chosen = byId('list-choice').value;
     const editor = byId('list-editor');
     const text = byId('list-text');
-    if (chosen === NEW_LIST) {
-      editor.hidden = false;
-      text.hidden = true;
+    const isNew = chosen === NEW_LIST;
+    editor.hidden = !isNew;
+    text.hidden = isNew;
+    byId('edit-list').hidden = isNew;
+    if (isNew) {
       fillEditor();
     } else {
-      editor.hidden = true;
-      text.hidden = false;
       text.textContent = decoder.decode(job.find((f) => f.path === chosen).bytes);
     }
+    showImageFolder();
+  }
+
+  // The chosen list in the editor, to change and pack and save: its first
+  // line as the mode and the name after it, each line the list reader keeps
+  // a row, under its own name in its own folder.
+  function editList() {
+    const path = byId('list-choice').value;
+    const folder = folderOf(path);
+    const lines = decoder
+      .decode(job.find((f) => f.path === path).bytes)
+      .split(/\r\n|\r|\n/)
+      .filter((line) => !checkLine(line, false, folder).blank);
+    const [first = '', ...entries] = lines;
+    const start = first.lastIndexOf('/') + 1;
+    const name = first.slice(start);
+    const mode = modes.find((m) => name.startsWith(m.code));
+    editing = { path, folder, prefix: first.slice(0, start) };
+    byId('mode').value = mode ? mode.code : modes[0].code;
+    byId('image-name').value = mode ? name.slice(mode.code.length) : name;
+    byId('list-name').value = lastComponent(path);
+    byId('entries').replaceChildren(...entries.map(entryRow));
+    byId('list-text').hidden = true;
+    byId('edit-list').hidden = true;
+    byId('list-editor').hidden = false;
+    showImageFolder();
+    editorChanged();
+    byId('image-name').focus();
+  }
+
+  // The folder of the image's name, from an edited list's first line.
+  function showImageFolder() {
+    const prefix = editing ? editing.prefix : '';
+    const folder = byId('image-folder');
+    folder.hidden = prefix === '';
+    folder.textContent = prefix === '' ? '' : `The image goes into the folder ${prefix}`;
+  }
+
+  // The folder that the editor's list is read from.
+  function editorFolder() {
+    return editing ? editing.folder : newListFolder();
   }
 
   // The folder for a new list: that of the programs when they share one.
@@ -577,7 +625,7 @@
   }
 
   function firstLine() {
-    return byId('mode').value + byId('image-name').value;
+    return (editing ? editing.prefix : '') + byId('mode').value + byId('image-name').value;
   }
 
   // Sets a message only where it changed, so that a screen reader does not
@@ -592,7 +640,7 @@
     if (core === null) {
       return;
     }
-    const folder = newListFolder();
+    const folder = editorFolder();
     setText(byId('image-name-check'), checkLine(firstLine(), true, folder).message);
     for (const row of byId('entries').children) {
       const input = row.querySelector('input');
@@ -647,12 +695,14 @@
       putChosen(file);
     }
     let listPath = byId('list-choice').value;
-    if (listPath === NEW_LIST) {
-      const folder = newListFolder();
+    if (listPath === NEW_LIST || editing) {
+      const folder = editorFolder();
       const name = byId('list-name').value;
       listPath = folder === '' ? name : folder + '/' + name;
-      // The new list is written beside the chosen files, never over one.
-      if (name === '' || name.includes('/') || job.some((f) => f.path === listPath)) {
+      // The list is written beside the chosen files, never over one but the
+      // list it was edited from.
+      const taken = job.some((f) => f.path === listPath && !(editing && f.path === editing.path));
+      if (name === '' || name.includes('/') || taken) {
         clearResult();
         announce('pack', false, name === '' || name.includes('/')
           ? 'give the new list a file name, without a folder'
@@ -817,7 +867,6 @@
     core._web_clear();
   }
 
-  const started = performance.now();
   loadCore()
     .then((loaded) => {
       core = loaded;
@@ -835,7 +884,7 @@
       const sizes = modes.map((mode) => `${mode.code} (${mode.image_size / 1024} KiB)`);
       byId('modes-in-words').textContent =
         sizes.length > 1 ? `${sizes.slice(0, -1).join(', ')} or ${sizes[sizes.length - 1]}` : sizes[0];
-      byId('loading').textContent = `Ready (${Math.round(performance.now() - started)} ms).`;
+      byId('loading').textContent = 'Ready.';
       document.body.dataset.ready = 'true';
       checkAll();
       setTimeout(guarded('the page failed', warmUp), 0);
@@ -853,8 +902,12 @@
     byId(`${section}-reading`)
       .querySelector('button')
       .addEventListener('click', () => {
-        if (reading[section]) {
-          reading[section].cancelled = true;
+        const state = reading[section];
+        if (state) {
+          state.cancelled = true;
+          if (state.reader) {
+            state.reader.cancel().catch(() => {});
+          }
         }
       });
   }
@@ -864,6 +917,7 @@
   byId('pack-folder').addEventListener('change', chosen('pack', chooseJob));
   byId('pack-files').addEventListener('change', chosen('pack', chooseJob));
   byId('list-choice').addEventListener('change', guarded('the list could not be shown', showList));
+  byId('edit-list').addEventListener('click', guarded('the list could not be edited', editList));
   byId('mode').addEventListener('change', editorChanged);
   byId('image-name').addEventListener('input', editorChanged);
   byId('list-name').addEventListener('input', editorChanged);

@@ -36,9 +36,11 @@ function listOf(lines, extra = {}) {
 const packJobs = [
   { name: 'the worked example', files: workedExample },
   { name: 'a full M049 image', files: fullM049() },
-  { name: 'output file missing', files: listOf(['', '  ']) },
+  // A file is a list when its first line names a mode, and only then: these
+  // are not offered, and the editor opens for a new one.
+  { name: 'output file missing', files: listOf(['', '  ']), notAList: true },
   { name: 'no input files', files: listOf(['M048X']) },
-  { name: 'a wrong mode', files: listOf(['m048X', 'A.COM']) },
+  { name: 'a wrong mode', files: listOf(['m048X', 'A.COM']), notAList: true },
   { name: 'too many entries', files: listOf(['M048X', ...Array.from({ length: 33 }, (_, k) => `F${k}.COM`)]) },
   { name: 'entries not unique', files: listOf(['M048X', 'A.COM', 'A.COM']) },
   { name: 'a stem too long', files: listOf(['M048X', 'LONGNAME1.COM']) },
@@ -47,7 +49,7 @@ const packJobs = [
   { name: 'a file that is not there', files: listOf(['M048X', 'A.COM', 'NONE.COM']) },
   { name: 'files too large', files: listOf(['M048X', 'BIG.BIN'], { 'BIG.BIN': pattern(300000, 4) }) },
   { name: 'no room for the directory', files: listOf(['M048X', 'BIG.BIN'], { 'BIG.BIN': pattern(262044, 5) }) },
-  { name: 'a list that is not UTF-8', files: listOf(['M048X', 'A.COM', 'B\xff.COM'].map(String)), latin1: true },
+  { name: 'a list that is not UTF-8', files: listOf(['M048X', 'A.COM', 'B\xff.COM'].map(String)), latin1: true, notAList: true },
   // ".." goes back only from a folder that is there, as on a disk.
   { name: '.. after a folder that is not there', files: listOf(['M048X', 'nosuch/../A.COM']) },
   { name: '.. after a file', files: listOf(['M048X', 'A.COM/../A.COM']) },
@@ -169,8 +171,13 @@ class CannotDo extends Error {}
 const results = [];
 // Lines said once at the end: what a case did in place of a step.
 const notes = [];
+// ONLY=text in the environment runs only the checks whose names hold it,
+// for a developer at work on one of them.
 async function check(name, body) {
   const label = `[${engine}] ${name}`;
+  if (process.env.ONLY && !name.includes(process.env.ONLY)) {
+    return;
+  }
   try {
     await body();
     results.push({ name: label, ok: true });
@@ -197,6 +204,14 @@ async function packCase(job, index) {
   await openPage();
   await choose('#pack-files', upload, Object.keys(job.files));
   await page.waitForSelector('#pack-job:not([hidden])');
+  const offered = await page.$$eval('#list-choice option', (options) => options.map((o) => o.value));
+  if (job.notAList) {
+    // rompack refuses it at its first line; to the page it is no list.
+    assert.notEqual(expected.status, 0);
+    assert.deepEqual(offered, ['(write a new list)'], 'only a new list is offered');
+    assert.equal(await shown('#list-editor'), true, 'the editor is open');
+    return 0;
+  }
   await page.select('#list-choice', list);
   assert.equal(await page.$eval('#list-choice', (select) => select.value), list, 'the list is offered');
   const took = await page.evaluate(() => {
@@ -382,6 +397,9 @@ async function readingCase() {
 // buttons, every control named (Chromium's accessibility tree; axe in both).
 async function startCase() {
   await openPage();
+  // What the page says as it opens is for its user, no figure for developers.
+  await page.waitForFunction(() => document.body.dataset.ready === 'true');
+  assert.equal(await text('#loading'), 'Ready.');
   for (const region of ['#pack-status', '#pack-alert', '#inspect-status', '#inspect-alert']) {
     assert.ok(await shown(region), `${region} is there from the start`);
   }
@@ -578,6 +596,61 @@ async function editorStartCase() {
   fs.writeFileSync(path.join(folder, 'mine.txt'), list.bytes);
   assert.equal(await text('#pack-output'), runCli(rompackPath, ['mine.txt'], folder).text);
   await audit('the editor of 33 programs, packed');
+}
+
+// Programs chosen without a list: text files that name no mode (an ASCII
+// BASIC program, a README) are programs, not lists, and the editor opens.
+async function noListCase() {
+  const folder = path.join(work, engine, 'no-list');
+  writeFolder(folder, { 'GAME.BAS': '10 PRINT "HI"\n20 GOTO 10\n', 'README.TXT': 'Two programs.\n', 'B.COM': pattern(500, 9) });
+  await openPage();
+  await choose('#pack-files', folder, ['GAME.BAS', 'README.TXT', 'B.COM']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  const offered = await page.$$eval('#list-choice option', (options) => options.map((o) => o.value));
+  assert.deepEqual(offered, ['(write a new list)']);
+  assert.equal(await shown('#list-editor'), true, 'the editor opens at once');
+  const rows = await page.$$eval('#entries input', (inputs) => inputs.map((i) => i.value));
+  assert.deepEqual(rows, ['B.COM', 'GAME.BAS', 'README.TXT']);
+  await page.click('#pack-button');
+  const list = await downloadFrom('#download-list');
+  fs.writeFileSync(path.join(folder, list.name), list.bytes);
+  const packed = runCli(rompackPath, [list.name], folder);
+  assert.equal(packed.status, 0, packed.text);
+  assert.equal(await text('#pack-output'), packed.text);
+}
+
+// A chosen list opens in the editor on demand: changed, packed and saved.
+async function editChosenListCase() {
+  const folder = path.join(work, engine, 'edit-list');
+  writeFolder(folder, { ...workedExample, 'list.txt': 'M048GAMES\n\nHELLO.COM  \nBIG.BAS\n', 'NEW.COM': pattern(700, 4) });
+  await openPage();
+  await choose('#pack-files', folder, ['list.txt', 'HELLO.COM', 'BIG.BAS', 'NEW.COM']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  assert.equal(await page.$eval('#list-choice', (select) => select.value), 'list.txt');
+  assert.equal(await shown('#list-editor'), false, 'the list is shown, not edited');
+  await page.click('#edit-list');
+  assert.equal(await page.$eval('#mode', (select) => select.value), 'M048');
+  assert.equal(await page.$eval('#image-name', (input) => input.value), 'GAMES');
+  assert.equal(await page.$eval('#list-name', (input) => input.value), 'list.txt');
+  const rows = await page.$$eval('#entries input', (inputs) => inputs.map((i) => i.value));
+  assert.deepEqual(rows, ['HELLO.COM  ', 'BIG.BAS'], 'each line the list reader keeps, as written');
+  // HELLO.COM out, NEW.COM in, the image renamed.
+  await page.click('#entries li:first-child button:nth-of-type(3)');
+  await page.click('#add-entry');
+  await page.keyboard.type('NEW.COM');
+  await page.$eval('#image-name', (input) => (input.value = ''));
+  await page.type('#image-name', 'NEWER');
+  await page.click('#pack-button');
+  const list = await downloadFrom('#download-list');
+  assert.equal(list.name, 'list.txt');
+  assert.equal(list.bytes.toString(), 'M048NEWER\nBIG.BAS\nNEW.COM\n', 'the list as edited, to save');
+  fs.writeFileSync(path.join(folder, 'list.txt'), list.bytes);
+  const packed = runCli(rompackPath, ['list.txt'], folder);
+  assert.equal(packed.status, 0, packed.text);
+  assert.equal(await text('#pack-output'), packed.text);
+  const image = await downloadFrom('#download-image');
+  assert.ok(image.bytes.equals(fs.readFileSync(path.join(folder, 'M048NEWER.ROM'))), 'the image of the edited list');
+  await audit('a chosen list in the editor');
 }
 
 // From the list's choice, a skip link goes past the editor's rows to Pack.
@@ -899,6 +972,8 @@ async function runEngine() {
     await check('a result goes when its list or the editor changes', staleResultCase);
     await check('the editor starts from the programs, in name order, in the mode that holds them', editorStartCase);
     await check('a skip link past the editor to Pack', skipLinkCase);
+    await check('programs without a list: no text file is taken for one, the editor opens', noListCase);
+    await check('a chosen list opens in the editor, to change, pack and save', editChosenListCase);
     await check('the page names every control, and the keyboard reaches them', namedControlsCase);
     await check('the bar names each block, by hover and by keyboard, and reads without colour', barCase);
     await check('at 390 px', () => narrowCase(390));
