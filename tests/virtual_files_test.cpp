@@ -207,17 +207,29 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
 
     // A blank line is the list reader's: white space at its end, but not a
     // byte-order mark, which the reader keeps as a name.
+    const std::string no_size = ", \"length\": null, \"blocks\": null}";
     EXPECT_EQ(page::check_line(" \t\xC2\xA0", false, "games"),
-              "{\"blank\": true, \"message\": \"\"}");
+              "{\"blank\": true, \"message\": \"\"" + no_size);
     EXPECT_EQ(page::check_line("\xEF\xBB\xBF", false, "games"),
               "{\"blank\": false, \"message\": \"only the first 128 ascii characters are allowed, "
-              "'\xEF\xBB\xBF' contains forbidden ones\"}");
+              "'\xEF\xBB\xBF' contains forbidden ones\"" +
+                  no_size);
     EXPECT_EQ(page::check_line("LONGNAME1.COM", false, "games"),
               "{\"blank\": false, \"message\": \"stem 'LONGNAME1' of 'LONGNAME1.COM' is longer "
-              "than 8 characters\"}");
+              "than 8 characters\"" +
+                  no_size);
     EXPECT_EQ(page::check_line("m048X", true, ""),
               "{\"blank\": false, \"message\": \"output file has to begin with one element in "
-              "['M048', 'M049']\"}");
+              "['M048', 'M049']\"" +
+                  no_size);
+    // An entry is a chosen file, and its size and blocks are said; trailing
+    // white space is the list reader's to drop.
+    EXPECT_EQ(page::check_line("BIG.BAS \t", false, "games"),
+              "{\"blank\": false, \"message\": \"\", \"length\": 20000, \"blocks\": 5}");
+    EXPECT_EQ(page::check_line("TETRIS.COM", false, "games"),
+              "{\"blank\": false, \"message\": \"games/TETRIS.COM does not exist or is not a "
+              "file\"" +
+                  no_size);
     // A list is any text; one that names a mode is offered first.
     put("games/LIST", "M049X\nA.COM\n");
     put("games/notes", "some words\n");
@@ -231,6 +243,43 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
     EXPECT_EQ(page::modes(),
               "[{\"code\": \"M048\", \"image_size\": 262144, \"entries\": 32}, {\"code\": "
               "\"M049\", \"image_size\": 524288, \"entries\": 64}]");
+}
+
+TEST_F(VirtualFiles, ThePagePlansArchivesAndJudgesUnreadFilesBySize) {
+    // The plan is romdir --plan's document.
+    const std::string planned = page::plan("games/list.txt");
+    EXPECT_EQ(planned.find("{\"status\": 0, \"plan\": {\"list\": \"games/list.txt\", \"fits\": true"),
+              0u)
+        << planned;
+    EXPECT_NE(planned.find("\"other_modes\": [{\"mode\": \"M049\", \"fits\": true"),
+              std::string::npos);
+    EXPECT_EQ(page::plan("games/none.txt").find("{\"status\": 2, \"plan\": {\"list\""), 0u);
+
+    // The archive holds what it was given, under its path in the folder.
+    ASSERT_EQ(run_in_tree({"rompack", "games/list.txt"}).status, 0);
+    ASSERT_EQ(run_in_tree({"romdir", "-x", "out", "M048GAMES.ROM"}).status, 0);
+    EXPECT_EQ(page::archive("out/HELLO.COM\nout/BIG.BAS", "out", "out.zip"), "{\"status\": 0}");
+    const std::string zip = file("out.zip");
+    EXPECT_EQ(zip.substr(30, 9), "HELLO.COM");
+    EXPECT_NE(zip.find("BIG.BAS" + pattern_bytes(20000, 2)), std::string::npos);
+    EXPECT_EQ(page::archive("out/NONE.COM", "out", "none.zip"),
+              "{\"status\": 2, \"error\": \"cannot read out/NONE.COM: No such file or "
+              "directory\"}");
+
+    // A file put in by its size alone is judged by its size, and never read
+    // (a read of it would fail: File too large).
+    ASSERT_TRUE(virtual_files::put_unread("games/HUGE.BIN", 20'000'000));
+    put("games/huge.txt", "M048HUGE\nHELLO.COM\nHUGE.BIN\n");
+    virtual_files::reset_calls();
+    const Ran packed = run_in_tree({"rompack", "games/huge.txt"});
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.out,
+              "fitting all files results in 19536.0 kb, which is more than the 256.0 kb allowed\n");
+    const Ran listed = run_in_tree({"romdir", "games/HUGE.BIN"});
+    EXPECT_EQ(listed.out.find("games/HUGE.BIN: no image: size is 20000000 bytes"), 0u)
+        << listed.out;
+    EXPECT_FALSE(virtual_files::get("games/HUGE.BIN"));
+    EXPECT_EQ(page::read_limits(), "{\"pack\": 16777216, \"inspect\": 8388608}");
 }
 
 TEST_F(VirtualFiles, TheTreeKeepsFilesAndFoldersApart) {

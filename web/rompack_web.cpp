@@ -96,6 +96,24 @@ EMSCRIPTEN_KEEPALIVE const char* web_archive(const char* paths, const char* fold
     return give(rompack::page::archive(paths, folder, archive));
 }
 
+// `romdir --json --plan` of the list `text` as if it were a file in
+// `folder`, as page::plan gives it: the text is put in under a name that no
+// file of the folder has, and taken out again.
+EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* text, const char* folder) {
+    const std::string below = *folder == '\0' ? "" : std::string(folder) + "/";
+    std::string list = below + ".plan.txt";
+    for (int k = 1; rompack::virtual_files::get(list); ++k) {
+        list = below + ".plan-" + std::to_string(k) + ".txt";
+    }
+    const std::string_view words(text);
+    if (!rompack::virtual_files::put(list, rompack::Bytes(words.begin(), words.end()))) {
+        return give("{\"status\": 2, \"plan\": null}");
+    }
+    std::string planned = rompack::page::plan(list);
+    rompack::virtual_files::remove(list);
+    return give(std::move(planned));
+}
+
 // Whether the file at `path` can be a list, as page::list_kind gives it.
 EMSCRIPTEN_KEEPALIVE const char* web_list_kind(const char* path) {
     return give(rompack::page::list_kind(path));

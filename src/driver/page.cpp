@@ -10,6 +10,8 @@
 #include "driver/run.h"
 #include "files/file_system.h"
 #include "input/config.h"
+#include "driver/plan.h"
+#include "image/fit.h"
 #include "input/list_file.h"
 #include "input/list_text.h"
 #include "input/name_rules.h"
@@ -216,6 +218,7 @@ std::string list_kind(const std::string& path) {
 std::string check_line(const std::string& line, bool first, const std::string& folder) {
     // The list reader's rule for a blank line, which drops it.
     bool blank = false;
+    std::optional<std::uint64_t> length;
     const Printed printed =
         run("rompack", {}, [&](const std::vector<std::string>&, Output&, Output&) {
             blank = split_list_lines(line, "line").count == 0;
@@ -225,7 +228,10 @@ std::string check_line(const std::string& line, bool first, const std::string& f
             if (first) {
                 get_modus_and_updated_outputfile(line);
             } else {
-                resolve_name(path::join(folder, line));
+                // The list reader keeps the line without its trailing white space.
+                const std::string entry = std::string(split_list_lines(line, "line").kept[0]);
+                resolve_name(path::join(folder, entry));
+                length = program_file_size(path::join(folder, entry));
             }
             return 0;
         });
@@ -233,8 +239,25 @@ std::string check_line(const std::string& line, bool first, const std::string& f
     if (!message.empty() && message.back() == '\n') {
         message.pop_back();
     }
+    const std::string blocks =
+        length ? std::to_string(blocks_taken(get_config(rompack::modes.front().code), *length)) : "null";
     return std::string("{\"blank\": ") + (blank ? "true" : "false") +
-           ", \"message\": " + json_string(message) + "}";
+           ", \"message\": " + json_string(message) +
+           ", \"length\": " + (length ? std::to_string(*length) : "null") +
+           ", \"blocks\": " + blocks + "}";
+}
+
+std::string plan(const std::string& list) {
+    StringOutput out;
+    StringOutput err;
+    const int status = run_on_streams(
+        "romdir", [&] { return std::vector<std::string>{"romdir", "--json", "--plan", list}; },
+        [&](const std::vector<std::string>&, Output& o, Output& e) {
+            return plan_list_file(list, true, o, e);
+        },
+        out, err);
+    return "{\"status\": " + std::to_string(status) + ", \"plan\": " +
+           (out.str().empty() ? std::string("null") : out.str()) + "}";
 }
 
 std::string archive(const std::string& paths, const std::string& folder,

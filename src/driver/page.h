@@ -53,8 +53,12 @@ std::string archive(const std::string& paths, const std::string& folder,
 // output name rule takes)}.
 std::string list_kind(const std::string& path);
 
+// `romdir --json --plan LIST`: {"status", "plan" (its document, or null)}.
+std::string plan(const std::string& list);
+
 // One line of a list as it is typed: {"blank" (true when the list reader
-// drops the line), "message" (rompack's message for it, or "")}. Line 1
+// drops the line), "message" (rompack's message for it, or ""), "length" and
+// "blocks" (of the program an entry names, when it names one; else null)}. Line 1
 // (`first`) is the image's name; any other an entry, read from the list's
 // folder `folder`.
 std::string check_line(const std::string& line, bool first, const std::string& folder);

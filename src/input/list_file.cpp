@@ -108,18 +108,23 @@ ListContents get_file_contents(std::string_view input_file_list) {
     return result;
 }
 
+std::uint64_t program_file_size(const std::string& entry_path) {
+    const std::optional<file_system::RegularFile> file =
+        file_system::read_regular_file(entry_path, "cannot read program file", 0);
+    if (!file) {
+        throw InputError(joined({entry_path, " does not exist or is not a file"}));
+    }
+    return file->size;
+}
+
 ListSizes get_file_sizes(std::string_view input_file_list) {
     const std::string list = path::normalize(input_file_list);
     auto [plan, list_identity] = read_list(list, true);
     ListSizes sizes{std::move(plan.outputfile), std::move(plan.modus), {}};
     for (std::string& entry_path : plan.entry_paths) {
         std::string name = resolve_name(entry_path);
-        const std::optional<file_system::RegularFile> file =
-            file_system::read_regular_file(entry_path, "cannot read program file", 0);
-        if (!file) {
-            throw InputError(joined({entry_path, " does not exist or is not a file"}));
-        }
-        sizes.programs.push_back({std::move(entry_path), std::move(name), file->size});
+        const std::uint64_t size = program_file_size(entry_path);
+        sizes.programs.push_back({std::move(entry_path), std::move(name), size});
     }
     return sizes;
 }

@@ -76,6 +76,12 @@ struct ListSizes {
     std::vector<ListedProgram> programs;  // in list order
 };
 
+// The size of the program file at `entry_path` (an entry joined to the
+// list's folder) as the file system gives it, none of its bytes read.
+// Raises InputError "<path> does not exist or is not a file" as
+// get_file_contents does, and SystemError when it cannot be looked at.
+std::uint64_t program_file_size(const std::string& entry_path);
+
 // The most entries of a list that a plan sizes: a list of more is only judged.
 inline constexpr std::size_t largest_planned_list = 4096;
 

@@ -264,6 +264,17 @@ std::vector<std::string> folders() {
     return paths;
 }
 
+void remove(std::string_view path) {
+    std::string key;
+    if (!key_of(path, key)) {
+        return;
+    }
+    const auto node = tree().nodes.find(key);
+    if (node != tree().nodes.end() && !node->second.folder) {
+        tree().nodes.erase(node);
+    }
+}
+
 void clear() {
     tree().nodes.clear();
     tree().open.clear();

@@ -28,6 +28,9 @@ bool put_unread(std::string_view path, std::uint64_t size);
 // its size, put_unread's).
 std::optional<ByteView> get(std::string_view path);
 
+// Removes the file at `path`, if one is there; a folder stays.
+void remove(std::string_view path);
+
 // The paths of every file, in order, as "folder/name" without a leading "/".
 std::vector<std::string> files();
 
