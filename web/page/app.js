@@ -118,6 +118,9 @@
   // The files at `paths` as one zip archive at `archive`, entries named from `folder`.
   const archiveFiles = (paths, folder, archive) => callJson('web_archive', paths.join('\n'), folder, archive);
 
+  // romdir --json --plan of the list `text` as a file in `folder`.
+  const planText = (text, folder) => callJson('web_plan', text, folder);
+
   // Whether a file the user chose can be a list, and names a mode.
   const listKind = (path) => callJson('web_list_kind', path);
 
@@ -519,7 +522,8 @@
     byId('edit-list').hidden = true;
     byId('list-editor').hidden = false;
     showImageFolder();
-    editorChanged();
+    clearResult();
+    settle();
     byId('image-name').focus();
   }
 
@@ -557,10 +561,19 @@
       .map((f) => relativeToFolder(f.path, folder))
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
     byId('entries').replaceChildren(...programs.map(entryRow));
-    const fits = modes.find((mode) => mode.entries >= programs.length) || modes[modes.length - 1];
-    byId('mode').value = fits.code;
     byId('list-name').value = lastComponent(freeName(folder, 'list.txt'));
-    checkAll();
+    // The first mode that holds the programs, by their number and their
+    // sizes as rompack judges them; the largest when none does.
+    byId('mode').value = modes[modes.length - 1].code;
+    for (const mode of modes) {
+      byId('mode').value = mode.code;
+      const planned = core === null ? null : planText(newListText(), folder).plan;
+      if (planned === null || planned.fits) {
+        break;
+      }
+      byId('mode').value = modes[modes.length - 1].code;
+    }
+    settle();
   }
 
   // Names each button of a row for the row's entry as it now reads.
@@ -606,10 +619,17 @@
       button.type = 'button';
       button.textContent = label;
       button.addEventListener('click', () => {
+        const value = input.value || 'an empty line';
         act();
         if (label !== 'Remove') {
           button.focus();
         }
+        const rows = [...byId('entries').children];
+        tell(
+          label === 'Remove'
+            ? `${value} removed; ${rows.length} ${rows.length === 1 ? 'program' : 'programs'} left`
+            : `${value} moved ${label.toLowerCase()}: ${rows.indexOf(row) + 1} of ${rows.length}`
+        );
         editorChanged();
       });
       return button;
@@ -618,8 +638,10 @@
     check.className = 'check';
     check.id = id + '-check';
     check.setAttribute('aria-live', 'polite');
+    const size = document.createElement('span');
+    size.className = 'size';
     line.append(input, ...buttons);
-    row.append(line, check);
+    row.append(line, size, check);
     nameButtons(row);
     return row;
   }
@@ -636,23 +658,69 @@
     }
   }
 
+  // Says what the editor did (a row moved or removed), once.
+  function tell(words) {
+    byId('editor-status').textContent = words;
+  }
+
+  // Each line checked as rompack checks it, each program's size and blocks,
+  // and the blocks in all against the mode's, with what the other mode would
+  // hold: rompack's judgement, by romdir --plan of the editor's list.
   function checkAll() {
     if (core === null) {
       return;
     }
     const folder = editorFolder();
-    setText(byId('image-name-check'), checkLine(firstLine(), true, folder).message);
+    const first = checkLine(firstLine(), true, folder).message;
+    setText(byId('image-name-check'), first === '' ? '' : `Line 1 reads ${firstLine()}: ${first}`);
     for (const row of byId('entries').children) {
-      const input = row.querySelector('input');
-      setText(row.querySelector('.check'), checkLine(input.value, false, folder).message);
+      const checked = checkLine(row.querySelector('input').value, false, folder);
+      setText(row.querySelector('.check'), checked.message);
+      setText(
+        row.querySelector('.size'),
+        checked.length === null ? '' : `${checked.length} bytes, ${checked.blocks} ${checked.blocks === 1 ? 'block' : 'blocks'}`
+      );
     }
+    setText(byId('editor-total'), totalWords(planText(newListText(), folder).plan));
   }
 
-  // The editor changed: its lines are checked again, and the last result,
-  // which was made from other lines, goes.
+  // "5 of 64 blocks in M048", and when they do not fit, rompack's reason and
+  // whether the other mode holds them.
+  function totalWords(planned) {
+    if (planned === null || planned.fit === null || planned.fit === undefined) {
+      return planned && planned.refusal ? `rompack refuses the list: ${planned.refusal}` : '';
+    }
+    const { fit } = planned;
+    let words = `${fit.blocks} of ${fit.blocks_total} blocks in ${planned.mode}`;
+    if (!planned.fits) {
+      words += fit.blocks_over > 0 ? `, ${fit.blocks_over} too many` : '';
+      words += `; rompack refuses the list: ${planned.refusal}`;
+      for (const other of planned.other_modes) {
+        words += other.fits
+          ? `; ${other.mode} holds them all (${other.blocks} of ${other.blocks_total} blocks)`
+          : `; ${other.mode} would not hold them either`;
+      }
+    }
+    return words;
+  }
+
+  // The checks wait for the input to settle, so that each is said once, not
+  // at every key; the editor says when they are done (data-settled).
+  let settling = null;
+  function settle() {
+    clearTimeout(settling);
+    settling = null;
+    checkAll();
+    byId('list-editor').dataset.settled = 'true';
+  }
+
+  // The editor changed: the last result, which was made from other lines,
+  // goes, and the lines are checked again once the input settles.
   function editorChanged() {
     clearResult();
-    checkAll();
+    byId('list-editor').dataset.settled = 'false';
+    clearTimeout(settling);
+    settling = setTimeout(settle, 400);
   }
 
   function newListText() {

@@ -455,6 +455,9 @@ async function namedControlsCase() {
   await audit('the list editor open');
 }
 
+// The editor's checks are done: they wait for the input to settle.
+const settled = () => page.waitForSelector('#list-editor[data-settled="true"]');
+
 async function writtenListCase() {
   // Files alone: the page writes the list, checking each line as it is typed.
   const folder = path.join(work, engine, 'written');
@@ -471,6 +474,7 @@ async function writtenListCase() {
   const entry = '#entries li:first-child input';
   await page.$eval(entry, (input) => (input.value = ''));
   await page.type(entry, 'TOOLONGNAME.COM');
+  await settled();
   const message = await text('#entries li:first-child .check');
   fs.writeFileSync(path.join(folder, 'bad.txt'), 'M049TOOLONG\nTOOLONGNAME.COM\n');
   assert.equal(message + '\n', runCli(rompackPath, ['bad.txt'], folder).text, 'the line check');
@@ -487,6 +491,7 @@ async function writtenListCase() {
   });
   await page.$eval(entry, (input) => (input.value = ''));
   await page.type(entry, 'BIG.BAS');
+  await settled();
   assert.equal(await text('#entries li:first-child .check'), '');
   assert.equal(await page.evaluate(() => window.rewrites), 0, 'the other row was left alone');
   assert.equal(await attribute('#entries li:first-child button', 'aria-label'), 'Up: BIG.BAS');
@@ -653,6 +658,57 @@ async function editChosenListCase() {
   await audit('a chosen list in the editor');
 }
 
+// The editor says each program's size and blocks and the blocks in all
+// against the mode's, as romdir --plan does; starts in the mode that holds
+// the programs by their sizes; flags a program that was not chosen and an
+// image name that cannot be one, each once the input settles; and says
+// when a row moves or goes.
+async function editorTotalsCase() {
+  const folder = path.join(work, engine, 'editor-totals');
+  writeFolder(folder, { 'A.BIN': pattern(150000, 1), 'B.BIN': pattern(150000, 2) });
+  await openPage();
+  await choose('#pack-files', folder, ['A.BIN', 'B.BIN']);
+  await page.waitForSelector('#pack-job:not([hidden])');
+  await settled();
+  assert.equal(await page.$eval('#mode', (select) => select.value), 'M049', 'two programs of 150000 bytes take M049');
+  assert.equal(await text('#entries li:first-child .size'), '150000 bytes, 37 blocks');
+  assert.equal(await text('#editor-total'), '75 of 128 blocks in M049');
+  // In M048 they fill it and more, the directory in the last one's fill.
+  await page.select('#mode', 'M048');
+  await settled();
+  fs.writeFileSync(path.join(folder, 'list.txt'), 'M048GAMES\nA.BIN\nB.BIN\n');
+  const refusal = runCli(rompackPath, ['list.txt'], folder).text.trim();
+  assert.equal(
+    await text('#editor-total'),
+    `74 of 64 blocks in M048, 10 too many; rompack refuses the list: ${refusal}; M049 holds them all (75 of 128 blocks)`
+  );
+  // A program typed that was not chosen, said once as the input settles.
+  await page.click('#add-entry');
+  await page.evaluate(() => {
+    window.said = 0;
+    new MutationObserver(() => window.said++).observe(document.querySelector('#entries li:nth-child(3) .check'), {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
+  await page.keyboard.type('TETRIS.COM', { delay: 20 });
+  await settled();
+  assert.equal(await text('#entries li:nth-child(3) .check'), 'TETRIS.COM does not exist or is not a file');
+  assert.equal(await page.evaluate(() => window.said), 1, 'said once, not at every key');
+  // An image name that holds a folder: the first line as it reads.
+  await page.$eval('#image-name', (input) => (input.value = ''));
+  await page.type('#image-name', 'out/GAMES');
+  await settled();
+  assert.match(await text('#image-name-check'), /^Line 1 reads M048out\/GAMES: /);
+  // Moving and removing a row are said.
+  await page.click('#entries li:nth-child(1) button:nth-of-type(2)');
+  assert.equal(await text('#editor-status'), 'A.BIN moved down: 2 of 3');
+  await page.click('#entries li:nth-child(3) button:nth-of-type(3)');
+  assert.equal(await text('#editor-status'), 'TETRIS.COM removed; 2 programs left');
+  await audit('the editor with its totals');
+}
+
 // From the list's choice, a skip link goes past the editor's rows to Pack.
 async function skipLinkCase() {
   const folder = path.join(work, engine, 'skip');
@@ -673,9 +729,10 @@ async function skipLinkCase() {
 // are as tall as the inputs.
 async function narrowCase(width) {
   const folder = path.join(work, engine, 'narrow');
-  writeFolder(folder, workedExample);
+  const files = { ...workedExample, 'README.TXT': 'Two games.\n', 'TETRIS.COM': pattern(900, 6) };
+  writeFolder(folder, files);
   await openPage(width);
-  await choose('#pack-files', folder, Object.keys(workedExample));
+  await choose('#pack-files', folder, Object.keys(files));
   await page.waitForSelector('#pack-job:not([hidden])');
   await page.select('#list-choice', '(write a new list)');
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
@@ -685,16 +742,17 @@ async function narrowCase(width) {
     button: row.querySelector('button').getBoundingClientRect().height,
   }));
   assert.ok(heights.button <= heights.input + 1, `a button ${heights.button} px tall beside an input of ${heights.input}`);
-  // Each row's buttons stand beside its input, on its line.
-  const wrapped = await page.$$eval('#entries li', (rows) =>
-    rows
-      .filter((row) => {
-        const input = row.querySelector('input').getBoundingClientRect();
-        return [...row.querySelectorAll('button')].some((b) => Math.abs(b.getBoundingClientRect().top - input.top) > 2);
-      })
-      .map((row) => row.querySelector('input').value)
+  // Each row's name can be read whole: the input takes the row's width, and
+  // the buttons go below it where the row is narrow.
+  const cut = await page.$$eval('#entries input', (inputs) =>
+    inputs.filter((input) => input.scrollWidth > input.clientWidth + 1).map((input) => input.value)
   );
-  assert.deepEqual(wrapped, [], 'rows whose buttons wrap under the input');
+  assert.deepEqual(cut, [], 'names cut in their inputs');
+  const outside = await page.$$eval('#list-editor select, #list-editor input', (controls) => {
+    const box = document.getElementById('list-editor').getBoundingClientRect();
+    return controls.filter((c) => c.getBoundingClientRect().right > box.right + 0.5).map((c) => c.id || c.value);
+  });
+  assert.deepEqual(outside, [], 'controls that run out of the editor');
   // Each label stays beside its control, or just above it.
   const apart = await page.$$eval('.field', (fields) =>
     fields
@@ -709,10 +767,10 @@ async function narrowCase(width) {
   assert.deepEqual(apart, [], 'labels away from their controls');
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
-  const cut = await page.$$eval('pre.output:not(#pack-listing)', (pres) =>
+  const cutSentences = await page.$$eval('pre.output:not(#pack-listing)', (pres) =>
     pres.filter((pre) => !pre.closest('[hidden]') && pre.scrollWidth > pre.clientWidth + 1).map((pre) => pre.id)
   );
-  assert.deepEqual(cut, [], 'sentences cut inside their boxes');
+  assert.deepEqual(cutSentences, [], 'sentences cut inside their boxes');
   // The listing keeps its columns: each row on one line, the box scrolling.
   const listing = await page.$eval('#pack-listing', (pre) => ({
     lines: pre.textContent.split('\n').length - 1,
@@ -973,6 +1031,7 @@ async function runEngine() {
     await check('the editor starts from the programs, in name order, in the mode that holds them', editorStartCase);
     await check('a skip link past the editor to Pack', skipLinkCase);
     await check('programs without a list: no text file is taken for one, the editor opens', noListCase);
+    await check("the editor's sizes, blocks and totals, its first mode, its flags and its words", editorTotalsCase);
     await check('a chosen list opens in the editor, to change, pack and save', editChosenListCase);
     await check('the page names every control, and the keyboard reaches them', namedControlsCase);
     await check('the bar names each block, by hover and by keyboard, and reads without colour', barCase);
