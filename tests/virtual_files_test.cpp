@@ -248,8 +248,8 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
 TEST_F(VirtualFiles, ThePagePlansArchivesAndJudgesUnreadFilesBySize) {
     // The plan is romdir --plan's document.
     const std::string planned = page::plan("games/list.txt");
-    EXPECT_EQ(planned.find("{\"status\": 0, \"plan\": {\"list\": \"games/list.txt\", \"fits\": true"),
-              0u)
+    EXPECT_EQ(
+        planned.find("{\"status\": 0, \"plan\": {\"list\": \"games/list.txt\", \"fits\": true"), 0u)
         << planned;
     EXPECT_NE(planned.find("\"other_modes\": [{\"mode\": \"M049\", \"fits\": true"),
               std::string::npos);

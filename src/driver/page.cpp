@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "common/path.h"
+#include "driver/plan.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
 #include "files/file_system.h"
-#include "input/config.h"
-#include "driver/plan.h"
 #include "image/fit.h"
+#include "input/config.h"
 #include "input/list_file.h"
 #include "input/list_text.h"
 #include "input/name_rules.h"
@@ -240,7 +240,8 @@ std::string check_line(const std::string& line, bool first, const std::string& f
         message.pop_back();
     }
     const std::string blocks =
-        length ? std::to_string(blocks_taken(get_config(rompack::modes.front().code), *length)) : "null";
+        length ? std::to_string(blocks_taken(get_config(rompack::modes.front().code), *length))
+               : "null";
     return std::string("{\"blank\": ") + (blank ? "true" : "false") +
            ", \"message\": " + json_string(message) +
            ", \"length\": " + (length ? std::to_string(*length) : "null") +
@@ -251,13 +252,16 @@ std::string plan(const std::string& list) {
     StringOutput out;
     StringOutput err;
     const int status = run_on_streams(
-        "romdir", [&] { return std::vector<std::string>{"romdir", "--json", "--plan", list}; },
+        "romdir",
+        [&] {
+            return std::vector<std::string>{"romdir", "--json", "--plan", list};
+        },
         [&](const std::vector<std::string>&, Output& o, Output& e) {
             return plan_list_file(list, true, o, e);
         },
         out, err);
-    return "{\"status\": " + std::to_string(status) + ", \"plan\": " +
-           (out.str().empty() ? std::string("null") : out.str()) + "}";
+    return "{\"status\": " + std::to_string(status) +
+           ", \"plan\": " + (out.str().empty() ? std::string("null") : out.str()) + "}";
 }
 
 std::string archive(const std::string& paths, const std::string& folder,

@@ -1037,6 +1037,7 @@ async function runEngine() {
     await check('the bar names each block, by hover and by keyboard, and reads without colour', barCase);
     await check('at 390 px', () => narrowCase(390));
     await check('at 320 px', () => narrowCase(320));
+    await check('at 200 % zoom of a 1280 px window (640 px)', () => narrowCase(640));
     await check('pack in an engine without Uint8Array.fromBase64: the core read as a data: URL', async () => {
       withoutFromBase64 = true;
       try {
