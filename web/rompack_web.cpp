@@ -55,6 +55,11 @@ EMSCRIPTEN_KEEPALIVE int web_put_unread(const char* path, double size) {
     return rompack::virtual_files::put_unread(path, static_cast<std::uint64_t>(size)) ? 1 : 0;
 }
 
+// Takes the file at `path` out of the tree, if one is there.
+EMSCRIPTEN_KEEPALIVE void web_remove(const char* path) {
+    rompack::virtual_files::remove(path);
+}
+
 // The most bytes of a file that a run reads whole, as page::read_limits gives them.
 EMSCRIPTEN_KEEPALIVE const char* web_read_limits() {
     return give(rompack::page::read_limits());

@@ -187,7 +187,7 @@
     try {
       const files = [];
       for (const { path, file } of sources) {
-        if (file.size > limit) {
+        if (file.size > limit || (section === 'pack' && (await judgedBySize(file)))) {
           files.push({ path, bytes: null, size: file.size });
           continue;
         }
@@ -219,6 +219,35 @@
       box.hidden = true;
       reading[section] = null;
     }
+  }
+
+  // Whether Pack judges `file` by its size alone without reading it: it is
+  // larger than any image, so no program of its size fits, and its first
+  // line that the list reader keeps names no mode, as the core judges it, so
+  // it is no list either. Where that line does not lie in the file's first
+  // 64 KiB, the file is read whole all the same.
+  async function judgedBySize(file) {
+    const largest = Math.max(...modes.map((mode) => mode.image_size));
+    if (core === null || file.size <= largest) {
+      return false;
+    }
+    const head = new Uint8Array(await file.slice(0, 64 * 1024).arrayBuffer());
+    // Whole lines only, so that no character is cut in two.
+    let end = head.length;
+    while (end > 0 && head[end - 1] !== 0x0a && head[end - 1] !== 0x0d) {
+      end--;
+    }
+    const lines = decoder.decode(head.subarray(0, end)).split(/\r\n|\r|\n/);
+    if (end === 0 || lines.every((line) => checkLine(line, true, '').blank)) {
+      return false;
+    }
+    const probe = '.first-lines-of-a-large-file';
+    putFile(probe, head.subarray(0, end));
+    const kind = listKind(probe);
+    const name = cString(probe);
+    core._web_remove(name);
+    core._web_free(name);
+    return !kind.names_a_mode;
   }
 
   function megabytes(bytes) {

@@ -339,11 +339,33 @@ async function failedDropCase() {
 // romdir's, each as the programs say it of the same files.
 async function largeFileCase() {
   const folder = path.join(work, engine, 'large');
-  writeFolder(folder, { 'list.txt': 'M048LARGE\nA.COM\nHUGE.BIN\n', 'A.COM': pattern(300, 1) });
+  writeFolder(folder, {
+    'list.txt': 'M048LARGE\nA.COM\nHUGE.BIN\nMID.BIN\n',
+    'A.COM': pattern(300, 1),
+    'MID.BIN': pattern(1000000, 2),
+    // A list larger than an image, its first kept line after a blank one.
+    'BIG.TXT': '\n \nM048BIG\nA.COM\n' + ' \n'.repeat(400000),
+  });
   fs.writeFileSync(path.join(folder, 'HUGE.BIN'), Buffer.alloc(20e6, 1));
   await openPage();
-  await choose('#pack-files', folder, ['list.txt', 'A.COM', 'HUGE.BIN']);
+  // Which files the page reads whole, by their streams.
+  await page.evaluate(() => {
+    window.streamed = [];
+    const stream = File.prototype.stream;
+    File.prototype.stream = function () {
+      window.streamed.push(this.name);
+      return stream.call(this);
+    };
+  });
+  await choose('#pack-files', folder, ['list.txt', 'A.COM', 'HUGE.BIN', 'MID.BIN', 'BIG.TXT']);
   await page.waitForSelector('#pack-job:not([hidden])');
+  assert.deepEqual(
+    (await page.evaluate(() => window.streamed)).sort(),
+    ['A.COM', 'BIG.TXT', 'list.txt'],
+    'a program larger than an image is not read, a list larger than one is'
+  );
+  const lists = await page.$$eval('#list-choice option', (options) => options.map((o) => o.value));
+  assert.deepEqual(lists, ['list.txt', 'BIG.TXT', '(write a new list)']);
   await page.select('#list-choice', 'list.txt');
   await page.click('#pack-button');
   const packed = runCli(rompackPath, ['list.txt'], folder);
