@@ -187,13 +187,17 @@
     try {
       const files = [];
       for (const { path, file } of sources) {
-        if (file.size > limit || (section === 'pack' && (await judgedBySize(file)))) {
+        if (file.size > limit) {
           files.push({ path, bytes: null, size: file.size });
           continue;
         }
-        show(path);
         let bytes;
         try {
+          if (section === 'pack' && (await judgedBySize(file))) {
+            files.push({ path, bytes: null, size: file.size });
+            continue;
+          }
+          show(path);
           bytes = await readWhole(file, state, (n) => {
             done += n;
             show(path);

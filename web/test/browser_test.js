@@ -393,7 +393,7 @@ async function readingCase() {
               new ReadableStream({
                 pull: (controller) => controller.error(new DOMException('The file could not be read', 'NotReadableError')),
               });
-      const file = { name: 'SLOW.BIN', size: 1000000, stream };
+      const file = { name: 'SLOW.BIN', size: 500000, stream };
       const event = new Event('drop', { bubbles: true, cancelable: true });
       const entry = { isFile: true, file: (ok) => ok(file) };
       Object.defineProperty(event, 'dataTransfer', {
@@ -403,7 +403,7 @@ async function readingCase() {
     }, behaviour);
   await drop('endless');
   await page.waitForSelector('#pack-reading:not([hidden])');
-  assert.equal(await text('#pack-reading .reading-words'), 'Reading SLOW.BIN: 0.0 of 1.0 MB');
+  assert.equal(await text('#pack-reading .reading-words'), 'Reading SLOW.BIN: 0.0 of 0.5 MB');
   await page.click('#pack-reading button');
   await page.waitForSelector('#pack-reading', { hidden: true });
   assert.equal(await text('#pack-status'), 'Reading the files was cancelled.');
