@@ -369,6 +369,15 @@ std::vector<Scenario> scenarios() {
          {"romdir", "--diff", "M048GAMES.ROM", "READBACK.BIN"},
          with_read_back,
          "open 2 read 2 close 2"},
+        {"romdir: --map of two images",
+         {"romdir", "--map", "M048GAMES.ROM", "NEW.ROM"},
+         two_images,
+         "open 2 read 2 close 2"},
+        // The list read as rompack reads it, then sized: twice.
+        {"romdir: --plan",
+         {"romdir", "--plan", "games/list.txt"},
+         with_image,
+         "open 6 read 4 close 6"},
     };
 }
 

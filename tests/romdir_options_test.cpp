@@ -141,9 +141,9 @@ TEST(RomdirOptions, AWayOfRunningOfItsOwnTakesTheOptionsOfItsRowAndNoOthers) {
     const auto words_of = [](const RomdirOption& row) {
         std::vector<std::string> words{std::string("--") + row.name};
         if (row.value) {
-            // A value the row takes: the first of those it names ("auto, ...").
+            // A value the row takes: the first of those it names ("auto ...").
             const std::string_view values = row.values ? row.values : "VALUE";
-            words.emplace_back(values.substr(0, values.find(',')));
+            words.emplace_back(values.substr(0, values.find(' ')));
         }
         return words;
     };

@@ -221,7 +221,8 @@ std::string check_line(const std::string& line, bool first, const std::string& f
     std::optional<std::uint64_t> length;
     const Printed printed =
         run("rompack", {}, [&](const std::vector<std::string>&, Output&, Output&) {
-            blank = split_list_lines(line, "line").count == 0;
+            const ListLines lines = split_list_lines(line, "line");
+            blank = lines.count == 0;
             if (blank) {
                 return 0;
             }
@@ -229,9 +230,9 @@ std::string check_line(const std::string& line, bool first, const std::string& f
                 get_modus_and_updated_outputfile(line);
             } else {
                 // The list reader keeps the line without its trailing white space.
-                const std::string entry = std::string(split_list_lines(line, "line").kept[0]);
-                resolve_name(path::join(folder, entry));
-                length = program_file_size(path::join(folder, entry));
+                const std::string entry = path::join(folder, lines.kept[0]);
+                resolve_name(entry);
+                length = program_file_size(entry);
             }
             return 0;
         });

@@ -10,6 +10,7 @@
 #include "input/config.h"
 #include "input/list_file.h"
 #include "inspect/listing.h"
+#include "inspect/printable.h"
 
 namespace rompack {
 
@@ -64,14 +65,7 @@ Plan make_plan(const std::string& list) {
     plan.fit = fit_of(config, plan.lengths);
     if (!plan.fit.fits()) {
         plan.leave_out = fewest_to_leave_out(config, plan.lengths);
-        std::vector<std::uint64_t> rest;
-        for (std::size_t k = 0; k < plan.lengths.size(); ++k) {
-            if (std::find(plan.leave_out.begin(), plan.leave_out.end(), k) ==
-                plan.leave_out.end()) {
-                rest.push_back(plan.lengths[k]);
-            }
-        }
-        plan.rest = fit_of(config, rest);
+        plan.rest = fit_of(config, lengths_without(plan.lengths, plan.leave_out));
     }
     for (const Mode& mode : modes) {
         if (mode.code != plan.sizes->modus) {
@@ -82,10 +76,6 @@ Plan make_plan(const std::string& list) {
     return plan;
 }
 
-std::string plural(std::uint64_t n, const std::string& word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 // A column of `width` characters, the text at its right.
 std::string right(const std::string& text, std::size_t width) {
     return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
@@ -94,11 +84,6 @@ std::string right(const std::string& text, std::size_t width) {
 std::string left(std::string text, std::size_t width) {
     text.resize(std::max(width, text.size()), ' ');
     return text;
-}
-
-// The blocks the programs and the directory take: "5 of 64".
-std::uint64_t blocks_in_all(const Fit& fit) {
-    return fit.program_blocks + (fit.directory_in_fill ? 0 : 1);
 }
 
 std::string program_table(const Plan& plan, const ModeConfig& config) {
@@ -119,7 +104,7 @@ std::string program_table(const Plan& plan, const ModeConfig& config) {
             (plan.fit.directory_in_fill ? "  in the last program's zero fill" : right("1", 8)) +
             "\n";
     text += indent + left("in all", name_width + 11) +
-            right(std::to_string(blocks_in_all(plan.fit)), 8) + " of " +
+            right(std::to_string(plan.fit.blocks_needed), 8) + " of " +
             std::to_string(blocks_in_image(config)) + "\n";
     return text;
 }
@@ -134,7 +119,7 @@ std::string renamed(const std::string& outputfile, const std::string& from, cons
 // "1 block more than the 64 of M048", and why when only the directory is left out.
 std::string over_line(const Fit& fit, const ModeConfig& config, const std::string& modus) {
     const std::uint64_t total = blocks_in_image(config);
-    std::string text = plural(fit.blocks_over, "block") + " more than the " +
+    std::string text = inspect::count_of(fit.blocks_over, "block") + " more than the " +
                        std::to_string(total) + " of " + modus;
     if (fit.program_blocks == total) {
         text += ": the programs take all " + std::to_string(total) +
@@ -154,21 +139,24 @@ std::string leave_out_line(const Plan& plan, const ModeConfig& config) {
         const ListedProgram& program = plan.sizes->programs[k];
         names += (names.empty() ? "" : ", ") + std::string("#") + std::to_string(k + 1) + " " +
                  inspect::printable(program.name) + " (" +
-                 plural(blocks_taken(config, program.length), "block") + ")";
+                 inspect::count_of(blocks_taken(config, program.length), "block") + ")";
     }
     if (plan.leave_out.size() > named) {
         names +=
             " and " + std::to_string(plan.leave_out.size() - named) + " more, which --json lists";
     }
-    return "leave out " + plural(plan.leave_out.size(), "program") + " and the rest fit, with " +
-           plural(static_cast<std::uint64_t>(plan.rest.blocks_free), "block") + " free: " + names;
+    return "leave out " + inspect::count_of(plan.leave_out.size(), "program") +
+           " and the rest fit, with " +
+           inspect::count_of(static_cast<std::uint64_t>(plan.rest.blocks_free), "block") +
+           " free: " + names;
 }
 
 std::string verdict_text(const Plan& plan) {
     const std::string said = plan.list + ": ";
     if (!plan.verdict.refusal) {
         return said + "fits: rompack writes " + plan.sizes->outputfile + " with " +
-               plural(static_cast<std::uint64_t>(plan.verdict.blocks_free), "block") + " free\n";
+               inspect::count_of(static_cast<std::uint64_t>(plan.verdict.blocks_free), "block") +
+               " free\n";
     }
     std::string text = said + "rompack refuses it: " + *plan.verdict.refusal + "\n";
     if (!plan.sizes) {
@@ -177,7 +165,7 @@ std::string verdict_text(const Plan& plan) {
     const std::string& modus = plan.sizes->modus;
     const ModeConfig config = get_config(modus);
     if (plan.fit.too_many) {
-        text += said + plural(plan.lengths.size(), "program") + ", " +
+        text += said + inspect::count_of(plan.lengths.size(), "program") + ", " +
                 std::to_string(plan.lengths.size() - config.max_number_of_files) +
                 " more than the " + std::to_string(config.max_number_of_files) + " entries of " +
                 modus + "\n";
@@ -193,10 +181,11 @@ std::string verdict_text(const Plan& plan) {
     }
     for (const auto& [other, fit] : plan.other_modes) {
         text += said + other +
-                (fit.fits() ? " holds them all, with " +
-                                  plural(static_cast<std::uint64_t>(fit.blocks_free), "block") +
-                                  " free, as " + renamed(plan.sizes->outputfile, modus, other)
-                            : " would not hold them all either") +
+                (fit.fits()
+                     ? " holds them all, with " +
+                           inspect::count_of(static_cast<std::uint64_t>(fit.blocks_free), "block") +
+                           " free, as " + renamed(plan.sizes->outputfile, modus, other)
+                     : " would not hold them all either") +
                 "\n";
     }
     return text;
@@ -208,13 +197,13 @@ std::string plan_text(const Plan& plan) {
     }
     const ModeConfig config = get_config(plan.sizes->modus);
     return plan.list + ": mode " + plan.sizes->modus + ", image " + plan.sizes->outputfile + ", " +
-           plural(plan.lengths.size(), "program") + "\n" + program_table(plan, config) +
+           inspect::count_of(plan.lengths.size(), "program") + "\n" + program_table(plan, config) +
            verdict_text(plan);
 }
 
 std::string json_fit(const Fit& fit, const ModeConfig& config) {
     return "\"fits\": " + std::string(fit.fits() ? "true" : "false") +
-           ", \"blocks\": " + std::to_string(blocks_in_all(fit)) +
+           ", \"blocks\": " + std::to_string(fit.blocks_needed) +
            ", \"blocks_total\": " + std::to_string(blocks_in_image(config)) +
            ", \"directory_in_fill\": " + (fit.directory_in_fill ? "true" : "false") +
            ", \"blocks_over\": " + std::to_string(fit.blocks_over) + ", \"blocks_free\": " +

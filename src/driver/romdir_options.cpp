@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string_view>
 
 #include "common/invariant.h"
@@ -50,25 +51,22 @@ bool takes_as_many(std::string_view images, std::size_t count) {
     return images.ends_with("...") ? count >= words : count == words;
 }
 
-// Why `value` is not one of the values a row takes.
+// Why `value` is not one of the values a row takes: "option --color takes
+// auto, always or never, not sometimes".
 Outcome check_value(const RomdirOption& row, std::string_view value) {
     if (row.values == nullptr) {
         return {};
     }
-    // "auto, always or never": the words between the joints.
-    const std::string_view values = row.values;
-    for (std::size_t at = 0; at < values.size();) {
-        std::size_t end = values.find_first_of(", ", at);
-        end = end == std::string_view::npos ? values.size() : end;
-        const std::string_view word = values.substr(at, end - at);
-        if (word == value && word != "or") {
+    std::vector<std::string> words;
+    std::istringstream values{std::string(row.values)};
+    for (std::string word; values >> word;) {
+        if (word == value) {
             return {};
         }
-        at = values.find_first_not_of(", ", end);
-        at = at == std::string_view::npos ? values.size() : at;
+        words.push_back(std::move(word));
     }
-    return Failure{"option --" + std::string(row.name) + " takes " + row.values + ", not " +
-                   std::string(value)};
+    return Failure{"option --" + std::string(row.name) + " takes " + listed(words, " or ") +
+                   ", not " + std::string(value)};
 }
 
 // Why the options given (their letters, `seen`) do not go together by the

@@ -56,8 +56,8 @@ struct RomdirOption {
     // The letters of the options of which one must come with it ("xp": the
     // --force of --extract or of --print).
     const char* needs_one_of = nullptr;
-    // The values it takes, as the help lists them ("auto, always or never"),
-    // or nullptr for any.
+    // The values it takes, one a word ("auto always never"), or nullptr for
+    // any.
     const char* values = nullptr;
 };
 
@@ -101,12 +101,12 @@ inline constexpr RomdirOption romdir_options[] = {
      "colour the map: auto (on a terminal, unless\n"
      "NO_COLOR is set), always, or never",
      false, [](RomdirOptions& o, const char* v) { o.color = v; }, false, nullptr, nullptr, nullptr,
-     "m", "auto, always or never"},
+     "m", "auto always never"},
     {"plan", 'P', "LIST",
      "check the list file LIST as rompack would, and say\n"
      "what each program takes of the image, whether all\n"
      "fit, and if not, the fewest to leave out; writes\n"
-     "nothing (exit status 1 when they do not fit)",
+     "nothing (exit status 1 when rompack refuses it)",
      false, [](RomdirOptions& o, const char* v) { o.plan = v; }, false, "j", "",
      "no image, as the list names its programs"},
     {"all-problems", 'a', nullptr, "say every problem of an image, not only the first 20", false,

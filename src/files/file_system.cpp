@@ -204,18 +204,12 @@ struct BoundedRead {
 // put together once at the end: a read never holds more than twice what it
 // gives, and nothing is put together past the bound. ENOMEM when the bytes
 // do not fit in memory. With `keep_first`, the bound + 1 bytes read of a
-// longer file are kept too. A regular file that the file system says is
-// larger than the bound is not read at all, unless its first bytes are kept:
-// its size is the count.
+// longer file are kept too.
 BoundedRead read_bounded(platform::FileHandle file, std::uint64_t size_hint, std::uint64_t bound,
                          bool keep_first = false) {
     constexpr std::uint64_t smallest_piece = 64 * 1024;
     const std::uint64_t most = bound == UINT64_MAX ? bound : bound + 1;
     BoundedRead read;
-    if (size_hint > bound && !keep_first) {
-        read.count = size_hint;
-        return read;
-    }
     try {
         std::vector<Bytes> pieces;
         Bytes piece(static_cast<std::size_t>(
@@ -285,6 +279,7 @@ std::optional<FileRead> read_file(const std::string& path, std::string_view what
         throw system_error({what, " ", path}, error);
     }
     if (file.regular() && file.size() > bound) {
+        file.close(what, path);
         return std::nullopt;
     }
     BoundedRead read = read_bounded(file.get(), file.regular() ? file.size() : 0, bound);
@@ -325,7 +320,9 @@ std::optional<RegularFile> read_regular_file(const std::string& path, std::strin
     RegularFile found;
     found.size = file.size();
     found.identity = file.identity();
+    // Judged by its size alone: not read, but closed as any file is.
     if (found.size > bound) {
+        file.close(what, path);
         return found;
     }
     BoundedRead read = read_bounded(file.get(), file.size(), bound);

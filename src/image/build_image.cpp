@@ -10,19 +10,17 @@ namespace rompack {
 
 namespace {
 
-// `a` + `b`, or the largest number where that is too large to say.
-std::uint64_t saturated_sum(std::uint64_t a, std::uint64_t b) {
-    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
-}
-
-// The bytes that the files take in the file area, each with its zero fill,
-// from their sizes alone.
-std::uint64_t area_of(const ModeConfig& config, const std::vector<FileContent>& contents) {
-    std::uint64_t area = 0;
+// The bytes that the files and the programs of `unread_lengths` take in
+// the file area, each with its zero fill, from their sizes alone.
+std::uint64_t area_of(const ModeConfig& config, const std::vector<FileContent>& contents,
+                      std::span<const std::uint64_t> unread_lengths = {}) {
+    std::vector<std::uint64_t> lengths;
+    lengths.reserve(contents.size() + unread_lengths.size());
     for (const FileContent& file : contents) {
-        area = saturated_sum(area, padded_length(config, file.content.size()));
+        lengths.push_back(file.content.size());
     }
-    return area;
+    lengths.insert(lengths.end(), unread_lengths.begin(), unread_lengths.end());
+    return file_area_of(config, lengths);
 }
 
 }  // namespace
@@ -118,10 +116,7 @@ Expected<BuiltImage> build_image(std::string_view modus, std::vector<FileContent
                                  std::span<const std::uint64_t> unread_lengths) {
     if (!unread_lengths.empty()) {
         const ModeConfig config = get_config(modus);
-        std::uint64_t area = area_of(config, contents);
-        for (const std::uint64_t length : unread_lengths) {
-            area = saturated_sum(area, padded_length(config, length));
-        }
+        const std::uint64_t area = area_of(config, contents, unread_lengths);
         // They were left unread because the programs' bytes alone were more
         // than the image holds.
         Outcome refusal = file_area_refusal(config, area);

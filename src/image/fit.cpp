@@ -22,11 +22,7 @@ std::uint64_t blocks_taken(const ModeConfig& config, std::uint64_t length) {
 
 Fit fit_of(const ModeConfig& config, std::span<const std::uint64_t> lengths) {
     Fit fit;
-    std::uint64_t area = 0;
-    for (const std::uint64_t length : lengths) {
-        const std::uint64_t padded = padded_length(config, length);
-        area = padded > UINT64_MAX - area ? UINT64_MAX : area + padded;
-    }
+    const std::uint64_t area = file_area_of(config, lengths);
     fit.program_blocks = area / config.padding_size;
     fit.too_many = lengths.size() > config.max_number_of_files;
     fit.refusal = file_area_refusal(config, area);
@@ -44,19 +40,16 @@ Fit fit_of(const ModeConfig& config, std::span<const std::uint64_t> lengths) {
     }
     const std::uint64_t total = blocks_in_image(config);
     fit.directory_in_fill = fit.program_blocks >= total && last_fill_holds;
-    const std::uint64_t needed = fit.program_blocks + (fit.directory_in_fill ? 0 : 1);
-    fit.blocks_over = needed > total ? needed - total : 0;
+    fit.blocks_needed = fit.program_blocks + (fit.directory_in_fill ? 0 : 1);
+    fit.blocks_over = fit.blocks_needed > total ? fit.blocks_needed - total : 0;
     if (!fit.refusal) {
         fit.blocks_free = free_blocks(config, area);
     }
     return fit;
 }
 
-namespace {
-
-// The lengths but those at the places `left_out`.
-std::vector<std::uint64_t> rest_of(std::span<const std::uint64_t> lengths,
-                                   const std::vector<std::size_t>& left_out) {
+std::vector<std::uint64_t> lengths_without(std::span<const std::uint64_t> lengths,
+                                           std::span<const std::size_t> left_out) {
     std::vector<bool> out(lengths.size());
     for (const std::size_t place : left_out) {
         out[place] = true;
@@ -69,8 +62,6 @@ std::vector<std::uint64_t> rest_of(std::span<const std::uint64_t> lengths,
     }
     return rest;
 }
-
-}  // namespace
 
 std::vector<std::size_t> fewest_to_leave_out(const ModeConfig& config,
                                              std::span<const std::uint64_t> lengths) {
@@ -87,7 +78,7 @@ std::vector<std::size_t> fewest_to_leave_out(const ModeConfig& config,
                                    : 0;
     for (std::size_t k = fewest; k <= count; ++k) {
         std::vector<std::size_t> out(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k));
-        const Fit rest = fit_of(config, rest_of(lengths, out));
+        const Fit rest = fit_of(config, lengths_without(lengths, out));
         if (rest.fits()) {
             std::sort(out.begin(), out.end());
             return out;

@@ -19,6 +19,7 @@ struct Fit {
                                        // directory takes no block: it is in the last one's fill
     bool too_many = false;             // more programs than the mode's entries
     Outcome refusal;                   // rompack's refusal of their sizes, or nothing
+    std::uint64_t blocks_needed = 0;   // the programs' and, unless in a fill, the directory's
     std::uint64_t blocks_over = 0;     // blocks more than the image holds that they need
     std::int64_t blocks_free = 0;      // when they fit, as rompack reports them
 
@@ -39,6 +40,10 @@ std::uint64_t blocks_taken(const ModeConfig& config, std::uint64_t length);
 // says); and the blocks over: those the programs and the directory need past
 // the image's.
 Fit fit_of(const ModeConfig& config, std::span<const std::uint64_t> lengths);
+
+// The lengths but those at the places `left_out`, in order.
+std::vector<std::uint64_t> lengths_without(std::span<const std::uint64_t> lengths,
+                                           std::span<const std::size_t> left_out);
 
 // The fewest programs (their places in `lengths`, in order) to leave out for
 // the rest to fit; of the ways to leave out that many, the one that leaves

@@ -46,6 +46,15 @@ std::uint64_t padded_length(const ModeConfig& config, std::uint64_t length) {
     return length > UINT64_MAX - fill ? UINT64_MAX : length + fill;
 }
 
+std::uint64_t file_area_of(const ModeConfig& config, std::span<const std::uint64_t> lengths) {
+    std::uint64_t area = 0;
+    for (const std::uint64_t length : lengths) {
+        const std::uint64_t padded = padded_length(config, length);
+        area = padded > UINT64_MAX - area ? UINT64_MAX : area + padded;
+    }
+    return area;
+}
+
 std::string kib_with_one_decimal(std::uint64_t bytes) {
     return std::to_string(bytes / 1024) + "." + std::to_string(bytes % 1024 * 10 / 1024);
 }

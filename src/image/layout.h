@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ std::uint64_t file_area_size(const ModeConfig& config, const std::vector<FileCon
 // Bytes that a file of `length` bytes takes in the file area: its own and
 // its zero fill; the largest number for a length too large to say.
 std::uint64_t padded_length(const ModeConfig& config, std::uint64_t length);
+
+// Bytes of the file area of files of `lengths`, each with its zero fill,
+// from their sizes alone; the largest number for an area too large to say.
+std::uint64_t file_area_of(const ModeConfig& config, std::span<const std::uint64_t> lengths);
 
 // Why rompack refuses a file area of `area_size` bytes (its message, which
 // gives both sizes in KiB), or nothing when the area is no larger than the

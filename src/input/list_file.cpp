@@ -119,7 +119,7 @@ std::uint64_t program_file_size(const std::string& entry_path) {
 
 ListSizes get_file_sizes(std::string_view input_file_list) {
     const std::string list = path::normalize(input_file_list);
-    auto [plan, list_identity] = read_list(list, true);
+    ListPlan plan = read_list(list, true).first;
     ListSizes sizes{std::move(plan.outputfile), std::move(plan.modus), {}};
     for (std::string& entry_path : plan.entry_paths) {
         std::string name = resolve_name(entry_path);

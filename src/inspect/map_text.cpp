@@ -132,8 +132,8 @@ std::string blocks_owned(const std::vector<MapBlock>& blocks, int entry) {
     return text;
 }
 
-// A line for each program: in the map's order those with blocks, then those
-// without, in entry order.
+// A line for each program in the order of their offsets: those with blocks,
+// then those without.
 std::string legend(const std::vector<MapBlock>& blocks, const ImageReport& report,
                    const std::map<int, int>& letter_of, bool colour) {
     std::size_t name_width = 12;
@@ -171,8 +171,8 @@ std::string legend(const std::vector<MapBlock>& blocks, const ImageReport& repor
     return text;
 }
 
-// "key: A-C a program's bytes, a-c its zero fill, . free, # the directory",
-// of the characters the map has.
+// "key: A-C a program's bytes, a-c its zero fill alone, . free, # the
+// directory", of the characters the map has.
 std::string key(const std::vector<MapBlock>& blocks, const std::map<int, int>& letter_of) {
     const auto has = [&](BlockKind kind) {
         return std::any_of(blocks.begin(), blocks.end(),

@@ -163,18 +163,24 @@
     return bytes;
   }
 
-  // Files as {path, bytes} (bytes null, and its size, for one larger than
-  // the section's runs read), from {path, file}: shown as they are read when
-  // that takes a while, with a button that cancels; a file that cannot be
-  // read is said with its name and the engine's reason. Null when cancelled.
+  // Whether the section's runs need the bytes of `file`, or judge it by its
+  // size alone.
+  async function needsBytes(section, file) {
+    return file.size <= readLimits[section] && !(section === 'pack' && (await judgedBySize(file)));
+  }
+
+  // Files as {path, bytes} (bytes null, and its size, for one that the
+  // section's runs judge by its size), from {path, file}: shown as they are
+  // read when that takes a while, with a button that cancels; a file that
+  // cannot be read is said with its name and the engine's reason. Null when
+  // it failed or was cancelled.
   async function readFiles(section, sources) {
-    const limit = readLimits[section];
     const box = byId(`${section}-reading`);
     const bar = box.querySelector('progress');
     const words = box.querySelector('.reading-words');
     const state = { cancelled: false, reader: null };
     reading[section] = state;
-    const total = sources.reduce((sum, { file }) => sum + (file.size <= limit ? file.size : 0), 0);
+    let total = 0;
     let done = 0;
     const show = (path) => {
       bar.max = Math.max(total, 1);
@@ -184,31 +190,28 @@
     const shown = setTimeout(() => {
       box.hidden = false;
     }, 200);
+    // A failure of the engine's, said by the file's name.
+    const named = async (path, work) => {
+      try {
+        return await work();
+      } catch (error) {
+        throw error instanceof Cancelled ? error : new Error(`${path} could not be read (${error.name}: ${error.message})`);
+      }
+    };
     try {
-      const files = [];
+      const needed = [];
       for (const { path, file } of sources) {
-        if (file.size > limit) {
-          files.push({ path, bytes: null, size: file.size });
-          continue;
-        }
-        let bytes;
-        try {
-          if (section === 'pack' && (await judgedBySize(file))) {
-            files.push({ path, bytes: null, size: file.size });
-            continue;
-          }
+        needed.push(await named(path, () => needsBytes(section, file)));
+        total += needed[needed.length - 1] ? file.size : 0;
+      }
+      const files = [];
+      for (const [k, { path, file }] of sources.entries()) {
+        show(path);
+        const bytes = needed[k] ? await named(path, () => readWhole(file, state, (n) => {
+          done += n;
           show(path);
-          bytes = await readWhole(file, state, (n) => {
-            done += n;
-            show(path);
-          });
-        } catch (error) {
-          if (error instanceof Cancelled) {
-            throw error;
-          }
-          throw new Error(`${path} could not be read (${error.name}: ${error.message})`);
-        }
-        files.push({ path, bytes, size: bytes.length });
+        })) : null;
+        files.push({ path, bytes, size: bytes === null ? file.size : bytes.length });
       }
       return files;
     } catch (error) {
@@ -541,7 +544,8 @@
     const lines = decoder
       .decode(job.find((f) => f.path === path).bytes)
       .split(/\r\n|\r|\n/)
-      .filter((line) => !checkLine(line, false, folder).blank);
+      // The list reader's blank lines: the first line's check reads no file.
+      .filter((line) => !checkLine(line, true, folder).blank);
     const [first = '', ...entries] = lines;
     const start = first.lastIndexOf('/') + 1;
     const name = first.slice(start);
@@ -862,12 +866,14 @@
     const offered = extracted.programs
       .filter((program) => program.path !== null)
       .map((program) => ({
+        path: program.path,
         label: program.path.slice(folder.length + 1),
         name: lastComponent(program.path),
         bytes: bytes.slice(program.offset, program.offset + program.length),
       }));
     if (extracted.list !== null) {
-      offered.push({ label: extracted.list.name, name: extracted.list.name, bytes: getFile(extracted.list.path) });
+      const { path: listPath, name } = extracted.list;
+      offered.push({ path: listPath, label: name, name, bytes: getFile(listPath) });
     }
     // The links of the last image go, and the memory behind them.
     for (const link of byId('inspect-downloads').querySelectorAll('a')) {
@@ -882,7 +888,7 @@
       return item;
     });
     byId('inspect-downloads').replaceChildren(...links);
-    offerAll(image, folder, extracted);
+    offerAll(image, folder, offered.map((file) => file.path));
     byId('inspect-programs').hidden = links.length === 0;
     byId('rebuild').hidden = extracted.list === null;
     byId('rebuild-list').textContent = extracted.list === null ? '' : extracted.list.text;
@@ -906,15 +912,11 @@
     output.replaceChildren(lines[0] + '\n', table, lines.slice(1 + rows).join('\n'));
   }
 
-  // Everything romdir wrote as one zip archive, beside the single files,
-  // each entry under its path in the folder.
-  function offerAll(image, folder, extracted) {
+  // Everything romdir wrote (the paths `written`) as one zip archive, beside
+  // the single files, each entry under its path in the folder.
+  function offerAll(image, folder, written) {
     const all = byId('download-all');
     forget(all);
-    const written = extracted.programs.filter((program) => program.path !== null).map((program) => program.path);
-    if (extracted.list !== null) {
-      written.push(extracted.list.path);
-    }
     all.hidden = written.length === 0;
     if (all.hidden) {
       return;

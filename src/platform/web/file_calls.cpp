@@ -22,12 +22,11 @@ struct Node {
     std::uint64_t number = 0;  // the file's identity, unique while the page runs
     // A file the page did not read, being larger than any run reads: its
     // size alone, and no bytes.
-    bool unread = false;
-    std::uint64_t unread_size = 0;
+    std::optional<std::uint64_t> unread_size = std::nullopt;
 };
 
 std::uint64_t size_of(const Node& node) {
-    return node.unread ? node.unread_size : node.bytes.size();
+    return node.unread_size.value_or(node.bytes.size());
 }
 
 struct Tree {
@@ -233,12 +232,12 @@ bool put(std::string_view path, Bytes bytes) {
 }
 
 bool put_unread(std::string_view path, std::uint64_t size) {
-    return put_node(path, {false, {}, 0, true, size});
+    return put_node(path, {false, {}, 0, size});
 }
 
 std::optional<ByteView> get(std::string_view path) {
     Node* node = nullptr;
-    if (find(path, node) != 0 || node->folder || node->unread) {
+    if (find(path, node) != 0 || node->folder || node->unread_size) {
         return std::nullopt;
     }
     return ByteView(node->bytes);
@@ -519,7 +518,7 @@ int read_some(FileHandle file, std::uint8_t* buffer, std::size_t room, std::size
             got = 0;
             return 0;
         }
-        if (node->second.unread) {
+        if (node->second.unread_size) {
             return EFBIG;  // never asked for: every run judges such a file by its size
         }
         const Bytes& bytes = node->second.bytes;
