@@ -81,6 +81,12 @@ TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
         {"a block less 30, then 300", {4066, 300}, 40, {4026, 260}, 61},
         // Ending in 40 zeros: the length is found from the last byte that is not.
         {"3000 ending in zeros", {3000}, 40, {2960}, 62},
+        // Seven of 9 blocks less 127 bytes fill all but the directory's
+        // block; the last one padded to 9 whole blocks would fill it too, and
+        // the image and its free blocks would be the same: it comes back as
+        // long as it went in, not padded.
+        {"a full image either way", std::vector<std::size_t>(7, 36737), 166,
+         std::vector<std::uint64_t>(7, 36737), 0},
     };
     for (const Case& c : cases) {
         std::vector<FileContent> files = programs_of_lengths(c.lengths);

@@ -6,13 +6,13 @@
 
 #include "common/name_split.h"
 #include "common/path.h"
+#include "common/printable.h"
 #include "common/same_bytes.h"
 #include "common/utf8.h"
 #include "files/file_names.h"
 #include "image/build_image.h"
 #include "input/config.h"
 #include "input/list_text.h"
-#include "inspect/printable.h"
 
 namespace rompack::inspect {
 
@@ -163,8 +163,11 @@ Outcome order_for_placement(const ImageReport& report, const std::vector<std::ui
 
 // The lengths to extract, with the image's order kept by rompack's placement,
 // or why there are none. `order` is then the list's order of the programs.
+// With `whole_last`, the program placed last is given a whole block of fill
+// where its range allows one.
 Outcome choose_lengths(const ImageReport& report, std::span<const std::uint8_t> image,
-                       std::vector<std::uint64_t>& lengths, std::vector<std::size_t>& order) {
+                       bool whole_last, std::vector<std::uint64_t>& lengths,
+                       std::vector<std::size_t>& order) {
     const std::vector<ProgramEntry>& programs = report.programs;
     const std::size_t last = programs.size() - 1;
     std::vector<LengthRange> allowed;
@@ -186,12 +189,13 @@ Outcome choose_lengths(const ImageReport& report, std::span<const std::uint8_t> 
         allowed.push_back(range);
     }
 
-    // The program placed last: a whole block of fill where that is allowed,
-    // as the free blocks are counted, else its shortest length, whose
-    // remainder mod 4096 is the smallest.
+    // The program placed last: its shortest length, whose remainder mod 4096
+    // is the smallest, or a whole block of fill where that is asked for and
+    // allowed.
     const LengthRange& final_range = allowed[last];
     lengths.assign(programs.size(), 0);
-    lengths[last] = final_range.longest % block == 0 ? final_range.longest : final_range.shortest;
+    lengths[last] =
+        whole_last && final_range.longest % block == 0 ? final_range.longest : final_range.shortest;
     // Every other one as short as it may be, but with a remainder no smaller
     // than the last one's, so that rompack moves no other: a tie is kept by
     // the list's order, and needs no byte more.
@@ -240,6 +244,34 @@ Outcome check_by_building(const ImageReport& report, std::span<const std::uint8_
     if (built->free_blocks != report.blocks_free) {
         return Failure{"rompack would report " + std::to_string(built->free_blocks) +
                        " free blocks, not " + std::to_string(report.blocks_free)};
+    }
+    return {};
+}
+
+// The lengths and the list's order from which rompack writes `image` again,
+// with the free blocks of `report`: the list's true lengths where there are
+// some, else the shortest lengths; and where rompack would then count another
+// number of free blocks than the image's, the last program with a whole
+// block of fill, as the free blocks of an image are counted. Or why there
+// are none.
+Outcome lengths_for(const ImageReport& report, std::span<const std::uint8_t> image,
+                    const std::vector<std::uint64_t>* true_lengths,
+                    std::vector<std::uint64_t>& lengths, std::vector<std::size_t>& order) {
+    if (true_lengths != nullptr) {
+        lengths = *true_lengths;
+        if (Outcome why = order_for_placement(report, lengths, order)) {
+            return why;
+        }
+        return check_by_building(report, image, lengths, order);
+    }
+    for (const bool whole_last : {false, true}) {
+        Outcome why = choose_lengths(report, image, whole_last, lengths, order);
+        if (!why) {
+            why = check_by_building(report, image, lengths, order);
+        }
+        if (!why || whole_last) {
+            return why;
+        }
     }
     return {};
 }
@@ -295,16 +327,7 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
 
     std::vector<std::uint64_t> lengths;
     std::vector<std::size_t> order;
-    Outcome why;
-    if (true_lengths != nullptr) {
-        lengths = *true_lengths;
-        why = order_for_placement(report, lengths, order);
-    } else {
-        why = choose_lengths(report, image, lengths, order);
-    }
-    if (!why) {
-        why = check_by_building(report, image, lengths, order);
-    }
+    Outcome why = lengths_for(report, image, true_lengths, lengths, order);
     if (why) {
         return refuse(why->message);
     }
