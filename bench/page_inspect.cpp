@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/page.h"
+#include "page.h"
 #include "platform/web/virtual_files.h"
 
 namespace {
@@ -56,19 +56,23 @@ void report(const char* what, int runs, const std::function<void()>& prepare,
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
-    std::string image;
     const auto packed = [&] {
         put_full_job();
-        const std::string json = page::pack("job/list.txt");
-        const std::size_t at = json.find("\"image\": \"");
-        image = json.substr(at + 10, json.find('"', at + 10) - at - 10);
+        const std::string json = page::run({"rompack", "job/list.txt"});
         if (json.find("\"status\": 0") == std::string::npos) {
             std::fprintf(stderr, "the pack failed: %s\n", json.c_str());
             std::exit(1);
         }
     };
-    report("pack", runs, put_full_job, [] { (void)page::pack("job/list.txt"); });
-    packed();
-    report("inspect", runs, packed, [&] { (void)page::inspect(image, ""); });
-    report("inspect --extract", runs, packed, [&] { (void)page::inspect(image, "extracted"); });
+    report("pack", runs, put_full_job, [] { (void)page::run({"rompack", "job/list.txt"}); });
+    // As the page's Inspect runs romdir: the listing it shows, and the
+    // document it reads the map and the files from.
+    report("inspect", runs, packed, [&] {
+        (void)page::run({"romdir", "M049FULL.ROM"});
+        (void)page::run({"romdir", "--json", "--map", "M049FULL.ROM"});
+    });
+    report("inspect --extract", runs, packed, [&] {
+        (void)page::run({"romdir", "--extract", "extracted", "M049FULL.ROM"});
+        (void)page::run({"romdir", "--json", "--map", "M049FULL.ROM"});
+    });
 }

@@ -13,8 +13,9 @@
 #include "fuzz_support.h"
 #include "inspect/block_map.h"
 #include "inspect/image_check.h"
-#include "inspect/listing.h"
-#include "inspect/map_text.h"
+#include "listing/listing_json.h"
+#include "listing/listing_text.h"
+#include "listing/map_text.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "inspect/compare.h"
+#include "inspect/report_text.h"
 
 #include <gtest/gtest.h>
 

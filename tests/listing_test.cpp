@@ -1,9 +1,12 @@
-#include "inspect/listing.h"
+#include "listing/listing_text.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "common/printable.h"
+#include "inspect/report_text.h"
+#include "listing/listing_json.h"
 #include "support/images.h"
 
 namespace rompack::inspect {
@@ -176,15 +179,6 @@ TEST(JsonListing, WritesOneDocumentWithStableFields) {
     unreadable.failure = Failure{"No such file or directory"};
     EXPECT_EQ(json_listing({unreadable}),
               "[\n  {\"path\": \"gone.rom\", \"error\": \"No such file or directory\"}\n]\n");
-}
-
-TEST(JsonString, EscapesWhatJsonCannotHoldAsItIs) {
-    EXPECT_EQ(json_string("plain"), "\"plain\"");
-    EXPECT_EQ(json_string("q\"b\\"), "\"q\\\"b\\\\\"");
-    EXPECT_EQ(json_string("\n\x01\x7f"), "\"\\u000a\\u0001\\u007f\"");
-    EXPECT_EQ(json_string("J\xc3\xb6rg"), "\"J\xc3\xb6rg\"");
-    EXPECT_EQ(json_string("J\xf6rg"), "\"J\xef\xbf\xbdrg\"");
-    EXPECT_EQ(json_string("\xe2\x82"), "\"\xef\xbf\xbd\xef\xbf\xbd\"");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "inspect/map_text.h"
+#include "listing/map_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "common/error.h"
+#include "common/json.h"
 #include "image/build_image.h"
-#include "inspect/listing.h"
+#include "inspect/report_text.h"
+#include "listing/map_json.h"
 #include "support/images.h"
 
 namespace rompack::inspect {
@@ -22,6 +24,10 @@ Bytes image_of(const char* modus, const std::vector<std::size_t>& lengths) {
     return build_image(modus, testing::programs_of_lengths(lengths))
         .value_or_throw<InputError>()
         .bytes();
+}
+
+std::string json_map(const std::vector<MapBlock>& blocks) {
+    return json::text_of([&](json::Value& value) { write_map(value, blocks); }).str();
 }
 
 std::string without_colour(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "inspect/printable.h"
+#include "common/printable.h"
 
 #include <gtest/gtest.h>
 

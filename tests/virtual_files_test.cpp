@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/page.h"
 #include "driver/program.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
+#include "page.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
 
@@ -155,55 +155,31 @@ TEST_F(VirtualFiles, TheMessagesOfFilesThatAreNotThere) {
     }
 }
 
-TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
-    // The image's path, the listing's text, the blocks and the files written
-    // come from the core, so that the page parses no sentence.
-    EXPECT_EQ(
-        page::pack("games/list.txt"),
-        "{\"status\": 0, \"text\": \"'M048GAMES.ROM' has successfully been created, "
-        "containing 2 programs.\\u000aThere are 57/64 blocks of 4096 bytes still unused. (= "
-        "228 kiByte)\\u000a\", \"problems\": [], \"image\": \"M048GAMES.ROM\", \"image_name\": "
-        "\"M048GAMES.ROM\"}");
-    EXPECT_EQ(page::pack("games/none.txt").find("\"status\": 2,"), 1u);
-    EXPECT_NE(page::pack("games/none.txt").find("\"image\": null"), std::string::npos);
-    // What went wrong, first: rompack's message.
-    EXPECT_NE(page::pack("games/none.txt")
-                  .find("\"problems\": [\"rompack: cannot read list file games/none.txt: No such "
-                        "file or directory\"]"),
+TEST_F(VirtualFiles, ThePageRunsCommandLinesAndGetsWhatTheyPrintAndWrote) {
+    // What a run printed and the files it wrote, in the order it wrote them,
+    // so that the page parses no sentence to find them.
+    EXPECT_EQ(page::run({"rompack", "games/list.txt"}),
+              "{\"status\": 0, \"stdout\": \"'M048GAMES.ROM' has successfully been created, "
+              "containing 2 programs.\\u000aThere are 57/64 blocks of 4096 bytes still unused. (= "
+              "228 kiByte)\\u000a\", \"stderr\": \"\", \"written\": [\"M048GAMES.ROM\"]}");
+    EXPECT_EQ(page::run({"rompack", "games/none.txt"}),
+              "{\"status\": 2, \"stdout\": \"\", \"stderr\": \"rompack: cannot read list file "
+              "games/none.txt: No such file or directory\\u000a\", \"written\": []}");
+    // An image written again over itself is written.
+    EXPECT_NE(page::run({"rompack", "games/list.txt"}).find("\"written\": [\"M048GAMES.ROM\"]"),
               std::string::npos);
-    EXPECT_NE(
-        page::inspect("games/list.txt", "")
-            .find(
-                "\"problems\": [\"games/list.txt: no image: size is 28 bytes, not 262144 (M048) or "
-                "524288 (M049)\"]"),
-        std::string::npos)
-        << page::inspect("games/list.txt", "");
-    EXPECT_NE(page::inspect("none.rom", "")
-                  .find("\"problems\": [\"romdir: none.rom: No such file or "
-                        "directory\"]"),
-              std::string::npos);
-
-    const std::string listed = page::inspect("M048GAMES.ROM", "");
-    EXPECT_NE(listed.find("\"blocks\": \"PPPPPP" + std::string(57, '.') + "D\""), std::string::npos)
-        << listed;
-    EXPECT_NE(listed.find("\"programs\": [{\"entry\": 1, \"name\": \"BIG.BAS\", \"offset\": 0, "
-                          "\"length\": 20000, \"path\": null}"),
-              std::string::npos)
-        << listed;
-    EXPECT_NE(listed.find("\"block_entries\": [1, 1, 1, 1, 1, 2, 0,"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("\"list\": null"), std::string::npos) << listed;
-
-    const std::string extracted = page::inspect("M048GAMES.ROM", "out");
-    EXPECT_NE(extracted.find("{\"entry\": 2, \"name\": \"HELLO.COM\", \"offset\": 20480, "
-                             "\"length\": 300, \"path\": \"out/HELLO.COM\"}"),
-              std::string::npos)
-        << extracted;
-    EXPECT_NE(extracted.find("\"list\": {\"path\": \"out/M048GAMES.list\", \"name\": "
-                             "\"M048GAMES.list\", \"text\": "
-                             "\"M048GAMES.ROM\\u000aBIG.BAS\\u000aHELLO.COM\\u000a\"}"),
-              std::string::npos)
-        << extracted;
+    const std::string extracted = page::run({"romdir", "--extract", "out", "M048GAMES.ROM"});
+    EXPECT_EQ(extracted.substr(extracted.find("\"written\"")),
+              "\"written\": [\"out/BIG.BAS\", \"out/HELLO.COM\", \"out/M048GAMES.list\"]}");
     EXPECT_EQ(file("out/HELLO.COM"), pattern_bytes(300, 1));
+    // romdir's own document, as the page reads the image's mode, blocks and programs.
+    const std::string listed = page::run({"romdir", "--json", "--map", "M048GAMES.ROM"});
+    EXPECT_EQ(listed.find("{\"status\": 0, \"stdout\": \"[\\u000a  {\\\"path\\\": "
+                          "\\\"M048GAMES.ROM\\\", \\\"kind\\\": \\\"image\\\""),
+              0u)
+        << listed;
+    EXPECT_NE(listed.find("{\\\"block\\\": 6, \\\"kind\\\": \\\"program\\\", \\\"entry\\\": 2"),
+              std::string::npos);
 
     // A blank line is the list reader's: white space at its end, but not a
     // byte-order mark, which the reader keeps as a name.
@@ -243,26 +219,37 @@ TEST_F(VirtualFiles, ThePageGetsWhatItShowsFromTheCore) {
     EXPECT_EQ(page::modes(),
               "[{\"code\": \"M048\", \"image_size\": 262144, \"entries\": 32}, {\"code\": "
               "\"M049\", \"image_size\": 524288, \"entries\": 64}]");
+    EXPECT_EQ(
+        page::block_kinds(),
+        "{\"program\": \"a program's bytes\", \"fill\": \"its zero fill alone\", \"gap\": \"a "
+        "gap no program takes\", \"free\": \"free\", \"directory\": \"the directory\"}");
 }
 
 TEST_F(VirtualFiles, ThePagePlansArchivesAndJudgesUnreadFilesBySize) {
-    // The plan is romdir --plan's document.
-    const std::string planned = page::plan("games/list.txt");
-    EXPECT_EQ(
-        planned.find("{\"status\": 0, \"plan\": {\"list\": \"games/list.txt\", \"fits\": true"), 0u)
+    // The plan is romdir --plan's document, of a list that is no chosen file.
+    const std::string planned = page::plan("M048GAMES\nHELLO.COM\nBIG.BAS\n", "games");
+    EXPECT_EQ(planned.find("{\"status\": 0, \"stdout\": \"{\\\"list\\\": \\\"games/.plan.txt\\\", "
+                           "\\\"fits\\\": true"),
+              0u)
         << planned;
-    EXPECT_NE(planned.find("\"other_modes\": [{\"mode\": \"M049\", \"fits\": true"),
+    EXPECT_NE(planned.find("\\\"other_modes\\\": [{\\\"mode\\\": \\\"M049\\\", \\\"fits\\\": true"),
               std::string::npos);
-    EXPECT_EQ(page::plan("games/none.txt").find("{\"status\": 2, \"plan\": {\"list\""), 0u);
+    EXPECT_EQ(virtual_files::get("games/.plan.txt"), std::nullopt) << "taken out again";
+    put("games/.plan.txt", "a chosen file of that name");
+    EXPECT_NE(page::plan("M048X\nNONE.COM\n", "games").find("games/.plan-1.txt"),
+              std::string::npos);
+    EXPECT_EQ(file("games/.plan.txt"), "a chosen file of that name");
+    EXPECT_EQ(page::plan("M048X\n", "games/HELLO.COM").find("{\"status\": 2,"), 0u)
+        << "no list can be put below a file, and romdir says why";
 
     // The archive holds what it was given, under its path in the folder.
     ASSERT_EQ(run_in_tree({"rompack", "games/list.txt"}).status, 0);
     ASSERT_EQ(run_in_tree({"romdir", "-x", "out", "M048GAMES.ROM"}).status, 0);
-    EXPECT_EQ(page::archive("out/HELLO.COM\nout/BIG.BAS", "out", "out.zip"), "{\"status\": 0}");
+    EXPECT_EQ(page::archive({"out/HELLO.COM", "out/BIG.BAS"}, "out", "out.zip"), "{\"status\": 0}");
     const std::string zip = file("out.zip");
     EXPECT_EQ(zip.substr(30, 9), "HELLO.COM");
     EXPECT_NE(zip.find("BIG.BAS" + pattern_bytes(20000, 2)), std::string::npos);
-    EXPECT_EQ(page::archive("out/NONE.COM", "out", "none.zip"),
+    EXPECT_EQ(page::archive({"out/NONE.COM"}, "out", "none.zip"),
               "{\"status\": 2, \"error\": \"cannot read out/NONE.COM: No such file or "
               "directory\"}");
 
@@ -270,7 +257,6 @@ TEST_F(VirtualFiles, ThePagePlansArchivesAndJudgesUnreadFilesBySize) {
     // (a read of it would fail: File too large).
     ASSERT_TRUE(virtual_files::put_unread("games/HUGE.BIN", 20'000'000));
     put("games/huge.txt", "M048HUGE\nHELLO.COM\nHUGE.BIN\n");
-    virtual_files::reset_calls();
     const Ran packed = run_in_tree({"rompack", "games/huge.txt"});
     EXPECT_EQ(packed.status, 1);
     EXPECT_EQ(packed.out,

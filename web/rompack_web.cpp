@@ -1,6 +1,6 @@
 // The web page's way into the programs: the page puts the files the user
 // dropped into the tree of virtual_files.h, runs rompack or romdir on them
-// exactly as on a command line (driver/page.h), and reads back what they
+// exactly as on a command line (page.h), and reads back what they
 // printed and wrote. Every function is called from the page's JavaScript
 // through the C names below; text goes in and out as UTF-8 without a NUL
 // inside, and results come as JSON.
@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "driver/page.h"
+#include "page.h"
 #include "platform/web/virtual_files.h"
 
 namespace {
@@ -24,6 +26,17 @@ std::string& result() {
 const char* give(std::string text) {
     result() = std::move(text);
     return result().c_str();
+}
+
+// Words that the page wrote one after another, each ended by a NUL.
+std::vector<std::string> words_of(const char* words, std::size_t size) {
+    std::vector<std::string> all;
+    for (std::size_t at = 0; at < size;) {
+        const std::string_view word(words + at);
+        all.emplace_back(word);
+        at += word.size() + 1;
+    }
+    return all;
 }
 
 }  // namespace
@@ -83,40 +96,28 @@ EMSCRIPTEN_KEEPALIVE const char* web_modes() {
     return give(rompack::page::modes());
 }
 
-// `rompack LIST` from the tree's root, as page::pack gives it.
-EMSCRIPTEN_KEEPALIVE const char* web_pack(const char* list) {
-    return give(rompack::page::pack(list));
+// The kinds of a block in the map's words, as page::block_kinds gives them.
+EMSCRIPTEN_KEEPALIVE const char* web_block_kinds() {
+    return give(rompack::page::block_kinds());
 }
 
-// `romdir [--extract FOLDER] IMAGE` from the tree's root, as page::inspect
-// gives it; no extraction for an empty folder.
-EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* image, const char* folder) {
-    return give(rompack::page::inspect(image, folder));
+// A command line from the tree's root, as page::run gives it: `size` bytes
+// of words, each ended by a NUL, the program's name first.
+EMSCRIPTEN_KEEPALIVE const char* web_run(const char* words, std::size_t size) {
+    return give(rompack::page::run(words_of(words, size)));
 }
 
-// The files at `paths` (one a line) as one zip archive at `archive`, as
-// page::archive gives it.
-EMSCRIPTEN_KEEPALIVE const char* web_archive(const char* paths, const char* folder,
-                                             const char* archive) {
-    return give(rompack::page::archive(paths, folder, archive));
+// The files at `paths` (`size` bytes of them, each ended by a NUL) as one zip
+// archive at `archive`, as page::archive gives it.
+EMSCRIPTEN_KEEPALIVE const char* web_archive(const char* paths, std::size_t size,
+                                             const char* folder, const char* archive) {
+    return give(rompack::page::archive(words_of(paths, size), folder, archive));
 }
 
 // `romdir --json --plan` of the list `text` as if it were a file in
-// `folder`, as page::plan gives it: the text is put in under a name that no
-// file of the folder has, and taken out again.
+// `folder`, as page::plan gives it.
 EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* text, const char* folder) {
-    const std::string below = *folder == '\0' ? "" : std::string(folder) + "/";
-    std::string list = below + ".plan.txt";
-    for (int k = 1; rompack::virtual_files::get(list); ++k) {
-        list = below + ".plan-" + std::to_string(k) + ".txt";
-    }
-    const std::string_view words(text);
-    if (!rompack::virtual_files::put(list, rompack::Bytes(words.begin(), words.end()))) {
-        return give("{\"status\": 2, \"plan\": null}");
-    }
-    std::string planned = rompack::page::plan(list);
-    rompack::virtual_files::remove(list);
-    return give(std::move(planned));
+    return give(rompack::page::plan(text, folder));
 }
 
 // Whether the file at `path` can be a list, as page::list_kind gives it.

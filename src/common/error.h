@@ -34,7 +34,8 @@
 //   and its message, so that a failure stored and forgotten is found by any
 //   test that reaches it. A move hands the duty on; an exception that ends
 //   the step is heard in its place. A success may go unread: a record's
-//   field that says nothing went wrong is no loss.
+//   field that says nothing went wrong is no loss. A failure that is not
+//   the one to tell is dropped by name, with consume_failure().
 namespace rompack {
 
 // Why a step failed, as a finished message ("cannot write out/A.COM: No
@@ -266,5 +267,20 @@ class [[nodiscard]] Expected {
     std::variant<T, Failure> state_;
     [[no_unique_address]] detail::LookedAt looked_;
 };
+
+// Drops a failure on purpose, where it is not the one to tell, as LLVM's
+// consumeError does: a flush on the way out of a run that failed already,
+// whose own failure would only hide the first. Each call says why.
+inline void consume_failure(const Outcome& outcome) {
+    static_cast<void>(static_cast<bool>(outcome));
+}
+template <typename T>
+void consume_failure(const Expected<T>& expected) {
+    static_cast<void>(static_cast<bool>(expected));
+}
+// The same for a platform call's error number (0 or an errno value).
+inline void consume_failure(int error_number) {
+    static_cast<void>(error_number);
+}
 
 }  // namespace rompack

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "common/error.h"
 
@@ -54,6 +55,9 @@ class StringOutput : public Output {
 
     // What has been written.
     const std::string& str() const { return text_; }
+
+    // What has been written, given away: the output is empty afterwards.
+    std::string take() { return std::move(text_); }
 
   private:
     std::string text_;

@@ -1,9 +1,9 @@
-#include "inspect/printable.h"
+#include "common/printable.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace rompack::inspect {
+namespace rompack {
 
 std::string printable(std::string_view bytes) {
     constexpr char digits[] = "0123456789abcdef";
@@ -48,4 +48,4 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
            (things.empty() ? std::string(thing) + "s" : std::string(things));
 }
 
-}  // namespace rompack::inspect
+}  // namespace rompack

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace rompack::inspect {
+namespace rompack {
 
 // How bytes and numbers read from an image are shown.
 
@@ -26,4 +26,4 @@ std::string byte_count(std::uint64_t count);
 // plural other than the singular and "s" given).
 std::string count_of(std::uint64_t count, std::string_view thing, std::string_view things = "");
 
-}  // namespace rompack::inspect
+}  // namespace rompack

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,11 +8,16 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/file_content.h"
+#include "common/output.h"
 #include "inspect/image_check.h"
 
-// What changed from one image to another, entry by entry, as a user who
-// burnt the first and builds the second asks: which programs were added,
-// removed, changed or moved. Nothing here reads a file.
+// romdir --diff: what changed from one image to another, entry by entry, as
+// a user who burnt the first and builds the second asks: which programs were
+// added, removed, changed or moved; for files that are not both sound
+// images, where their bytes differ. Here are the mode's request and its
+// result; the words and the JSON that show them are beside it (diff_text.h,
+// diff_json.h). Nothing here but diff_two reads a file.
 namespace rompack::inspect {
 
 // One file of the two, as it was read.
@@ -39,6 +45,9 @@ struct ByteComparison {
     bool unread_rest = false;
 };
 
+// True when all of the file was read: it ended where romdir read it to.
+bool read_to_its_end(const DiffSide& side);
+
 // Compares the two files byte for byte, as cmp does, as far as they were read.
 // Never throws.
 ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b);
@@ -54,6 +63,9 @@ struct EntryChange {
     std::uint32_t new_sector = 0;
     std::uint64_t offset = 0;  // changed: the first byte of the program that differs
 };
+
+// The change in a word: "added", "removed", "changed" or "moved".
+const char* change_word(EntryChange::Kind kind);
 
 // What differs between two images.
 struct ImageDiff {
@@ -90,22 +102,20 @@ struct DiffVerdict {
 // their bytes.
 DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image);
 
-// The verdict as text: a line for each file as romdir lists it, its problems
-// (the first 20 and how many more, unless `all_problems`), a line for each
-// change, and a last line that says whether they are the same (or hold the
-// same image, and what a read-back holds past it), or where their bytes
-// differ.
-std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
-                      const DiffVerdict& verdict, bool all_problems = false);
+// The two files of romdir --diff as they were read, and what differs.
+struct DiffRun {
+    std::array<Bytes, 2> read;      // what each side's bytes view
+    std::array<DiffSide, 2> sides;  // the old file, then the new one
+    DiffVerdict verdict;
+    // 2 when a file could not be read, 0 for the same sound image, else 1.
+    int status = 0;
+};
 
-// The verdict as one JSON object: old and new (path, the fields of
-// json_report_fields, problems, error), same (every byte), same_image (the
-// exit status's verdict: the same sound image), changes
-// (change, name, old_entry, old_sector, new_entry, new_sector, offset, each
-// null where it does not apply), elsewhere (an offset outside the programs,
-// or null), offset (the first offset at which the bytes differ, or null) and
-// unread_rest.
-std::string json_diff(const DiffSide& old_image, const DiffSide& new_image,
-                      const DiffVerdict& verdict);
+// Reads the files at `old_path` and `new_path`, each as far as an image
+// reaches and a byte more whatever its size, and compares them as
+// diff_files does. A file that cannot be read is said on `err` ("romdir:
+// <path>: <reason>"). Raises SystemError when standard output is one of
+// them, before anything is written there.
+DiffRun diff_two(const std::string& old_path, const std::string& new_path, Output& err);
 
 }  // namespace rompack::inspect

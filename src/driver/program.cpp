@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/error.h"
+#include "common/invariant.h"
 #include "files/file_system.h"
 #include "files/reason.h"
 #include "platform/process.h"
@@ -90,6 +91,7 @@ int run_program(std::string_view program, int argc, char** argv, const Program& 
 int run_on_streams(std::string_view program,
                    const std::function<std::vector<std::string>()>& arguments, const Program& run,
                    Output& out, Output& err) {
+    name_the_program(program);
     // What could not be said on `err` is said by the status alone.
     const auto ended = [&](int status) { return err.flush() ? 2 : status; };
     try {
@@ -104,7 +106,7 @@ int run_on_streams(std::string_view program,
         return ended(status);
     } catch (const SystemError& error) {
         // What was written goes first; a failure to write it is not the one to tell.
-        static_cast<void>(out.flush());
+        consume_failure(out.flush());
         err << program << ": " << error.message() << '\n';
         return ended(2);
     } catch (const std::bad_alloc&) {
@@ -115,11 +117,11 @@ int run_on_streams(std::string_view program,
         return ended(2);
     } catch (const std::exception& error) {
         // A fault of ours, never of the input: said, so that it can be reported.
-        static_cast<void>(out.flush());
+        consume_failure(out.flush());
         err << program << ": internal error: " << error.what() << '\n';
         return ended(2);
     } catch (...) {
-        static_cast<void>(out.flush());
+        consume_failure(out.flush());
         err << program << ": internal error: an exception of unknown type\n";
         return ended(2);
     }

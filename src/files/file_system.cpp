@@ -157,7 +157,7 @@ class OpenFile {
     ~OpenFile() {
         if (open_) {
             // Only on a way out that failed already, which is what is said.
-            static_cast<void>(platform::close(file_));
+            consume_failure(platform::close(file_));
         }
     }
     // 0 or the failure's errno value, as platform::open_for_reading.
@@ -399,15 +399,15 @@ int TemporaryFile::close() {
 TemporaryFile::~TemporaryFile() {
     // Only on a way out that failed already (an exception, a failure said
     // by the caller): what remove() would say is not said twice.
-    static_cast<void>(close());
+    consume_failure(close());
     if (!name.empty()) {
-        static_cast<void>(platform::remove(name));
+        consume_failure(platform::remove(name));
         process::forget_at_signal();
     }
 }
 
 Outcome TemporaryFile::remove() {
-    static_cast<void>(close());  // the file goes: what it holds no longer matters
+    consume_failure(close());  // the file goes: what it holds no longer matters
     if (name.empty()) {
         return {};
     }

@@ -89,32 +89,28 @@ ListContents get_file_contents(std::string_view input_file_list) {
     // so that a run holds no more than an image's worth of programs.
     std::uint64_t room = get_config(result.modus).final_file_size;
     for (const std::string& entry_path : plan.entry_paths) {
-        std::string filename = resolve_name(entry_path);
-        std::optional<file_system::RegularFile> file = file_system::read_regular_file(
-            entry_path, "cannot read program file", result.unread_lengths.empty() ? room : 0);
-        if (!file) {
-            throw InputError(joined({entry_path, " does not exist or is not a file"}));
-        }
-        result.program_identities.push_back(file->identity);
-        if (file->bytes && result.unread_lengths.empty()) {
-            room -= file->size;
+        ListEntry entry = read_entry(entry_path, result.unread_lengths.empty() ? room : 0);
+        result.program_identities.push_back(entry.file.identity);
+        if (entry.file.bytes && result.unread_lengths.empty()) {
+            room -= entry.file.size;
             result.contents.push_back(
-                {std::move(filename), std::move(*file->bytes), unplaced_sector});
+                {std::move(entry.name), std::move(*entry.file.bytes), unplaced_sector});
         } else {
-            result.unread_lengths.push_back(file->size);
+            result.unread_lengths.push_back(entry.file.size);
         }
     }
     result.program_paths = std::move(plan.entry_paths);
     return result;
 }
 
-std::uint64_t program_file_size(const std::string& entry_path) {
-    const std::optional<file_system::RegularFile> file =
-        file_system::read_regular_file(entry_path, "cannot read program file", 0);
+ListEntry read_entry(const std::string& entry_path, std::uint64_t read_at_most) {
+    std::string name = resolve_name(entry_path);
+    std::optional<file_system::RegularFile> file =
+        file_system::read_regular_file(entry_path, "cannot read program file", read_at_most);
     if (!file) {
         throw InputError(joined({entry_path, " does not exist or is not a file"}));
     }
-    return file->size;
+    return {std::move(name), std::move(*file)};
 }
 
 ListSizes get_file_sizes(std::string_view input_file_list) {
@@ -122,9 +118,8 @@ ListSizes get_file_sizes(std::string_view input_file_list) {
     ListPlan plan = read_list(list, true).first;
     ListSizes sizes{std::move(plan.outputfile), std::move(plan.modus), {}};
     for (std::string& entry_path : plan.entry_paths) {
-        std::string name = resolve_name(entry_path);
-        const std::uint64_t size = program_file_size(entry_path);
-        sizes.programs.push_back({std::move(entry_path), std::move(name), size});
+        ListEntry entry = read_entry(entry_path, 0);
+        sizes.programs.push_back({std::move(entry_path), std::move(entry.name), entry.file.size});
     }
     return sizes;
 }

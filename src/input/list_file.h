@@ -76,11 +76,20 @@ struct ListSizes {
     std::vector<ListedProgram> programs;  // in list order
 };
 
-// The size of the program file at `entry_path` (an entry joined to the
-// list's folder) as the file system gives it, none of its bytes read.
-// Raises InputError "<path> does not exist or is not a file" as
-// get_file_contents does, and SystemError when it cannot be looked at.
-std::uint64_t program_file_size(const std::string& entry_path);
+// One entry of a list as the list reader takes it: the name the image holds,
+// and the program file.
+struct ListEntry {
+    std::string name;
+    file_system::RegularFile file;
+};
+
+// The list reader's step for one entry, `entry_path` (its line joined to the
+// list's folder): the name rules (resolve_name), then the program file,
+// read whole when it has at most `read_at_most` bytes (0: sized alone).
+// Raises InputError as the name rules do, and "<path> does not exist or is
+// not a file"; SystemError when the file cannot be looked at or read. Every
+// reader of a list takes its entries through this, the page's editor too.
+ListEntry read_entry(const std::string& entry_path, std::uint64_t read_at_most);
 
 // The most entries of a list that a plan sizes: a list of more is only judged.
 inline constexpr std::size_t largest_planned_list = 4096;

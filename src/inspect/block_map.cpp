@@ -60,13 +60,14 @@ namespace {
 struct KindNames {
     char letter;
     const char* word;
+    const char* words;
 };
 constexpr std::array<KindNames, 5> kind_names{{
-    {'P', "program"},
-    {'z', "fill"},
-    {'g', "gap"},
-    {'.', "free"},
-    {'D', "directory"},
+    {'P', "program", "a program's bytes"},
+    {'z', "fill", "its zero fill alone"},
+    {'g', "gap", "a gap no program takes"},
+    {'.', "free", "free"},
+    {'D', "directory", "the directory"},
 }};
 
 }  // namespace
@@ -77,6 +78,10 @@ char kind_letter(BlockKind kind) {
 
 const char* kind_word(BlockKind kind) {
     return kind_names[static_cast<std::size_t>(kind)].word;
+}
+
+const char* kind_words(BlockKind kind) {
+    return kind_names[static_cast<std::size_t>(kind)].words;
 }
 
 std::string block_map(const ImageReport& report) {

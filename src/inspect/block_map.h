@@ -16,6 +16,10 @@ enum class BlockKind {
     directory,  // the last block, which holds the directory
 };
 
+// Every kind, in the order above.
+inline constexpr BlockKind block_kinds[] = {BlockKind::program, BlockKind::fill, BlockKind::gap,
+                                            BlockKind::free, BlockKind::directory};
+
 // One block: what it holds, the entry (from 1) of the program whose bytes
 // or fill it holds (0 for none; of two, the one placed first), and whether a
 // problem of the report is about its bytes (ImageReport::concerns).
@@ -35,6 +39,11 @@ char kind_letter(BlockKind kind);
 
 // The kind in a word, as JSON gives it: "program", "fill", "gap", "free", "directory".
 const char* kind_word(BlockKind kind);
+
+// The kind in the words of the map's key, which the page's bar says too: "a
+// program's bytes", "its zero fill alone", "a gap no program takes", "free",
+// "the directory".
+const char* kind_words(BlockKind kind);
 
 // The image's 4096-byte blocks, one character each, as the web page draws
 // them: 'P' for a block that holds bytes of a program's recorded length, 'z'

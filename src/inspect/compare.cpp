@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "common/invariant.h"
+#include "common/printable.h"
 #include "common/same_bytes.h"
 #include "image/layout.h"
 #include "input/config.h"
-#include "inspect/printable.h"
 
 namespace rompack::inspect {
 
@@ -77,19 +77,6 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
     comparison.offset = offset;
     comparison.where = where_in(expected, offset);
     return comparison;
-}
-
-std::string comparison_line(const Comparison& comparison) {
-    if (comparison.identical) {
-        return comparison.within == 0 ? "identical to the image of " + comparison.list
-                                      : "holds the image of " + comparison.list + " in its first " +
-                                            byte_count(comparison.within);
-    }
-    if (!comparison.sizes.empty()) {
-        return "differs from the image of " + comparison.list + ": " + comparison.sizes;
-    }
-    return "differs from the image of " + comparison.list + " at offset " +
-           hex(comparison.offset, 5) + ", in " + comparison.where;
 }
 
 }  // namespace rompack::inspect

@@ -1,13 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
+#include "common/error.h"
 #include "image/build_image.h"
-#include "inspect/inspection.h"
+#include "inspect/image_check.h"
 
 namespace rompack::inspect {
+
+// How an image compared with the image that a list file gives.
+struct Comparison {
+    std::string list;  // the list file's path, as shown
+    bool identical = false;
+    std::string sizes;         // how the sizes differ, when they do: then no offset
+    std::uint64_t offset = 0;  // the first offset that differs
+    std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
+    std::uint64_t within = 0;  // a read-back's image size: the image it holds was compared
+    // Why the list gave no image, when it did not: then nothing else. One
+    // message for every image, which can quote a line as long as the list.
+    std::shared_ptr<const Failure> failure;
+};
 
 // Compares an image (its bytes, a read-back's first ones, and its report)
 // with the one built from a list file. Images of two sizes differ in their sizes (and modes), which
@@ -15,10 +30,5 @@ namespace rompack::inspect {
 // program's data, the zero fill after it, the zeros before the directory, or a directory entry.
 Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8_t> actual,
                           const ImageReport& actual_report, const std::string& list);
-
-// The comparison as the listing says it, after "IMAGE: ": "identical to the
-// image of LIST" ("holds the image of LIST in its first 262144 bytes" for a
-// read-back), or how and where it differs.
-std::string comparison_line(const Comparison& comparison);
 
 }  // namespace rompack::inspect

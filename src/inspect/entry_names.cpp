@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "inspect/printable.h"
+#include "common/printable.h"
 
 namespace rompack::inspect {
 

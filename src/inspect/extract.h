@@ -14,6 +14,20 @@
 // image that touches the disk, through the file layer.
 namespace rompack::inspect {
 
+// A file that an extraction wrote.
+struct WrittenFile {
+    int entry = 0;  // the program's entry, 0 for the list file
+    std::string path;
+    std::uint64_t length = 0;
+};
+
+// What extracting one image did.
+struct Extraction {
+    std::vector<WrittenFile> written;   // in entry order, the list file last
+    std::vector<std::string> problems;  // what was not written and why
+    std::vector<std::string> failures;  // "cannot ... <path>: <reason>": the system failed
+};
+
 // What one run must never replace: the files it reads (its images, the list
 // it compares with and that list's programs, by name and by identity) and the
 // files it has written, across all its images. Identities are taken when

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "common/name_split.h"
+#include "common/printable.h"
 #include "common/same_bytes.h"
 #include "inspect/crc32.h"
-#include "inspect/printable.h"
 
 namespace rompack::inspect {
 

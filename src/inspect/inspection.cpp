@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "common/path.h"
+#include "common/printable.h"
 #include "files/file_names.h"
 #include "inspect/block_map.h"
 #include "inspect/compare.h"
 #include "inspect/entry_names.h"
-#include "inspect/printable.h"
+#include "inspect/report_text.h"
 
 namespace rompack::inspect {
 
@@ -157,13 +158,6 @@ ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k) {
                                   ", so its lengths are those the directory records");
     }
     return doubts;
-}
-
-bool is_sound(const ImageListing& listing) {
-    return !listing.failure && listing.inspection.report.problems.empty() &&
-           listing.inspection.unmatched.empty() &&
-           (!listing.extraction || listing.extraction->problems.empty()) &&
-           (!listing.inspection.comparison || listing.inspection.comparison->identical);
 }
 
 }  // namespace rompack::inspect

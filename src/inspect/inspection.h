@@ -11,6 +11,7 @@
 #include "common/error.h"
 #include "image/build_image.h"
 #include "inspect/block_map.h"
+#include "inspect/compare.h"
 #include "inspect/image_check.h"
 #include "inspect/rebuild.h"
 
@@ -27,19 +28,6 @@ struct ImageBytes {
     bool whole = true;
     std::uint64_t size = 0;  // when not `whole`: the file system's, or more than an image
     bool size_exact = true;  // false for a pipe or device that went on past an image's size
-};
-
-// How an image compared with the image that a list file gives.
-struct Comparison {
-    std::string list;  // the list file's path, as shown
-    bool identical = false;
-    std::string sizes;         // how the sizes differ, when they do: then no offset
-    std::uint64_t offset = 0;  // the first offset that differs
-    std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
-    std::uint64_t within = 0;  // a read-back's image size: the image it holds was compared
-    // Why the list gave no image, when it did not: then nothing else. One
-    // message for every image, which can quote a line as long as the list.
-    std::shared_ptr<const Failure> failure;
 };
 
 // One program as romdir would write it.
@@ -108,32 +96,5 @@ struct ProgramDoubts {
 // lengths, why the image cannot be rebuilt, as its lengths are then only
 // those recorded.
 ProgramDoubts doubts_about(const Inspection& inspection, std::size_t k);
-
-// A file that an extraction wrote.
-struct WrittenFile {
-    int entry = 0;  // the program's entry, 0 for the list file
-    std::string path;
-    std::uint64_t length = 0;
-};
-
-// What extracting one image did.
-struct Extraction {
-    std::vector<WrittenFile> written;   // in entry order, the list file last
-    std::vector<std::string> problems;  // what was not written and why
-    std::vector<std::string> failures;  // "cannot ... <path>: <reason>": the system failed
-};
-
-// One operand as romdir shows it: its path, all that its inspection found,
-// and what was written of it, or why it could not be read.
-struct ImageListing {
-    std::string path;
-    Inspection inspection;                 // nothing when it could not be read
-    std::optional<Extraction> extraction;  // what was written, with --extract
-    Outcome failure;                       // the system's reason when it could not be read
-};
-
-// True when nothing is wrong with the listing: no problem, identical when it
-// was compared, every file written when it was extracted.
-bool is_sound(const ImageListing& listing);
 
 }  // namespace rompack::inspect

@@ -1,11 +1,11 @@
-#include "inspect/map_text.h"
+#include "listing/map_text.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 
-#include "inspect/listing.h"
-#include "inspect/printable.h"
+#include "common/printable.h"
+#include "inspect/report_text.h"
 
 namespace rompack::inspect {
 
@@ -187,19 +187,21 @@ std::string key(const std::vector<MapBlock>& blocks, const std::map<int, int>& l
                             : std::string(1, from) + "-" + static_cast<char>(from + highest);
     };
     std::vector<std::string> parts;
+    const auto add = [&](std::string shown, BlockKind kind) {
+        parts.push_back(std::move(shown) + " " + kind_words(kind));
+    };
     if (has(BlockKind::program)) {
-        parts.push_back(span('A') + " a program's bytes");
+        add(span('A'), BlockKind::program);
     }
     if (has(BlockKind::fill)) {
-        parts.push_back(span('a') + " its zero fill alone");
+        add(span('a'), BlockKind::fill);
     }
-    if (has(BlockKind::gap)) {
-        parts.emplace_back("- a gap no program takes");
+    for (const BlockKind kind : {BlockKind::gap, BlockKind::free}) {
+        if (has(kind)) {
+            add(std::string(1, unowned_look(kind).character), kind);
+        }
     }
-    if (has(BlockKind::free)) {
-        parts.emplace_back(". free");
-    }
-    parts.emplace_back("# the directory");
+    add("#", BlockKind::directory);
     if (std::any_of(blocks.begin(), blocks.end(), [](const MapBlock& b) { return b.problem; })) {
         parts.emplace_back("^ a problem is about it");
     }
@@ -243,18 +245,6 @@ std::string text_map(const ImageListing& listing, bool colour, bool all_problems
         text += legend(blocks, report, letter_of, colour) + key(blocks, letter_of);
     }
     return text + problem_text(listing.path, report, all_problems);
-}
-
-std::string json_map(const std::vector<MapBlock>& blocks) {
-    std::string out = "[";
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const MapBlock& block = blocks[b];
-        out += (b == 0 ? "\n    " : ",\n    ") + std::string("{\"block\": ") +
-               std::to_string(b + 1) + ", \"kind\": \"" + kind_word(block.kind) +
-               "\", \"entry\": " + (block.entry != 0 ? std::to_string(block.entry) : "null") +
-               ", \"problem\": " + (block.problem ? "true" : "false") + "}";
-    }
-    return out + (blocks.empty() ? "]" : "\n   ]");
 }
 
 }  // namespace rompack::inspect

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "inspect/block_map.h"
-#include "inspect/inspection.h"
+#include "listing/listing.h"
 
 // romdir --map: an image's blocks drawn as text, one character a block, so
 // that it reads the same with colour and without it; the colours (ANSI
@@ -29,9 +29,5 @@ std::string map_characters(const std::vector<MapBlock>& blocks);
 // listing says them. `colour` adds the escape sequences. "" for an operand
 // that could not be read.
 std::string text_map(const ImageListing& listing, bool colour, bool all_problems);
-
-// The blocks as a JSON array of objects: block (from 1), kind (kind_word),
-// entry (or null), problem.
-std::string json_map(const std::vector<MapBlock>& blocks);
 
 }  // namespace rompack::inspect

@@ -253,6 +253,16 @@ std::vector<std::string> files() {
     return paths;
 }
 
+std::vector<NumberedFile> numbered_files() {
+    std::vector<NumberedFile> numbered;
+    for (const auto& [key, node] : tree().nodes) {
+        if (!node.folder) {
+            numbered.push_back({key, node.number});
+        }
+    }
+    return numbered;
+}
+
 std::vector<std::string> folders() {
     std::vector<std::string> paths;
     for (const auto& [key, node] : tree().nodes) {

@@ -34,6 +34,17 @@ void remove(std::string_view path);
 // The paths of every file, in order, as "folder/name" without a leading "/".
 std::vector<std::string> files();
 
+// A file and its number, which it gets when it is made (put, or created by a
+// run) and keeps until it is replaced or removed: a file made later has a
+// larger one.
+struct NumberedFile {
+    std::string path;
+    std::uint64_t number = 0;
+};
+
+// Every file with its number, in the order of files().
+std::vector<NumberedFile> numbered_files();
+
 // The paths of every folder, in order, as files() gives those of files.
 std::vector<std::string> folders();
 

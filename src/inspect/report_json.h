@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/json.h"
+#include "inspect/image_check.h"
+
+// The report of one file as the members of its JSON object, which the
+// listing's document and the diff's share.
+namespace rompack::inspect {
+
+// Writes into `object`, in this order: kind ("image", "erased", "all_zero",
+// "no_image"), size (null when only more than what was read is known), mode,
+// crc32 (the file's, null when it was not read), read_back (image_size,
+// crc32, rest: "erased", "repeats" or "other", and departs), entries_used,
+// entries_total, blocks_free and blocks_total; null where the file has none,
+// and every one null without a report (a file that could not be read).
+void write_report_fields(json::Object& object, const ImageReport* report);
+
+}  // namespace rompack::inspect

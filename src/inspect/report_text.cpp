@@ -1,0 +1,90 @@
+#include "inspect/report_text.h"
+
+#include <algorithm>
+
+#include "common/printable.h"
+
+namespace rompack::inspect {
+
+namespace {
+
+// The problems that a listing shows before it says how many more there are:
+// as many as a screen holds.
+constexpr std::size_t shown_problems = 20;
+
+}  // namespace
+
+std::string header_line(const ImageReport& report) {
+    const std::string crc = "CRC-32 " + hex(report.crc32, 8, false);
+    if (report.kind == FileKind::erased || report.kind == FileKind::all_zero) {
+        // "erased (every byte is 0xFF)", after the problem's "no image: ".
+        const std::string& problem = report.problems.front();
+        return problem.substr(problem.find(": ") + 2) + ", " + byte_count(report.size) + ", " + crc;
+    }
+    if (report.kind == FileKind::no_image) {
+        // Its size, unless that is the reason.
+        const std::string& reason = report.problems.front();
+        const bool by_size = reason.find("size is ") != std::string::npos;
+        return reason + (!report.whole ? ""
+                         : by_size     ? "; " + crc
+                                       : "; " + byte_count(report.size) + ", " + crc);
+    }
+    const std::string entries = std::to_string(report.programs.size()) + "/" +
+                                std::to_string(report.entries_total) + " entries used, " +
+                                std::to_string(report.blocks_free) + "/" +
+                                std::to_string(report.blocks_total) + " blocks free";
+    const std::size_t own = report.problems.size() - (rest_departs(report) ? 1 : 0);
+    const std::string image = report.modus + " image" +
+                              (own == 0 ? ", sound," : " with " + count_of(own, "problem") + ",");
+    if (!report.read_back) {
+        return image + " " + byte_count(report.size) + ", " + crc + ", " + entries;
+    }
+    const ReadBack& read_back = *report.read_back;
+    return image + " in the first " + byte_count(read_back.image_size) + " (CRC-32 " +
+           hex(read_back.image_crc32, 8, false) + "); the rest, " +
+           byte_count(report.size - read_back.image_size) + ", " + rest_words(read_back) + "; " +
+           entries;
+}
+
+std::string rest_words(const ReadBack& read_back) {
+    switch (read_back.rest) {
+        case ReadBack::Rest::erased:
+            return "is erased";
+        case ReadBack::Rest::mirror:
+            return "repeats it";
+        case ReadBack::Rest::other:
+            break;
+    }
+    return "is neither erased nor a repeat of it from offset " + hex(read_back.departs, 5);
+}
+
+std::string problem_text(std::string_view path, const ImageReport& report, bool all_problems) {
+    // What is no image is said by its first line alone; an image's problems
+    // are said as far as a screen holds them.
+    const std::size_t problems = report.kind == FileKind::image ? report.problems.size() : 0;
+    const std::size_t shown = all_problems ? problems : std::min(problems, shown_problems);
+    std::string text;
+    for (std::size_t k = 0; k < shown; ++k) {
+        text += std::string(path) + ": " + report.problems[k] + "\n";
+    }
+    if (shown < problems) {
+        text += std::string(path) + ": " + count_of(problems - shown, "more problem") +
+                ", which --all-problems shows\n";
+    }
+    return text;
+}
+
+std::string comparison_line(const Comparison& comparison) {
+    if (comparison.identical) {
+        return comparison.within == 0 ? "identical to the image of " + comparison.list
+                                      : "holds the image of " + comparison.list + " in its first " +
+                                            byte_count(comparison.within);
+    }
+    if (!comparison.sizes.empty()) {
+        return "differs from the image of " + comparison.list + ": " + comparison.sizes;
+    }
+    return "differs from the image of " + comparison.list + " at offset " +
+           hex(comparison.offset, 5) + ", in " + comparison.where;
+}
+
+}  // namespace rompack::inspect

@@ -1,0 +1,144 @@
+#include "listing/print.h"
+
+#include "common/joined.h"
+#include "common/printable.h"
+#include "inspect/entry_names.h"
+#include "inspect/operand.h"
+#include "listing/compare_list.h"
+#include "platform/process.h"
+
+namespace rompack::inspect {
+
+namespace {
+
+// "1, 2 and 3", "#1, #2 or #3": the entries `named` of `programs`.
+std::string entries_of(const std::vector<ProgramEntry>& programs,
+                       const std::vector<std::size_t>& named, std::string_view mark,
+                       std::string_view last) {
+    std::vector<std::string> numbers;
+    for (const std::size_t k : named) {
+        numbers.push_back(std::string(mark) + std::to_string(programs[k].index));
+    }
+    return listed(numbers, last);
+}
+
+// The one entry that the name names, by its name or by its number (#N), or
+// nothing when it names none or more than one, which `said` is told.
+std::optional<std::size_t> entry_to_print(const std::vector<ProgramEntry>& programs,
+                                          const std::string& name, bool ignore_case,
+                                          std::vector<std::string>& said) {
+    const std::optional<std::uint64_t> number = entry_number(name);
+    std::vector<std::size_t> named;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
+                   : names_equal(programs[k].name, name, ignore_case)) {
+            named.push_back(k);
+        }
+    }
+    if (number) {
+        for (const std::string& note : numbers_named(programs, name)) {
+            said.push_back("warning: " + note);
+        }
+    }
+    if (named.empty()) {
+        said.push_back(number        ? no_such_entry(programs, name)
+                       : ignore_case ? "no entry is named " + printable(name) + " whatever the case"
+                                     : "no entry is named " + printable(name) +
+                                           letter_case_hint(programs, name, false));
+        return std::nullopt;
+    }
+    if (named.size() > 1) {
+        said.push_back("entries " + entries_of(programs, named, "", " and ") +
+                       (named.size() == 2 ? " are both named " : " are all named ") +
+                       printable(name) + (ignore_case ? " whatever the case" : "") +
+                       "; print one by its number: " + entries_of(programs, named, "#", " or "));
+        return std::nullopt;
+    }
+    return named.front();
+}
+
+// Judges the chosen program of `inspection`: what --extract would refuse,
+// --print refuses; what makes the bytes doubtful is said, and they are
+// written only with force, as --extract replaces nothing without it.
+void judge(const Inspection& inspection, std::size_t chosen, const PrintRequest& request,
+           Printed& printed) {
+    const auto said = [&](const std::string& message) {
+        printed.said.push_back(request.image + ": " + message);
+    };
+    const ProgramDoubts doubts = doubts_about(inspection, chosen);
+    if (doubts.failure) {
+        said(doubts.failure->message);
+    }
+    for (const std::string& problem : doubts.problems) {
+        said(problem);
+    }
+    const bool doubtful = doubts.failure || !doubts.problems.empty();
+    printed.status = doubtful ? 1 : 0;
+    if (doubts.failure || (doubtful && !request.force)) {
+        return;
+    }
+    const ProgramFile& file = inspection.plan->programs[chosen];
+    printed.program = ByteSpan{file.offset, file.offset + file.length};
+}
+
+}  // namespace
+
+Printed print_program(const PrintRequest& request, Output& err) {
+    Printed printed;
+    const CompareList list = read_compare_list(request.compare, true, err);
+    if (list.failure) {
+        if (list.status == 1) {
+            printed.said.push_back(list_says(*request.compare, list.failure->message));
+        }
+        printed.status = list.status;
+        return printed;
+    }
+    guard_inputs({request.image}, list);
+    InspectRequest inspect;
+    inspect.expected = list.image ? &*list.image : nullptr;
+    inspect.list = request.compare.value_or("");
+    inspect.folder = "";  // only to plan each program's bytes
+    Expected<Inspected> inspected = inspect_file(request.image, inspect);
+    if (!inspected) {
+        printed.said.push_back(request.image + ": " + inspected.failure().message);
+        printed.status = 2;
+        return printed;
+    }
+    const Inspection& inspection = inspected->inspection;
+    printed.status = 1;
+    if (inspection.report.kind != FileKind::image) {
+        printed.said.push_back(request.image + ": " + inspection.report.problems.front());
+        return printed;
+    }
+    std::vector<std::string> said;
+    const std::optional<std::size_t> chosen =
+        entry_to_print(inspection.report.programs, request.name, request.ignore_case, said);
+    for (const std::string& line : said) {
+        printed.said.push_back(request.image + ": " + line);
+    }
+    if (chosen) {
+        judge(inspection, *chosen, request, printed);
+    }
+    printed.image = std::move(inspected->bytes);
+    return printed;
+}
+
+int write_printed(const Printed& printed, bool force, Output& out, Output& err) {
+    for (const std::string& line : printed.said) {
+        err << "romdir: " << line << "\n";
+    }
+    if (!printed.program) {
+        return printed.status == 0 ? 1 : printed.status;
+    }
+    if (!force && process::standard_output_is_terminal()) {
+        err << "romdir: standard output is a terminal; a program's bytes are written there only "
+               "with --force\n";
+        return 2;
+    }
+    const ByteSpan& bytes = *printed.program;
+    out.write({reinterpret_cast<const char*>(printed.image.data() + bytes.from),
+               static_cast<std::size_t>(bytes.to - bytes.from)});
+    return printed.status;
+}
+
+}  // namespace rompack::inspect
