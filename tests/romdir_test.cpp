@@ -55,6 +55,9 @@ class Romdir : public ::testing::Test {
         const char* name;
         const char* binary;
         std::vector<std::string> args;
+        // Where standard output goes, when not to the test: a full disk
+        // makes every way out of a run meet a write that fails.
+        std::optional<std::string> stdout_path = std::nullopt;
     };
 
     // The jobs the preloaded sweeps run, with their files: rompack's small
@@ -95,6 +98,7 @@ class Romdir : public ::testing::Test {
             {"romdir", ROMDIR_BINARY, {"--diff", "OLD.ROM", "M048GAMES.ROM"}},
             {"romdir", ROMDIR_BINARY, {"--map", "OLD.ROM", "M048GAMES.ROM"}},
             {"romdir", ROMDIR_BINARY, {"--plan", full_list}},
+            {"romdir", ROMDIR_BINARY, {"--json", "OLD.ROM", "M048GAMES.ROM"}, "/dev/full"},
         };
     }
 
@@ -114,6 +118,10 @@ class Romdir : public ::testing::Test {
         return folder + "/list.txt";
     }
 };
+
+// The sweeps of the real programs, which fail each call and each allocation
+// in turn: long, and labelled so that a quick run can leave them out.
+class RealProgramSweep : public Romdir {};
 
 TEST_F(Romdir, ImagesThatRompackWroteCheckCleanCompareIdenticalExtractAndRebuild) {
     struct Job {
@@ -375,6 +383,7 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"x.rom", "--compare"}, "option --compare needs a value"},
         {{"--force", "x.rom"}, "--force goes with --extract or --print"},
         {{"--extract", "a", "--extract=b", "x.rom"}, "option --extract given twice"},
+        {{"-c", "a.txt", "--compare=b.txt", "x.rom"}, "option --compare given twice"},
         {{"--json", "x.rom", "--json"}, "option --json given twice"},
         {{"-jj", "x.rom"}, "option --json given twice"},
         {{"-x"}, "option --extract needs a value"},
@@ -1460,7 +1469,7 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
 }
 
 #ifdef FAIL_ALLOC_LIBRARY
-TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBegun) {
+TEST_F(RealProgramSweep, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBegun) {
     // Each allocation of the real programs failed in turn, as memory that
     // runs out then: the run says "out of memory" and nothing else, never a
     // success line or half a listing or document beside it; or, where the
@@ -1475,7 +1484,10 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
         testing::RunOptions counting;
         counting.environment = {std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY,
                                 "ROMPACK_TEST_ALLOC_COUNT=" + count_file};
-        const RunResult clean = run(c.binary, c.args);
+        counting.stdout_path = c.stdout_path;
+        testing::RunOptions plain;
+        plain.stdout_path = c.stdout_path;
+        const RunResult clean = testing::run_in(dir.path(), c.binary, c.args, plain);
         ASSERT_EQ(testing::run_in(dir.path(), c.binary, c.args, counting).out, clean.out);
         const long allocations = std::stol(dir.read("allocations"));
         ASSERT_GT(allocations, 10);
@@ -1484,6 +1496,7 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
             testing::RunOptions options;
             options.environment = {std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY,
                                    "ROMPACK_TEST_FAIL_ALLOC=" + std::to_string(k)};
+            options.stdout_path = c.stdout_path;
             const RunResult result = testing::run_in(dir.path(), c.binary, c.args, options);
             const std::string label = "allocation " + std::to_string(k);
             if (result.exit_status == 2) {
@@ -1492,14 +1505,24 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
                 // not be read for want of it (the file layer's reason).
                 const std::string lead = std::string(c.name) + ": ";
                 EXPECT_EQ(result.err.find(lead), 0u) << label << result.err;
-                EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << label;
+                // To a full disk, an image that could not be read for want of
+                // memory is said, and then the output that could not be written.
+                const auto lines = std::count(result.err.begin(), result.err.end(), '\n');
+                EXPECT_TRUE(lines == 1 ||
+                            (c.stdout_path && lines == 2 &&
+                             result.err.ends_with(lead + "cannot write to standard output: No "
+                                                         "space left on device\n")))
+                    << label << result.err;
                 const bool ran_out = result.err == lead + "out of memory\n";
-                EXPECT_TRUE(ran_out || result.err.ends_with(": Cannot allocate memory\n"))
+                const bool unwritten =
+                    c.stdout_path && result.err.ends_with(": No space left on device\n");
+                EXPECT_TRUE(ran_out || unwritten ||
+                            result.err.ends_with(": Cannot allocate memory\n"))
                     << label << result.err;
                 // A JSON document whole, the failure in it, or nothing at
                 // all; else nothing of what was begun when memory ran out,
                 // and never a success line.
-                if (c.args.front() == "--json") {
+                if (c.args.front() == "--json" && !c.stdout_path) {
                     if (!result.out.empty()) {
                         EXPECT_EQ(result.out.substr(0, 2), "[\n") << label;
                         EXPECT_EQ(result.out.substr(result.out.size() - 4), "}\n]\n") << label;
@@ -1521,7 +1544,7 @@ TEST_F(Romdir, AnAllocationThatFailsAnywhereIsSaidOnceAndLeavesNoHalfOfWhatWasBe
 #endif
 
 #ifdef FAIL_CALL_LIBRARY
-TEST_F(Romdir, EveryCallOfTheRealProgramsThatFailsIsSaidOnce) {
+TEST_F(RealProgramSweep, EveryCallOfTheRealProgramsThatFailsIsSaidOnce) {
     // Each call of each kind that the real programs make, on the POSIX path
     // and through standard output's buffer, failed in turn by a preloaded
     // library: the run says its failure on one line with status 2, never a
@@ -1532,6 +1555,9 @@ TEST_F(Romdir, EveryCallOfTheRealProgramsThatFailsIsSaidOnce) {
     const std::vector<RealJob> cases = real_program_jobs();
     const std::string count_file = (dir.path() / ".calls").string();
     for (const RealJob& c : cases) {
+        if (c.stdout_path) {
+            continue;  // a standard output that fails at each write has a sweep of its own
+        }
         SCOPED_TRACE(c.args.front());
         const auto before = dir.snapshot();
         const RunResult clean = run(c.binary, c.args);
@@ -1858,6 +1884,7 @@ TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
         const char* verdict;
         std::size_t left_out;
         bool other_mode_holds;
+        const char* too_many = nullptr;  // the line that counts the entries too many
     };
     std::vector<std::size_t> many(33, 100);
     std::vector<std::size_t> swap(32, 2 * block - 1);
@@ -1880,9 +1907,11 @@ TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
          "rompack refuses it: cannot fit directory :/",
          1,
          true},
-        {"M048MANY", many, "rompack refuses it: 33 entries are more than the 32 allowed", 1, true},
+        {"M048MANY", many, "rompack refuses it: 33 entries are more than the 32 allowed", 1, true,
+         "33 programs, 1 more than the 32 entries of M048"},
         {"M048LOTS", std::vector<std::size_t>(44, 100),
-         "rompack refuses it: 44 entries are more than the 32 allowed", 12, true},
+         "rompack refuses it: 44 entries are more than the 32 allowed", 12, true,
+         "44 programs, 12 more than the 32 entries of M048"},
         {"M048TWO",
          {150000, 150000},
          "rompack refuses it: fitting all files results in 296.0 kb, which is more than the "
@@ -1924,6 +1953,12 @@ TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
         EXPECT_EQ(plan.exit_status, packed.exit_status) << plan.out << plan.err;
         EXPECT_EQ(json.exit_status, packed.exit_status);
         EXPECT_NE(plan.out.find(list + ": " + row.verdict), std::string::npos) << plan.out;
+        if (row.too_many) {
+            EXPECT_NE(plan.out.find(list + ": " + row.too_many + "\n"), std::string::npos)
+                << plan.out;
+        } else {
+            EXPECT_EQ(plan.out.find(" entries of "), std::string::npos) << plan.out;
+        }
         if (packed.exit_status == 0) {
             // "There are 0/64 blocks ... unused" against "with 0 blocks free".
             EXPECT_EQ(number_after(plan.out, " with "), number_after(packed.out, "There are "));

@@ -40,6 +40,15 @@ std::string optional(std::string_view name) {
 
 }  // namespace
 
+// Texts are put together as strings, not in a string stream, which would
+// swallow memory running out and give a line cut short.
+std::string usage_line(std::string_view command) {
+    std::string line = "Usage: ";
+    line += command;
+    line += " [input_file_list]\n";
+    return line;
+}
+
 std::string rompack_help() {
     const std::string sizes = each_mode(" or ", [](const Mode& mode, bool first) {
         return std::string(mode.code) + " (" + std::to_string(mode.final_file_size) +

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The help texts of the two programs, with the modes as the table of modes
 // has them.
 namespace rompack {
+
+// The usage line for a program invoked as `command`, with its newline.
+std::string usage_line(std::string_view command);
 
 // rompack's help, printed after its usage line.
 std::string rompack_help();

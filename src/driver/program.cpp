@@ -88,10 +88,12 @@ int run_program(std::string_view program, int argc, char** argv, const Program& 
         program, [&] { return process::arguments(argc, argv); }, run, out, err);
 }
 
-int run_on_streams(std::string_view program,
-                   const std::function<std::vector<std::string>()>& arguments, const Program& run,
-                   Output& out, Output& err) {
-    name_the_program(program);
+namespace {
+
+// Runs `run` and says how it ended, as run_on_streams promises.
+int run_and_end(std::string_view program,
+                const std::function<std::vector<std::string>()>& arguments, const Program& run,
+                Output& out, Output& err) {
     // What could not be said on `err` is said by the status alone.
     const auto ended = [&](int status) { return err.flush() ? 2 : status; };
     try {
@@ -124,6 +126,24 @@ int run_on_streams(std::string_view program,
         consume_failure(out.flush());
         err << program << ": internal error: an exception of unknown type\n";
         return ended(2);
+    }
+}
+
+}  // namespace
+
+int run_on_streams(std::string_view program,
+                   const std::function<std::vector<std::string>()>& arguments, const Program& run,
+                   Output& out, Output& err) {
+    name_the_program(program);
+    try {
+        return run_and_end(program, arguments, run, out, err);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out again while the run was being ended (a failure's
+        // message copied): the one line says so, and nothing is written of
+        // what the run had begun.
+        out.discard();
+        err << program << ": out of memory\n";
+        return 2;
     }
 }
 

@@ -7,20 +7,6 @@
 
 namespace rompack {
 
-// What packing a list file made: the image's path, and the report that says so.
-struct Packed {
-    std::string outputfile;
-    std::string report;
-};
-
-// Packs the list file `list_file`: builds the image in memory and writes it
-// to the output path by the file layer's write protocol (files/file_system.h).
-// Raises InputError when the input is at fault (nothing on disk has changed
-// then), and SystemError when a file cannot be read or written (the output
-// path is then as it was, but for a folder that cannot be forced to the disk
-// after the rename).
-Packed pack(const std::string& list_file);
-
 // One run of rompack: `args` is the command line, the program's own
 // invocation first. With no argument or more than one, prints the usage
 // line; with exactly "--help" or "-h" the help, with "--version" or "-V"
