@@ -27,6 +27,7 @@
 #include "platform/web/virtual_files.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
+#include "support/test_disk.h"
 
 // The allocations of the process, counted while a run is swept and made to
 // fail at the chosen one. Only this test binary replaces operator new.
@@ -88,8 +89,8 @@ void operator delete[](void* memory, std::size_t) noexcept {
 namespace rompack {
 namespace {
 
+using test_disk::Call;
 using testing::pattern_bytes;
-using virtual_files::Call;
 
 // The tree: each file's bytes, and each folder as "<path>/".
 using Tree = std::map<std::string, std::string>;
@@ -195,7 +196,7 @@ void set_up(const Scenario& scenario) {
     for (const auto& [path, bytes] : scenario.files) {
         put(path, bytes);
     }
-    virtual_files::reset_calls();
+    test_disk::reset();
 }
 
 // What the files must be after any run, against the scenario's own run:
@@ -400,7 +401,7 @@ std::map<Call, std::uint64_t> minimums_of(const char* at_least) {
     while (words >> name >> count) {
         const auto* kind =
             std::find_if(std::begin(virtual_files::all_calls), std::end(virtual_files::all_calls),
-                         [&](Call call) { return name == virtual_files::name_of(call); });
+                         [&](Call call) { return name == test_disk::name_of(call); });
         EXPECT_NE(kind, std::end(virtual_files::all_calls)) << "no kind of call is named " << name;
         if (kind != std::end(virtual_files::all_calls)) {
             minimums[*kind] = count;
@@ -420,14 +421,14 @@ Clean run_clean(const Scenario& scenario) {
     clean.ran = run(scenario.args);
     clean.allocations = allocations;
     for (const Call call : virtual_files::all_calls) {
-        clean.calls[call] = virtual_files::calls_made(call);
+        clean.calls[call] = test_disk::calls_made(call);
     }
     clean.after = tree_now();
     // The sweep fails closed: a kind of call that is no longer counted, or no
     // longer made, would be swept 0 times without a word.
     for (const auto& [call, least] : minimums_of(scenario.at_least)) {
         EXPECT_GE(clean.calls.at(call), least)
-            << virtual_files::name_of(call) << ": fewer calls than the scenario makes";
+            << test_disk::name_of(call) << ": fewer calls than the scenario makes";
     }
     // A second run gives the same counts: the sweep is deterministic.
     set_up(scenario);
@@ -452,7 +453,7 @@ template <typename Each>
 void sweep_calls(const Clean& clean, const Each& each) {
     for (const Call call : virtual_files::all_calls) {
         for (std::uint64_t n = 1; n <= clean.calls.at(call); ++n) {
-            SCOPED_TRACE(std::string(virtual_files::name_of(call)) + " " + std::to_string(n));
+            SCOPED_TRACE(std::string(test_disk::name_of(call)) + " " + std::to_string(n));
             each(call, n);
             if (::testing::Test::HasFailure()) {
                 return;  // the first broken promise says enough
@@ -478,7 +479,7 @@ TEST(FailureSweep, EveryCallThatFailsIsSaidAndBreaksNoPromise) {
             SCOPED_TRACE(kind.reason);
             sweep_calls(clean, [&](Call call, std::uint64_t n) {
                 set_up(scenario);
-                virtual_files::fail_call(call, n, kind.error);
+                test_disk::fail_call(call, n, kind.error);
                 const Ran ran = run(scenario.args);
                 ++runs;
                 ++failed[call];
@@ -491,7 +492,7 @@ TEST(FailureSweep, EveryCallThatFailsIsSaidAndBreaksNoPromise) {
                                       {kind.reason, "Not a directory", "exists"});
                 if (kind.error == EIO) {
                     set_up(scenario);
-                    virtual_files::fail_call(call, n, kind.error);
+                    test_disk::fail_call(call, n, kind.error);
                     const Ran unheard = run(scenario.args, {0, 0, 1});
                     ++runs;
                     expect_failed_soundly(unheard, clean.before, clean.after, {}, Said::nothing);
@@ -502,7 +503,7 @@ TEST(FailureSweep, EveryCallThatFailsIsSaidAndBreaksNoPromise) {
     std::cout << "failure sweep: " << scenarios().size() << " scenarios, " << runs
               << " runs, each failing one call:";
     for (const auto& [call, count] : failed) {
-        std::cout << " " << virtual_files::name_of(call) << " " << count;
+        std::cout << " " << test_disk::name_of(call) << " " << count;
     }
     std::cout << "\n";
 }
@@ -518,9 +519,9 @@ TEST(FailureSweep, AFailedRunsWayOutFailingToo) {
         const Clean clean = run_clean(scenario);
         sweep_calls(clean, [&](Call call, std::uint64_t n) {
             set_up(scenario);
-            virtual_files::fail_call(call, n, EIO);
-            virtual_files::fail_after_the_failure(Call::unlink, EACCES);
-            virtual_files::fail_after_the_failure(Call::close, EIO);
+            test_disk::fail_call(call, n, EIO);
+            test_disk::fail_after_the_failure(Call::unlink, EACCES);
+            test_disk::fail_after_the_failure(Call::close, EIO);
             const Ran ran = run(scenario.args);
             ++runs;
             expect_failed_soundly(ran, clean.before, clean.after, {"Input/output error"},

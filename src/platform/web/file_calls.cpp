@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_calls.h"
+#include "platform/web/call_gate.h"
 #include "platform/web/virtual_files.h"
 
 // The web page's side of the file calls, over the tree of virtual_files.h: a
@@ -39,17 +40,6 @@ struct Tree {
         std::size_t position = 0;
     };
     std::vector<Open> open;
-    // The test disk: the calls of each kind so far, the one to fail, and
-    // what was created and removed.
-    std::array<std::uint64_t, std::size(virtual_files::all_calls)> calls{};
-    virtual_files::Call failing_call = virtual_files::Call::open;
-    std::uint64_t failing_nth = 0;
-    int failing_error = 0;
-    // After the failure above: the kinds that fail too, and with what.
-    bool failed = false;
-    std::array<int, std::size(virtual_files::all_calls)> failing_after{};
-    std::vector<std::string> created;
-    std::vector<std::string> removed;
 };
 
 // What separates the components of a path that the programs give: '/', and
@@ -63,18 +53,6 @@ constexpr std::string_view separators = "/";
 Tree& tree() {
     static Tree the_tree;
     return the_tree;
-}
-
-// Counts a call of `call`: 0, or the errno value it is to fail with.
-int counted(virtual_files::Call call) {
-    Tree& t = tree();
-    const std::uint64_t made = ++t.calls[static_cast<std::size_t>(call)];
-    if (t.failing_nth != 0 && call == t.failing_call && made == t.failing_nth) {
-        t.failing_nth = 0;
-        t.failed = true;
-        return t.failing_error;
-    }
-    return t.failed ? t.failing_after[static_cast<std::size_t>(call)] : 0;
 }
 
 // The path as a key of the tree: its components with "." dropped and ".."
@@ -287,60 +265,19 @@ void remove(std::string_view path) {
 void clear() {
     tree().nodes.clear();
     tree().open.clear();
-    reset_calls();
-}
-
-const char* name_of(Call call) {
-    static constexpr const char* names[] = {"open",   "read",  "write",  "close", "fsync",
-                                            "rename", "mkdir", "unlink", "stat",  "identity"};
-    static_assert(std::size(names) == std::size(all_calls));
-    return names[static_cast<std::size_t>(call)];
-}
-
-void fail_call(Call call, std::uint64_t nth, int error) {
-    Tree& t = tree();
-    t.failing_call = call;
-    t.failing_nth = nth == 0 ? 0 : t.calls[static_cast<std::size_t>(call)] + nth;
-    t.failing_error = error;
-}
-
-void fail_after_the_failure(Call call, int error) {
-    tree().failing_after[static_cast<std::size_t>(call)] = error;
-}
-
-std::uint64_t calls_made(Call call) {
-    return tree().calls[static_cast<std::size_t>(call)];
-}
-
-void reset_calls() {
-    Tree& t = tree();
-    t.calls = {};
-    t.failing_nth = 0;
-    t.failed = false;
-    t.failing_after = {};
-    t.created.clear();
-    t.removed.clear();
-}
-
-std::vector<std::string> created() {
-    return tree().created;
-}
-
-std::vector<std::string> removed() {
-    return tree().removed;
 }
 
 }  // namespace virtual_files
 
 namespace {
 
-// Runs one platform call of the kind `call`: counted, failed where the test
-// disk asks, and ENOMEM where memory runs out. Each call changes the tree
+// Runs one platform call of the kind `call`: through the gate, and ENOMEM
+// where memory runs out. Each call changes the tree
 // only in its last steps, which allocate nothing, so that a call that runs
 // out of memory has changed nothing.
 template <typename Body>
 int platform_call(virtual_files::Call call, Body body) {
-    if (const int failed = counted(call); failed != 0) {
+    if (const int failed = virtual_files::gate(call); failed != 0) {
         return failed;
     }
     try {
@@ -348,12 +285,6 @@ int platform_call(virtual_files::Call call, Body body) {
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }
-}
-
-// Room for one more entry in each list that a call may add to, made before
-// the call changes anything.
-void make_room(std::vector<std::string>& list) {
-    list.reserve(list.size() + 1);
 }
 
 // A slot of the table of open files for `key`, made ready: the table has
@@ -389,8 +320,6 @@ int make_node(std::string_view path, bool folder, file_system::platform::FileHan
     if (!missing) {
         return EEXIST;
     }
-    std::string entry = key;
-    make_room(tree().created);
     std::optional<OpenSlot> ready;
     if (file != nullptr) {
         ready.emplace(key);
@@ -399,7 +328,6 @@ int make_node(std::string_view path, bool folder, file_system::platform::FileHan
     tree().nodes.try_emplace(std::move(key), Node{folder, {}, number});
     // Nothing from here allocates.
     ++tree().next_number;
-    tree().created.push_back(std::move(entry));
     if (ready) {
         *file = ready->take(number);
     }
@@ -445,18 +373,10 @@ int move_node(const std::string& from, const std::string& to) {
     }
     auto& nodes = tree().nodes;
     const auto old_place = nodes.find(from_key);
-    std::string gone = from_key;
-    std::string made = to_key;
-    make_room(tree().removed);
-    make_room(tree().created);
     const auto new_place = nodes.try_emplace(std::move(to_key)).first;
     // Nothing from here allocates.
     new_place->second = std::move(old_place->second);
     nodes.erase(old_place);
-    tree().removed.push_back(std::move(gone));
-    if (missing) {
-        tree().created.push_back(std::move(made));
-    }
     return 0;
 }
 
@@ -630,7 +550,7 @@ int close(FileHandle file) {
     }
     // Closed whatever it says, as on a disk.
     open->path.clear();
-    return counted(virtual_files::Call::close);
+    return virtual_files::gate(virtual_files::Call::close);
 }
 
 int rename_replacing(const std::string& from, const std::string& to) {
@@ -651,7 +571,7 @@ int rename_if_free(const std::string& from, const std::string& to) {
 int remove(const std::string& path) {
     // A name that is its own key is looked up without allocating, so that a
     // file can be removed when memory has run out.
-    if (const int failed = counted(virtual_files::Call::unlink); failed != 0) {
+    if (const int failed = virtual_files::gate(virtual_files::Call::unlink); failed != 0) {
         return failed;
     }
     auto& nodes = tree().nodes;
@@ -676,17 +596,7 @@ int remove(const std::string& path) {
     if (found->second.folder) {
         return EISDIR;
     }
-    std::string gone;
-    try {
-        gone = found->first;
-    } catch (const std::bad_alloc&) {
-        // The list of what was removed misses it; the file goes all the same.
-    }
     nodes.erase(found);
-    try {
-        tree().removed.push_back(std::move(gone));
-    } catch (const std::bad_alloc&) {
-    }
     return 0;
 }
 

@@ -48,50 +48,7 @@ std::vector<NumberedFile> numbered_files();
 // The paths of every folder, in order, as files() gives those of files.
 std::vector<std::string> folders();
 
-// Removes every file and folder, and forgets the calls: their counts, the
-// failures asked for and what was created and removed.
+// Removes every file and folder.
 void clear();
-
-// The test disk: the calls of the page's file system, each of which a test
-// can count and make fail, as it can on no real disk. Every platform call
-// of platform/file_calls.h is one of these kinds: open (a file opened for
-// reading or created), read, write, close, fsync (a file or a folder forced
-// to the disk), rename, mkdir, unlink, stat (what is at a path, a file's
-// size) and identity.
-enum class Call { open, read, write, close, fsync, rename, mkdir, unlink, stat, identity };
-
-// Every kind, in the order above.
-inline constexpr Call all_calls[] = {Call::open,  Call::read,    Call::write, Call::close,
-                                     Call::fsync, Call::rename,  Call::mkdir, Call::unlink,
-                                     Call::stat,  Call::identity};
-
-// The kind's name, as "open".
-const char* name_of(Call call);
-
-// Makes the `nth` call of `call` from now on (1 for the next one) fail with
-// the errno value `error`, before it does anything. One failure at a time:
-// a second request replaces the first. 0 for none.
-void fail_call(Call call, std::uint64_t nth, int error);
-
-// Once the failure that fail_call asked for has happened, makes every later
-// call of `call` fail with `error` too: the calls that only a run's way out
-// of a failure makes (removing its new file, closing it), which a clean run
-// never reaches. 0 for none; reset_calls() forgets it.
-void fail_after_the_failure(Call call, int error);
-
-// How many calls of `call` were made since clear() or reset_calls(), the
-// one that failed included.
-std::uint64_t calls_made(Call call);
-
-// Forgets the counts, the failure asked for and what was created and
-// removed, and keeps the files.
-void reset_calls();
-
-// What the calls did since clear() or reset_calls(), as ninja's virtual
-// disk keeps it: each path that a create, a mkdir or a rename's target made
-// (a file or folder that was not there before), and each path that an
-// unlink or a rename's source took away, in order.
-std::vector<std::string> created();
-std::vector<std::string> removed();
 
 }  // namespace rompack::virtual_files
