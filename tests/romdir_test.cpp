@@ -366,10 +366,9 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
     const std::string usage =
         "Usage: romdir [--json] [--all-problems] [--compare LIST]\n"
         "              [--extract DIR [--force]] [--only PATTERN]...\n"
-        "              [--ignore-case] IMAGE...\n"
+        "              [--ignore-case] [--map [--color WHEN]] IMAGE...\n"
         "       romdir [--compare LIST] [--force] [--ignore-case] --print NAME IMAGE\n"
         "       romdir [--json] [--all-problems] --diff OLD NEW\n"
-        "       romdir [--json] [--all-problems] [--color WHEN] --map IMAGE...\n"
         "       romdir [--json] --plan LIST\n";
     struct Case {
         std::vector<std::string> args;
@@ -404,9 +403,11 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"--json=1", "a.rom"}, "option --json takes no value"},
         {{"--force=yes", "-x", "out", "a.rom"}, "option --force takes no value"},
         {{"--help=1"}, "option --help takes no value"},
-        {{"--map"}, "--map takes one image or more"},
-        {{"-m", "-x", "out", "a.rom"},
-         "--map goes with no other option but --json, --all-problems and --color"},
+        {{"--map"}, "no image given"},
+        {{"-m", "-p", "A.COM", "a.rom"},
+         "--print goes with no other option but --compare, --force and --ignore-case"},
+        {{"-m", "--diff", "a.rom", "b.rom"},
+         "--diff goes with no other option but --json and --all-problems"},
         {{"--color=never", "a.rom"}, "--color goes with --map"},
         {{"-m", "--color=sometimes", "a.rom"},
          "option --color takes auto, always or never, not sometimes"},

@@ -183,7 +183,7 @@ TEST_F(VirtualFiles, ThePageRunsCommandLinesAndGetsWhatTheyPrintAndWrote) {
 
     // A blank line is the list reader's: white space at its end, but not a
     // byte-order mark, which the reader keeps as a name.
-    const std::string no_size = ", \"length\": null, \"blocks\": null}";
+    const std::string no_size = ", \"length\": null, \"blocks\": null, \"mode\": null}";
     EXPECT_EQ(page::check_line(" \t\xC2\xA0", false, "games"),
               "{\"blank\": true, \"message\": \"\"" + no_size);
     EXPECT_EQ(page::check_line("\xEF\xBB\xBF", false, "games"),
@@ -201,7 +201,11 @@ TEST_F(VirtualFiles, ThePageRunsCommandLinesAndGetsWhatTheyPrintAndWrote) {
     // An entry is a chosen file, and its size and blocks are said; trailing
     // white space is the list reader's to drop.
     EXPECT_EQ(page::check_line("BIG.BAS \t", false, "games"),
-              "{\"blank\": false, \"message\": \"\", \"length\": 20000, \"blocks\": 5}");
+              "{\"blank\": false, \"message\": \"\", \"length\": 20000, \"blocks\": 5, "
+              "\"mode\": null}");
+    EXPECT_EQ(page::check_line("games/M049X ", true, ""),
+              "{\"blank\": false, \"message\": \"\", \"length\": null, \"blocks\": null, "
+              "\"mode\": \"M049\"}");
     EXPECT_EQ(page::check_line("TETRIS.COM", false, "games"),
               "{\"blank\": false, \"message\": \"games/TETRIS.COM does not exist or is not a "
               "file\"" +

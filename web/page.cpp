@@ -145,6 +145,7 @@ std::string check_line(const std::string& line, bool first, const std::string& f
     // drops), the output name rule for the first, each entry as it reads one.
     bool blank = false;
     std::optional<std::uint64_t> length;
+    std::optional<std::string> modus;
     StringOutput out;
     StringOutput err;
     const int status = run_on_streams(
@@ -156,7 +157,7 @@ std::string check_line(const std::string& line, bool first, const std::string& f
                 return 0;
             }
             if (first) {
-                get_modus_and_updated_outputfile(lines.kept[0]);
+                modus = get_modus_and_updated_outputfile(lines.kept[0]).modus;
             } else {
                 length = read_entry(path::join(folder, lines.kept[0]), 0).file.size;
             }
@@ -172,7 +173,8 @@ std::string check_line(const std::string& line, bool first, const std::string& f
         result.field("blank", blank)
             .field("message", message)
             .field("length", length)
-            .field("blocks", length ? std::optional(blocks_taken(config, *length)) : std::nullopt);
+            .field("blocks", length ? std::optional(blocks_taken(config, *length)) : std::nullopt)
+            .field("mode", modus);
     });
 }
 

@@ -40,8 +40,9 @@ std::string block_kinds();
 // One line of a list as it is typed, checked by the list reader's own steps:
 // {"blank" (true when the reader drops the line), "message" (rompack's
 // message for it, or ""), "length" and "blocks" (of the program an entry
-// names, when it names one; else null)}. Line 1 (`first`) is the image's
-// name; any other an entry, read from the list's folder `folder`.
+// names, when it names one; else null), "mode" (the mode that line 1 names,
+// else null)}. Line 1 (`first`) is the image's name; any other an entry,
+// read from the list's folder `folder`.
 std::string check_line(const std::string& line, bool first, const std::string& folder);
 
 // Whether the file at `path` can be a list: {"text" (at most 16 MiB, with no

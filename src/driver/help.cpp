@@ -86,7 +86,8 @@ std::string romdir_usage() {
     std::string usage = "Usage: romdir " + optional("json") + " " + optional("all-problems") + " " +
                         optional("compare") + "\n              [" + spelled("extract") + " " +
                         optional("force") + "] " + optional("only") + "...\n              " +
-                        optional("ignore-case") + " IMAGE...\n";
+                        optional("ignore-case") + " [" + spelled("map") + " " + optional("color") +
+                        "] IMAGE...\n";
     // A line for each way of running of its own, from its row's rules.
     for (const RomdirOption& row : romdir_options) {
         if (row.goes_only_with == nullptr) {

@@ -20,7 +20,7 @@ struct RomdirOptions {
     std::vector<std::string> only;       // patterns of the programs to show and extract
     std::optional<std::string> print;    // the program to write to standard output
     bool diff = false;                   // what changed from the first image to the second
-    bool map = false;                    // each image's blocks drawn, not its listing
+    bool map = false;                    // each image's blocks drawn in place of its table
     std::string color = "auto";          // the map's colours: "auto", "always" or "never"
     std::optional<std::string> plan;     // the list file to plan, and no image
     bool all_problems = false;           // every problem in the text, not the first 20
@@ -92,11 +92,10 @@ inline constexpr RomdirOption romdir_options[] = {
      [](RomdirOptions& o, const char*) { o.diff = true; }, false, "ja", "OLD NEW",
      "two images, the old one and the new one"},
     {"map", 'm', nullptr,
-     "draw each image's 4096-byte blocks: whose bytes\n"
-     "each holds, zero fill, gaps, the free ones, the\n"
-     "directory, and those a problem is about",
-     false, [](RomdirOptions& o, const char*) { o.map = true; }, false, "jaC", "IMAGE...",
-     "one image or more"},
+     "draw each image's 4096-byte blocks in place of its\n"
+     "table: whose bytes each holds, zero fill, gaps, the\n"
+     "free ones, the directory, and those a problem is about",
+     false, [](RomdirOptions& o, const char*) { o.map = true; }},
     {"color", 'C', "WHEN",
      "colour the map: auto (on a terminal, unless\n"
      "NO_COLOR is set), always, or never",

@@ -80,19 +80,16 @@ std::vector<ProgramEntry> shown_programs(const ImageListing& listing) {
     return programs;
 }
 
-std::string text_listing(const ImageListing& listing, bool all_problems) {
-    if (listing.failure) {
-        return "";
-    }
-    const ImageReport& report = listing.inspection.report;
-    std::string text =
-        listing.path + ": " + header_line(report) + "\n" + program_table(shown_programs(listing));
-    text += problem_text(listing.path, report, all_problems);
+std::string lines_after_the_table(const ImageListing& listing, bool all_problems,
+                                  bool with_warnings) {
+    std::string text = problem_text(listing.path, listing.inspection.report, all_problems);
     for (const std::string& problem : listing.inspection.unmatched) {
         text += listing.path + ": " + problem + "\n";
     }
-    for (const std::string& warning : listing.inspection.warnings) {
-        text += listing.path + ": warning: " + warning + "\n";
+    if (with_warnings) {
+        for (const std::string& warning : listing.inspection.warnings) {
+            text += listing.path + ": warning: " + warning + "\n";
+        }
     }
     if (listing.extraction) {
         for (const WrittenFile& file : listing.extraction->written) {
@@ -106,6 +103,15 @@ std::string text_listing(const ImageListing& listing, bool all_problems) {
         text += listing.path + ": " + comparison_line(*listing.inspection.comparison) + "\n";
     }
     return text;
+}
+
+std::string text_listing(const ImageListing& listing, bool all_problems) {
+    if (listing.failure) {
+        return "";
+    }
+    return listing.path + ": " + header_line(listing.inspection.report) + "\n" +
+           program_table(shown_programs(listing)) +
+           lines_after_the_table(listing, all_problems, true);
 }
 
 }  // namespace rompack::inspect

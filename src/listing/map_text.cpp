@@ -6,6 +6,7 @@
 
 #include "common/printable.h"
 #include "inspect/report_text.h"
+#include "listing/listing_text.h"
 
 namespace rompack::inspect {
 
@@ -244,7 +245,9 @@ std::string text_map(const ImageListing& listing, bool colour, bool all_problems
         }
         text += legend(blocks, report, letter_of, colour) + key(blocks, letter_of);
     }
-    return text + problem_text(listing.path, report, all_problems);
+    // What the listing says after its table, but its warnings of names
+    // alike: the map is of blocks, whatever they are named.
+    return text + lines_after_the_table(listing, all_problems, false);
 }
 
 }  // namespace rompack::inspect

@@ -25,9 +25,11 @@ std::string map_characters(const std::vector<MapBlock>& blocks);
 // in groups of 8, each row after the number of its first block (from 1) and
 // followed, where a problem is about some of its blocks, by a row with '^'
 // under those; then a line for each program (its letter, entry, name and
-// blocks), a key of the characters used, and the image's problems as the
-// listing says them. `colour` adds the escape sequences. "" for an operand
-// that could not be read.
+// blocks), a key of the characters used, and what the listing says after its
+// table but its warnings (lines_after_the_table): the image's problems, the
+// patterns that matched nothing, the files extracted, the comparison.
+// `colour` adds the escape sequences. "" for an operand that could not be
+// read.
 std::string text_map(const ImageListing& listing, bool colour, bool all_problems);
 
 }  // namespace rompack::inspect

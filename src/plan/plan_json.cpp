@@ -48,10 +48,10 @@ void write_choices(json::Object& object, const Plan& plan, const ModeConfig& con
         object.field("rest", nullptr);
     }
     object.member("other_modes", own_line).array(json::on_the_line, [&](json::Array& others) {
-        for (const auto& [other, fit] : plan.other_modes) {
+        for (const std::pair<std::string, Fit>& other : plan.other_modes) {
             others.item().object([&](json::Object& mode) {
-                mode.field("mode", other);
-                write_fit(mode, fit, get_config(other));
+                mode.field("mode", other.first);
+                write_fit(mode, other.second, get_config(other.first));
             });
         }
     });

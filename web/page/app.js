@@ -1,11 +1,13 @@
 // The page around rompack and romdir: it puts the files the user chose into
-// the programs' files in memory, runs the programs as a command line would,
+// the programs' files in memory, runs the programs from their command lines,
 // and shows what they print and offers what they write. Every rule lives in
-// the C++ core (rompack.js), which gives its results as JSON; nothing here
-// judges a name, a size or an image, or reads a sentence the programs print.
+// the C++ core (rompack.js): what the page knows of an image (its mode, its
+// blocks, its programs, the files written) it reads from romdir's own JSON
+// document; nothing here judges a name, a size or an image, or reads a
+// sentence the programs print.
 'use strict';
 
-(function () {
+{
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const byId = (id) => document.getElementById(id);
@@ -105,21 +107,69 @@
     return JSON.parse(result);
   }
 
-  // `rompack LIST`: its status, what it printed, and the image it wrote.
-  const packList = (list) => callJson('web_pack', list);
+  // NUL-terminated UTF-8 copies of `words`, one after another, in the core's
+  // memory: {at, size}; free `at` after.
+  function cWords(words) {
+    const bytes = encoder.encode(words.map((word) => word + '\0').join(''));
+    const at = core._web_alloc(bytes.length);
+    core.HEAPU8.set(bytes, at);
+    return { at, size: bytes.length };
+  }
 
-  // `romdir IMAGE`, or `romdir --extract FOLDER IMAGE`: what it printed, the
-  // map of the image's blocks, each program and the list it wrote.
-  const inspectImage = (image, folder) => callJson('web_inspect', image, folder);
+  // A command line, run by the core on its files from their root as the
+  // program's main() runs it: {status, stdout, stderr, written (the files it
+  // wrote, in the order it wrote them)}.
+  function runCommand(...words) {
+    const { at, size } = cWords(words);
+    const result = JSON.parse(fromCString(core._web_run(at, size)));
+    core._web_free(at);
+    return result;
+  }
+
+  // `rompack LIST`: its status, what it printed, and the image it wrote.
+  function packList(list) {
+    const ran = runCommand('rompack', list);
+    const image = ran.status === 0 ? ran.written[0] : null;
+    return { ...ran, text: ran.stdout + ran.stderr, problems: [], image };
+  }
+
+  // What romdir says of an image, as `romdir [--extract FOLDER] IMAGE`
+  // prints it, and romdir's own document of it, as `romdir --json --map
+  // [--extract FOLDER] IMAGE` gives it: the image's object with its map and
+  // the files written (null when romdir wrote none). `fresh()` puts the
+  // chosen files in again before each run, so that both start from them.
+  function inspectImage(image, folder, fresh = () => {}) {
+    const extract = folder === '' ? [] : ['--extract', folder];
+    fresh();
+    const said = runCommand('romdir', ...extract, image);
+    fresh();
+    const ran = runCommand('romdir', '--json', '--map', ...extract, image);
+    const listed = ran.stdout === '' ? null : JSON.parse(ran.stdout)[0];
+    // What is wrong, as romdir says it: what the system failed at, then the problems.
+    const problems = said.stderr.split('\n').filter((line) => line !== '');
+    for (const problem of (listed && listed.problems) || []) {
+      problems.push(`${image}: ${problem}`);
+    }
+    return { status: said.status, text: said.stdout + said.stderr, problems, listed };
+  }
 
   // rompack's judgement of one line of a list: whether it is blank, and its message.
   const checkLine = (line, first, folder) => callJson('web_check_line', line, first ? 1 : 0, folder);
 
   // The files at `paths` as one zip archive at `archive`, entries named from `folder`.
-  const archiveFiles = (paths, folder, archive) => callJson('web_archive', paths.join('\n'), folder, archive);
+  function archiveFiles(paths, folder, archive) {
+    const { at, size } = cWords(paths);
+    const made = callJson('web_archive', at, size, folder, archive);
+    core._web_free(at);
+    return made;
+  }
 
-  // romdir --json --plan of the list `text` as a file in `folder`.
-  const planText = (text, folder) => callJson('web_plan', text, folder);
+  // romdir --json --plan of the list `text` as a file in `folder`: its
+  // document, or null when it wrote none.
+  function planText(text, folder) {
+    const ran = callJson('web_plan', text, folder);
+    return ran.stdout === '' ? null : JSON.parse(ran.stdout);
+  }
 
   // Whether a file the user chose can be a list, and names a mode.
   const listKind = (path) => callJson('web_list_kind', path);
@@ -352,77 +402,72 @@
 
   // ---- the blocks of an image ----------------------------------------------
 
-  const BLOCK_KINDS = {
-    P: ['used', "a program's bytes"],
-    z: ['fill', 'zero fill'],
-    g: ['gap', 'a gap no program takes'],
-    '.': ['free', 'free'],
-    D: ['directory', 'the directory'],
-  };
+  // The words of each kind of block, as romdir's map has them in its key: the
+  // core's, by the kind of romdir --map --json.
+  let blockWords = {};
 
   // What names a bar's cells, for the bar's last drawing.
   const namers = new WeakMap();
 
-  // Each program's blocks, by its entry: the first and the last, from 1.
-  function programRuns(entries) {
+  // Each program's blocks in the map, by its entry: the first and the last,
+  // from 1, and its tone, the other one than its neighbour's.
+  function programRuns(map) {
     const runs = new Map();
-    entries.forEach((entry, k) => {
-      if (entry) {
-        const run = runs.get(entry) || { first: k + 1, last: k + 1, turn: runs.size % 2 };
-        run.last = k + 1;
-        runs.set(entry, run);
+    for (const block of map) {
+      if (block.entry !== null) {
+        const run = runs.get(block.entry) || { first: block.block, last: block.block, turn: runs.size % 2 };
+        run.last = block.block;
+        runs.set(block.entry, run);
       }
-    });
+    }
     return runs;
   }
 
-  // One cell a 4096-byte block, as the core maps them (the map that romdir
-  // --map draws): each program's blocks one run, begun by a boundary and in
-  // the other tone from its neighbours', and a block that a problem is
-  // about marked; each cell names what it holds on hover and, by the arrow
-  // keys, on focus. False when the bytes are of no mode.
-  function drawBar(bar, caption, inspection) {
-    const blocks = [...inspection.blocks];
-    const entries = inspection.block_entries;
-    const names = new Map(inspection.programs.map((program) => [program.entry, program.name]));
-    const runs = programRuns(entries);
-    const describe = (k) => {
-      const [, kind] = BLOCK_KINDS[blocks[k]];
-      const entry = entries[k];
-      const run = runs.get(entry);
+  // What a block holds, in words: "Block 3 of 64: BIG.BAS (entry 1, blocks
+  // 1 to 5), a program's bytes".
+  function describer(listed, runs) {
+    const names = new Map(listed.programs.map((program) => [program.index, program.name]));
+    return (block) => {
+      const run = runs.get(block.entry);
       const span = run && (run.first === run.last ? `block ${run.first}` : `blocks ${run.first} to ${run.last}`);
-      const owner = entry ? `${names.get(entry)} (entry ${entry}, ${span}), ` : '';
-      const problem = inspection.block_problems[k] ? ', which a problem is about' : '';
-      return `Block ${k + 1} of ${blocks.length}: ${owner}${kind}${problem}`;
+      const owner = run ? `${names.get(block.entry)} (entry ${block.entry}, ${span}), ` : '';
+      const problem = block.problem ? ', which a problem is about' : '';
+      return `Block ${block.block} of ${listed.map.length}: ${owner}${blockWords[block.kind]}${problem}`;
     };
-    const cells = blocks.map((c, k) => {
-      const cell = document.createElement('span');
-      const run = runs.get(entries[k]);
-      cell.className = [
-        BLOCK_KINDS[c][0],
-        run && run.first === k + 1 ? 'starts' : '',
-        run && run.turn === 1 ? 'other' : '',
-        inspection.block_problems[k] ? 'problem' : '',
-      ]
-        .filter(Boolean)
-        .join(' ');
-      if (entries[k]) {
-        cell.dataset.entry = String(entries[k]);
-      }
-      cell.setAttribute('role', 'img');
-      cell.setAttribute('aria-label', describe(k));
-      cell.title = describe(k);
-      cell.tabIndex = k === 0 ? 0 : -1;
-      // Only the cell the arrow keys stand on is read; the group names the rest.
-      cell.setAttribute('aria-hidden', k === 0 ? 'false' : 'true');
-      return cell;
-    });
-    bar.replaceChildren(...cells);
-    // One listener for every cell: the cell pointed at or focused names itself.
+  }
+
+  // One cell of the bar: its kind, where its program's run begins and in
+  // which tone, and whether a problem is about it; named on hover and focus.
+  function barCell(block, runs, describe) {
+    const cell = document.createElement('span');
+    const run = runs.get(block.entry);
+    cell.className = [
+      block.kind,
+      run && run.first === block.block ? 'starts' : '',
+      run && run.turn === 1 ? 'other' : '',
+      block.problem ? 'problem' : '',
+    ]
+      .filter(Boolean)
+      .join(' ');
+    if (block.entry !== null) {
+      cell.dataset.entry = String(block.entry);
+    }
+    cell.setAttribute('role', 'img');
+    cell.setAttribute('aria-label', describe(block));
+    cell.title = describe(block);
+    // Only the cell the arrow keys stand on is read; the group names the rest.
+    const first = block.block === 1;
+    cell.tabIndex = first ? 0 : -1;
+    cell.setAttribute('aria-hidden', first ? 'false' : 'true');
+    return cell;
+  }
+
+  // The cell pointed at or focused names itself in the caption: one listener
+  // for every cell, for the bar's last drawing.
+  function nameCells(bar, caption, cells) {
     namers.set(bar, (target) => {
-      const k = cells.indexOf(target);
-      if (k >= 0) {
-        caption.textContent = describe(k);
+      if (cells.includes(target)) {
+        caption.textContent = target.title;
       }
     });
     if (!bar.dataset.named) {
@@ -431,38 +476,61 @@
         bar.addEventListener(kind, (event) => namers.get(bar)(event.target));
       }
     }
-    bar.onkeydown = (event) => {
-      const from = cells.indexOf(document.activeElement);
-      const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
-      const to = event.key === 'Home' ? 0 : event.key === 'End' ? cells.length - 1 : from + (step || 0);
-      if (from < 0 || to === from || to < 0 || to >= cells.length) {
-        return;
-      }
-      event.preventDefault();
-      cells[from].tabIndex = -1;
-      cells[from].setAttribute('aria-hidden', 'true');
-      cells[to].tabIndex = 0;
-      cells[to].setAttribute('aria-hidden', 'false');
-      cells[to].focus();
-    };
-    const count = (c) => blocks.filter((b) => b === c).length;
-    // The free blocks as the listing counts them; where a damaged image's
-    // programs lie among those, the bar says so.
-    const free = inspection.blocks_free;
+  }
+
+  // The arrow keys, Home and End move the focus from cell to cell.
+  function moveFocus(event, cells) {
+    const from = cells.indexOf(document.activeElement);
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+    const to = event.key === 'Home' ? 0 : event.key === 'End' ? cells.length - 1 : from + (step || 0);
+    if (from < 0 || to === from || to < 0 || to >= cells.length) {
+      return;
+    }
+    event.preventDefault();
+    cells[from].tabIndex = -1;
+    cells[from].setAttribute('aria-hidden', 'true');
+    cells[to].tabIndex = 0;
+    cells[to].setAttribute('aria-hidden', 'false');
+    cells[to].focus();
+  }
+
+  // The bar in one sentence: its blocks of each kind, the free ones as the
+  // listing counts them (where a damaged image's programs lie among those,
+  // it says so) and those a problem is about.
+  function barLabel(listed) {
+    const count = (kind) => listed.map.filter((block) => block.kind === kind).length;
+    const free = listed.blocks_free;
     let label =
-      `${blocks.length} blocks: ${count('P')} of programs, ${count('z')} of zero fill, ` +
-      (count('g') > 0 ? `${count('g')} in gaps no program takes, ` : '') +
+      `${listed.map.length} blocks: ${count('program')} of programs, ${count('fill')} of zero fill, ` +
+      (count('gap') > 0 ? `${count('gap')} in gaps no program takes, ` : '') +
       `${free} free, 1 for the directory`;
-    const problems = inspection.block_problems.filter(Boolean).length;
+    const problems = listed.map.filter((block) => block.problem).length;
     if (problems > 0) {
       label += `; ${problems} ${problems === 1 ? 'is' : 'are'} what a problem is about`;
     }
-    if (count('.') !== free) {
-      label += `; ${free - count('.')} of the free blocks hold a program's bytes`;
+    if (count('free') !== free) {
+      label += `; ${free - count('free')} of the free blocks hold a program's bytes`;
     }
-    bar.setAttribute('aria-label', label + '. Arrow keys name each block.');
+    return label + '. Arrow keys name each block.';
+  }
+
+  // One cell a 4096-byte block, as romdir --map --json gives them: each
+  // program's blocks one run, begun by a boundary and in the other tone from
+  // its neighbours', and a block that a problem is about marked. False when
+  // the bytes are of no mode.
+  function drawBar(bar, caption, listed) {
+    const map = (listed && listed.map) || [];
+    const runs = programRuns(map);
+    const describe = map.length > 0 ? describer(listed, runs) : null;
+    const cells = map.map((block) => barCell(block, runs, describe));
+    bar.replaceChildren(...cells);
+    nameCells(bar, caption, cells);
+    bar.onkeydown = (event) => moveFocus(event, cells);
+    if (map.length > 0) {
+      bar.setAttribute('aria-label', barLabel(listed));
+    }
     caption.textContent = '';
-    return blocks.length > 0;
+    return map.length > 0;
   }
 
   // ---- Pack ----------------------------------------------------------------
@@ -549,10 +617,11 @@
     const [first = '', ...entries] = lines;
     const start = first.lastIndexOf('/') + 1;
     const name = first.slice(start);
-    const mode = modes.find((m) => name.startsWith(m.code));
+    // The mode that the output name rule finds in the line, and the name after it.
+    const { mode } = checkLine(first, true, folder);
     editing = { path, folder, prefix: first.slice(0, start) };
-    byId('mode').value = mode ? mode.code : modes[0].code;
-    byId('image-name').value = mode ? name.slice(mode.code.length) : name;
+    byId('mode').value = mode || modes[0].code;
+    byId('image-name').value = mode ? name.slice(mode.length) : name;
     byId('list-name').value = lastComponent(path);
     byId('entries').replaceChildren(...entries.map(entryRow));
     byId('list-text').hidden = true;
@@ -604,7 +673,7 @@
     byId('mode').value = modes[modes.length - 1].code;
     for (const mode of modes) {
       byId('mode').value = mode.code;
-      const planned = core === null ? null : planText(newListText(), folder).plan;
+      const planned = core === null ? null : planText(newListText(), folder);
       if (planned === null || planned.fits) {
         break;
       }
@@ -621,26 +690,11 @@
     }
   }
 
-  function entryRow(value) {
-    const row = document.createElement('li');
-    const line = document.createElement('span');
-    line.className = 'entry';
-    const input = document.createElement('input');
-    input.type = 'text';
-    input.value = value;
-    input.spellcheck = false;
-    const id = 'entry-' + Math.random().toString(36).slice(2);
-    input.id = id;
-    input.setAttribute('aria-label', 'Program file');
-    input.setAttribute('aria-describedby', id + '-check');
-    input.addEventListener('input', () => {
-      nameButtons(row);
-      editorChanged();
-    });
-    // Each button keeps the focus where the user goes on from: on itself
-    // when the row moves, on the next row (or the one before, or Add) when
-    // the row goes.
-    const buttons = [
+  // A row's buttons: Up, Down and Remove, each keeping the focus where the
+  // user goes on from (on itself when the row moves, on the next row, or the
+  // one before, or Add, when the row goes) and saying what it did.
+  function rowButtons(row, input) {
+    const moves = [
       ['Up', () => row.previousElementSibling && row.parentNode.insertBefore(row, row.previousElementSibling)],
       ['Down', () => row.nextElementSibling && row.parentNode.insertBefore(row.nextElementSibling, row)],
       [
@@ -651,7 +705,8 @@
           (next ? next.querySelector('input') : byId('add-entry')).focus();
         },
       ],
-    ].map(([label, act]) => {
+    ];
+    return moves.map(([label, act]) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = label;
@@ -671,13 +726,31 @@
       });
       return button;
     });
+  }
+
+  function entryRow(value) {
+    const row = document.createElement('li');
+    const line = document.createElement('span');
+    line.className = 'entry';
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.value = value;
+    input.spellcheck = false;
+    const id = 'entry-' + Math.random().toString(36).slice(2);
+    input.id = id;
+    input.setAttribute('aria-label', 'Program file');
+    input.setAttribute('aria-describedby', id + '-check');
+    input.addEventListener('input', () => {
+      nameButtons(row);
+      editorChanged();
+    });
     const check = document.createElement('span');
     check.className = 'check';
     check.id = id + '-check';
     check.setAttribute('aria-live', 'polite');
     const size = document.createElement('span');
     size.className = 'size';
-    line.append(input, ...buttons);
+    line.append(input, ...rowButtons(row, input));
     row.append(line, size, check);
     nameButtons(row);
     return row;
@@ -718,7 +791,7 @@
         checked.length === null ? '' : `${checked.length} bytes, ${checked.blocks} ${checked.blocks === 1 ? 'block' : 'blocks'}`
       );
     }
-    setText(byId('editor-total'), totalWords(planText(newListText(), folder).plan));
+    setText(byId('editor-total'), totalWords(planText(newListText(), folder)));
   }
 
   // "5 of 64 blocks in M048", and when they do not fit, rompack's reason and
@@ -824,10 +897,10 @@
     if (image.hidden) {
       return;
     }
-    const listed = inspectImage(result.image, '');
-    byId('pack-listing').textContent = listed.text;
-    drawBar(byId('pack-bar'), byId('pack-bar-caption'), listed);
-    download(byId('download-image'), getFile(result.image), result.image_name);
+    const inspected = inspectImage(result.image, '');
+    byId('pack-listing').textContent = inspected.text;
+    drawBar(byId('pack-bar'), byId('pack-bar-caption'), inspected.listed);
+    download(byId('download-image'), getFile(result.image), lastComponent(result.image));
     download(byId('download-list'), getFile(listPath), lastComponent(listPath));
   }
 
@@ -848,32 +921,38 @@
     if (files.length === 0) {
       return;
     }
-    const { path, bytes } = files[0];
-    const image = lastComponent(path);
-    core._web_clear();
-    putChosen({ ...files[0], path: image });
+    const image = lastComponent(files[0].path);
     // The listing, every problem, and each program written out with the list
-    // that rebuilds the image, as romdir --extract prints them.
+    // that rebuilds the image, as romdir --extract prints them; each run on
+    // the chosen image alone.
     const folder = extractionFolder(image);
-    const extracted = inspectImage(image, folder);
-    showOutput('inspect', 'romdir', extracted);
-    keepColumns(byId('inspect-output'), extracted.table_rows);
-    byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), extracted);
-    // Exactly the files romdir writes, under the names it writes them, each
-    // labelled with its path in the folder (a twin's is 2/NAME, as the list
-    // names it): a program it refuses (its bytes past the image's end, a
-    // name not safe to write) is said in the text and offered nowhere.
-    const offered = extracted.programs
-      .filter((program) => program.path !== null)
-      .map((program) => ({
-        path: program.path,
-        label: program.path.slice(folder.length + 1),
-        name: lastComponent(program.path),
-        bytes: bytes.slice(program.offset, program.offset + program.length),
-      }));
-    if (extracted.list !== null) {
-      const { path: listPath, name } = extracted.list;
-      offered.push({ path: listPath, label: name, name, bytes: getFile(listPath) });
+    const inspected = inspectImage(image, folder, () => {
+      core._web_clear();
+      putChosen({ ...files[0], path: image });
+    });
+    const { listed } = inspected;
+    showOutput('inspect', 'romdir', inspected);
+    // The table's rows after the first line: its heading and a row a program.
+    const programs = (listed && listed.programs) || [];
+    keepColumns(byId('inspect-output'), programs.length === 0 ? 0 : programs.length + 1);
+    byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), listed);
+    offerWritten(image, folder, listed);
+    byId('inspect-result').hidden = false;
+  }
+
+  // Exactly the files romdir wrote, under the names it wrote them, each
+  // labelled with its path in the folder (a twin's is 2/NAME, as the list
+  // names it), the list last: a program it refused (its bytes past the
+  // image's end, a name not safe to write) is said in the text and offered
+  // nowhere.
+  function offerWritten(image, folder, listed) {
+    const list = (listed && listed.list) || null;
+    const offered = ((listed && listed.extracted) || []).map(({ path }) => ({
+      path,
+      label: path.slice(folder.length + 1),
+    }));
+    if (list !== null) {
+      offered.push({ path: list, label: lastComponent(list) });
     }
     // The links of the last image go, and the memory behind them.
     for (const link of byId('inspect-downloads').querySelectorAll('a')) {
@@ -883,16 +962,15 @@
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.textContent = 'Download ' + file.label;
-      download(link, file.bytes, file.name);
+      download(link, getFile(file.path), lastComponent(file.path));
       item.append(link);
       return item;
     });
     byId('inspect-downloads').replaceChildren(...links);
     offerAll(image, folder, offered.map((file) => file.path));
     byId('inspect-programs').hidden = links.length === 0;
-    byId('rebuild').hidden = extracted.list === null;
-    byId('rebuild-list').textContent = extracted.list === null ? '' : extracted.list.text;
-    byId('inspect-result').hidden = false;
+    byId('rebuild').hidden = list === null;
+    byId('rebuild-list').textContent = list === null ? '' : decoder.decode(getFile(list));
   }
 
   // The listing's table of programs keeps its columns at any width: its rows
@@ -963,6 +1041,7 @@
     putFile('warm/list.txt', encoder.encode('M048WARM\nA.COM\nB.COM\n'));
     listKind('warm/list.txt');
     checkLine('A.COM', false, 'warm');
+    planText('M048WARM\nA.COM\n', 'warm');
     const packed = packList('warm/list.txt');
     if (packed.image !== null) {
       inspectImage(packed.image, 'warm/out');
@@ -976,6 +1055,7 @@
       // The modes, as the core's table of modes has them.
       modes = callJson('web_modes');
       readLimits = callJson('web_read_limits');
+      blockWords = callJson('web_block_kinds');
       byId('mode').replaceChildren(
         ...modes.map((mode) => {
           const option = document.createElement('option');
@@ -1038,4 +1118,4 @@
   byId('inspect-file').addEventListener('change', chosen('inspect', inspect));
   onDrop(byId('pack-drop'), 'pack', guarded('the dropped files could not be used', chooseJob));
   onDrop(byId('inspect-drop'), 'inspect', guarded('the dropped image could not be used', inspect));
-})();
+}

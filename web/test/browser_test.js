@@ -877,14 +877,14 @@ async function barCase() {
     })
   );
   const [first, , , , , hello, free] = runs;
-  assert.match(first, /^used starts \| 3px/, 'BIG.BAS begins with a boundary');
-  assert.ok(runs.slice(1, 5).every((cell) => cell.startsWith('used | 1px')), `its other blocks have none: ${runs}`);
-  assert.match(hello, /^used starts other \| 3px/, 'HELLO.COM begins with one');
+  assert.match(first, /^program starts \| 3px/, 'BIG.BAS begins with a boundary');
+  assert.ok(runs.slice(1, 5).every((cell) => cell.startsWith('program | 1px')), `its other blocks have none: ${runs}`);
+  assert.match(hello, /^program starts other \| 3px/, 'HELLO.COM begins with one');
   assert.notEqual(hello.split(' | ')[2], first.split(' | ')[2], 'in the other tone');
   assert.match(free, /^free \| 1px/);
   const looks = () =>
     page.evaluate(() =>
-      ['used', 'fill', 'gap', 'free', 'directory'].map((kind) => {
+      ['program', 'fill', 'gap', 'free', 'directory'].map((kind) => {
         const cell = document.createElement('span');
         cell.className = kind;
         document.getElementById('pack-bar').append(cell);
@@ -991,7 +991,6 @@ async function inspectCase(name, prepare, more = async () => {}) {
   // The bar is the map that romdir --map gives, block by block: its kind,
   // its program and whether a problem is about it.
   const mapped = JSON.parse(runCli(romdirPath, ['--json', '--map', image], cli).text)[0].map || [];
-  const kinds = { program: 'used', fill: 'fill', gap: 'gap', free: 'free', directory: 'directory' };
   const cells = await page.$$eval('#inspect-bar span', (spans) =>
     spans.map((span) => ({
       kind: span.classList[0],
@@ -1001,7 +1000,7 @@ async function inspectCase(name, prepare, more = async () => {}) {
   );
   assert.deepEqual(
     cells,
-    mapped.map((block) => ({ kind: kinds[block.kind], entry: block.entry, problem: block.problem })),
+    mapped.map((block) => ({ kind: block.kind, entry: block.entry, problem: block.problem })),
     'the bar is the map of romdir --map'
   );
   await more(listed, cli, image);
