@@ -1829,6 +1829,31 @@ TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
               std::string::npos);
     // The listing's document has no map.
     EXPECT_EQ(romdir({"--json", "M048GAMES.ROM"}).out.find("\"map\""), std::string::npos);
+
+    // The map takes the listing's options: after the key, what the listing
+    // says after its table, as it says it.
+    const std::string list = pack("M048GAMES", {300, 20000});
+    const RunResult listed =
+        romdir({"-c", list, "-x", "out", "-o", "P1*", "-o", "X*", "M048GAMES.ROM"});
+    const RunResult drawn = romdir({"-c", list, "-x", "again", "-o", "P1*", "-o", "X*", "--map",
+                                    "M048GAMES.ROM"});
+    EXPECT_EQ(drawn.exit_status, listed.exit_status);
+    EXPECT_EQ(drawn.exit_status, 1) << "a pattern matches nothing";
+    const auto after_the_key = [](std::string text) {
+        return text.substr(text.find("  key: "));
+    };
+    const auto after_the_table = [](const std::string& text) {
+        return text.substr(text.find("M048GAMES.ROM: the pattern"));
+    };
+    EXPECT_EQ(after_the_key(drawn.out).substr(after_the_key(drawn.out).find('\n') + 1),
+              std::regex_replace(after_the_table(listed.out), std::regex("out/"), "again/"));
+    EXPECT_EQ(dir.read("again/P1.BIN"), dir.read("out/P1.BIN"));
+    const RunResult both = romdir({"--json", "--map", "-x", "both", "M048GAMES.ROM"});
+    EXPECT_EQ(both.exit_status, 0) << both.err;
+    EXPECT_NE(both.out.find("\"extracted\": [{\"entry\": 1, \"path\": \"both/P1.BIN\""),
+              std::string::npos)
+        << both.out;
+    EXPECT_LT(both.out.find("\"list\": \"both/M048GAMES.list\""), both.out.find("\"map\": ["));
 }
 
 TEST_F(Romdir, ColoursTheMapOnATerminalUnlessAskedNot) {
