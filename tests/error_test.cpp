@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/invariant.h"
+
 #include <string>
 #include <utility>
 
@@ -52,6 +54,13 @@ TEST(ResultsDeathTest, AFailureThatIsNeverLookedAtAbortsADebugRun) {
         "was never looked at: copied");
     EXPECT_DEATH({ const Outcome converted = failing_value("as an outcome").outcome(); },
                  "was never looked at: as an outcome");
+    // The line names the program it is in.
+    EXPECT_DEATH(
+        {
+            name_the_program("romdir");
+            Outcome kept = failing("named");
+        },
+        "^romdir: internal error: the failure made in ");
 }
 
 TEST(ResultsDeathTest, WhatWasLookedAtOrGaveNoFailureGoesQuietly) {
@@ -73,6 +82,9 @@ TEST(ResultsDeathTest, WhatWasLookedAtOrGaveNoFailureGoesQuietly) {
             Expected<int> read = failing_value("read");
             static_cast<void>(read.failure());
         }
+        // One dropped on purpose is dropped by name.
+        consume_failure(failing("dropped"));
+        consume_failure(failing_value("dropped too"));
         // An exception that ends the step is heard in the failure's place.
         try {
             Outcome unwound = failing("unwound");
