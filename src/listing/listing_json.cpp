@@ -1,5 +1,6 @@
 #include "listing/listing_json.h"
 
+#include "inspect/extract_json.h"
 #include "inspect/report_json.h"
 #include "listing/listing_text.h"
 #include "listing/map_json.h"
@@ -50,26 +51,6 @@ void write_comparison(json::Value value, const Comparison& comparison) {
     });
 }
 
-// The members of an extraction: the programs written, the list, the failures.
-void write_extraction(json::Object& object, const Extraction& extraction) {
-    std::optional<std::string> list;
-    object.member("extracted", own_line).array(json::on_the_line, [&](json::Array& written) {
-        for (const WrittenFile& file : extraction.written) {
-            if (file.entry == 0) {
-                list = file.path;
-                continue;
-            }
-            written.item().object([&](json::Object& entry) {
-                entry.field("entry", file.entry)
-                    .field("path", file.path)
-                    .field("length", file.length);
-            });
-        }
-    });
-    object.field("list", list);
-    write_texts(object.member("failures"), extraction.failures);
-}
-
 void write_image(json::Object& object, const ImageListing& listing, bool with_map) {
     object.field("path", listing.path);
     if (listing.failure) {
@@ -89,7 +70,7 @@ void write_image(json::Object& object, const ImageListing& listing, bool with_ma
         write_comparison(object.member("comparison", own_line), *inspection.comparison);
     }
     if (listing.extraction) {
-        write_extraction(object, *listing.extraction);
+        write_extraction(object, *listing.extraction, own_line);
     }
     if (with_map) {
         write_map(object.member("map", own_line), inspection.blocks);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/printable.h"
+#include "inspect/extract_text.h"
 #include "inspect/report_text.h"
 
 namespace rompack::inspect {
@@ -18,13 +19,6 @@ std::string flags_of(const ProgramEntry& program) {
         }
     }
     return flags;
-}
-
-std::string written_sentence(const WrittenFile& file) {
-    if (file.entry == 0) {
-        return "wrote " + file.path + ", the list that rebuilds this image";
-    }
-    return "wrote " + file.path + ", " + byte_count(file.length);
 }
 
 // True when the listing shows the program at `k`: a pattern chose it, or
@@ -92,12 +86,7 @@ std::string lines_after_the_table(const ImageListing& listing, bool all_problems
         }
     }
     if (listing.extraction) {
-        for (const WrittenFile& file : listing.extraction->written) {
-            text += listing.path + ": " + written_sentence(file) + "\n";
-        }
-        for (const std::string& problem : listing.extraction->problems) {
-            text += listing.path + ": " + problem + "\n";
-        }
+        text += extraction_text(listing.path, *listing.extraction);
     }
     if (listing.inspection.comparison) {
         text += listing.path + ": " + comparison_line(*listing.inspection.comparison) + "\n";
