@@ -1,6 +1,7 @@
 #include "page.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -18,7 +19,6 @@
 #include "inspect/block_map.h"
 #include "inspect/image_check.h"
 #include "inspect/zip_archive.h"
-#include "listing/map_text.h"
 #include "platform/web/virtual_files.h"
 
 namespace rompack::page {
@@ -58,18 +58,29 @@ std::vector<std::string> written_since(const std::vector<virtual_files::Numbered
     return paths;
 }
 
-// Runs `body` as the program `program` ends any run, on outputs of its own;
-// what it raises is said as the program says it, and only the status is kept.
-int quietly(std::string_view program, const std::function<void()>& body) {
+// What `body` says, run as the program `program` ends any run, on outputs of
+// its own: its status, and what it printed (standard output, then error),
+// which is the message of what it raised.
+struct Said {
+    int status = 0;
+    std::string text;
+};
+
+Said said_by(std::string_view program, const std::function<void()>& body) {
     StringOutput out;
     StringOutput err;
-    return run_on_streams(
+    const int status = run_on_streams(
         program, [] { return std::vector<std::string>{}; },
         [&](const std::vector<std::string>&, Output&, Output&) {
             body();
             return 0;
         },
         out, err);
+    std::string text = out.str() + err.str();
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return {status, std::move(text)};
 }
 
 }  // namespace
@@ -146,32 +157,22 @@ std::string check_line(const std::string& line, bool first, const std::string& f
     bool blank = false;
     std::optional<std::uint64_t> length;
     std::optional<std::string> modus;
-    StringOutput out;
-    StringOutput err;
-    const int status = run_on_streams(
-        "rompack", [] { return std::vector<std::string>{}; },
-        [&](const std::vector<std::string>&, Output&, Output&) {
-            const ListLines lines = split_list_lines(line, "line");
-            blank = lines.count == 0;
-            if (blank) {
-                return 0;
-            }
-            if (first) {
-                modus = get_modus_and_updated_outputfile(lines.kept[0]).modus;
-            } else {
-                length = read_entry(path::join(folder, lines.kept[0]), 0).file.size;
-            }
-            return 0;
-        },
-        out, err);
-    std::string message = status == 0 ? "" : out.str() + err.str();
-    if (!message.empty() && message.back() == '\n') {
-        message.pop_back();
-    }
+    const Said said = said_by("rompack", [&] {
+        const ListLines lines = split_list_lines(line, "line");
+        blank = lines.count == 0;
+        if (blank) {
+            return;
+        }
+        if (first) {
+            modus = get_modus_and_updated_outputfile(lines.kept[0]).modus;
+        } else {
+            length = read_entry(path::join(folder, lines.kept[0]), 0).file.size;
+        }
+    });
     const ModeConfig config = get_config(rompack::modes.front().code);
     return object([&](json::Object& result) {
         result.field("blank", blank)
-            .field("message", message)
+            .field("message", said.status == 0 ? "" : said.text)
             .field("length", length)
             .field("blocks", length ? std::optional(blocks_taken(config, *length)) : std::nullopt)
             .field("mode", modus);
@@ -181,8 +182,9 @@ std::string check_line(const std::string& line, bool first, const std::string& f
 std::string list_kind(const std::string& path) {
     bool text = false;
     bool names_a_mode = false;
-    // What fails to be read, to decode or to name a mode says so by raising.
-    quietly("rompack", [&] {
+    // What fails to be read, to decode or to name a mode says so by raising,
+    // which is all that is kept of it.
+    said_by("rompack", [&] {
         const std::optional<file_system::FileRead> read =
             file_system::read_file(path, "cannot read list file", largest_list_file);
         if (!read || std::find(read->bytes.begin(), read->bytes.end(), 0) != read->bytes.end()) {
