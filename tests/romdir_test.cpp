@@ -1835,13 +1835,11 @@ TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
     const std::string list = pack("M048GAMES", {300, 20000});
     const RunResult listed =
         romdir({"-c", list, "-x", "out", "-o", "P1*", "-o", "X*", "M048GAMES.ROM"});
-    const RunResult drawn = romdir({"-c", list, "-x", "again", "-o", "P1*", "-o", "X*", "--map",
-                                    "M048GAMES.ROM"});
+    const RunResult drawn =
+        romdir({"-c", list, "-x", "again", "-o", "P1*", "-o", "X*", "--map", "M048GAMES.ROM"});
     EXPECT_EQ(drawn.exit_status, listed.exit_status);
     EXPECT_EQ(drawn.exit_status, 1) << "a pattern matches nothing";
-    const auto after_the_key = [](std::string text) {
-        return text.substr(text.find("  key: "));
-    };
+    const auto after_the_key = [](std::string text) { return text.substr(text.find("  key: ")); };
     const auto after_the_table = [](const std::string& text) {
         return text.substr(text.find("M048GAMES.ROM: the pattern"));
     };
