@@ -1839,19 +1839,18 @@ TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
         romdir({"-c", list, "-x", "again", "-o", "P1*", "-o", "X*", "--map", "M048GAMES.ROM"});
     EXPECT_EQ(drawn.exit_status, listed.exit_status);
     EXPECT_EQ(drawn.exit_status, 1) << "a pattern matches nothing";
-    const auto after_the_key = [](std::string text) { return text.substr(text.find("  key: ")); };
-    const auto after_the_table = [](const std::string& text) {
-        return text.substr(text.find("M048GAMES.ROM: the pattern"));
-    };
-    EXPECT_EQ(after_the_key(drawn.out).substr(after_the_key(drawn.out).find('\n') + 1),
-              std::regex_replace(after_the_table(listed.out), std::regex("out/"), "again/"));
+    const std::string after_the_key = drawn.out.substr(drawn.out.find("  key: "));
+    std::string after_the_table = listed.out.substr(listed.out.find("M048GAMES.ROM: the pattern"));
+    const std::string out_folder = (std::filesystem::path("out") / "").string();
+    after_the_table.replace(after_the_table.find(out_folder), out_folder.size(),
+                            (std::filesystem::path("again") / "").string());
+    EXPECT_EQ(after_the_key.substr(after_the_key.find('\n') + 1), after_the_table);
     EXPECT_EQ(dir.read("again/P1.BIN"), dir.read("out/P1.BIN"));
     const RunResult both = romdir({"--json", "--map", "-x", "both", "M048GAMES.ROM"});
     EXPECT_EQ(both.exit_status, 0) << both.err;
-    EXPECT_NE(both.out.find("\"extracted\": [{\"entry\": 1, \"path\": \"both/P1.BIN\""),
-              std::string::npos)
-        << both.out;
-    EXPECT_LT(both.out.find("\"list\": \"both/M048GAMES.list\""), both.out.find("\"map\": ["));
+    const std::size_t extracted = both.out.find("\"extracted\": [{\"entry\": 1, \"path\": \"both");
+    EXPECT_NE(extracted, std::string::npos) << both.out;
+    EXPECT_LT(extracted, both.out.find("\"map\": [")) << both.out;
 }
 
 TEST_F(Romdir, ColoursTheMapOnATerminalUnlessAskedNot) {

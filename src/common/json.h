@@ -29,9 +29,9 @@
 // written nothing.
 //
 // Text is written as UTF-8: a byte that is not part of well-formed UTF-8
-// becomes U+FFFD, a control character and DEL become \u00XX. Nothing here
-// allocates but the Output written to, so that a document can be ended whole
-// when memory has run out.
+// becomes U+FFFD, a control character and DEL become \u00XX. Writing to an
+// Output allocates nothing but what the Output does, so that a document can
+// be ended whole from a buffer taken beforehand when memory has run out.
 namespace rompack::json {
 
 // Where the items of an array stand: one after another on the line ("[1,
@@ -216,14 +216,16 @@ void Value::array(Items items, Fill&& fill) {
     writer_->end(Writer::Kind::array, depth_ + 1);
 }
 
+namespace detail {
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace detail
 
 template <typename T>
 void Value::put(const T& value) {
-    if constexpr (IsOptional<T>::value) {
+    if constexpr (detail::IsOptional<T>::value) {
         if (value) {
             put(*value);
         } else {
