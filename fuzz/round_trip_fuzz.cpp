@@ -18,6 +18,7 @@
 
 #include "common/file_content.h"
 #include "driver/program.h"
+#include "driver/romdir_options.h"
 #include "driver/romdir_run.h"
 #include "driver/run.h"
 #include "fuzz_support.h"

@@ -33,18 +33,16 @@ inspect::ListingRequest listing_request(const RomdirOptions& options) {
 int list_as_text(const RomdirOptions& options, Output& out, Output& err) {
     const bool colour = options.map && process::colour_output(options.color);
     bool printed = false;
-    return inspect::list_images(
-               listing_request(options), err,
-               [&](const inspect::ImageListing& listing) {
-                   if (listing.failure) {
-                       return;
-                   }
-                   out << (printed ? "\n" : "")
-                       << (options.map ? inspect::text_map(listing, colour, options.all_problems)
-                                       : inspect::text_listing(listing, options.all_problems));
-                   printed = true;
-               })
-        .status;
+    const auto show = [&](const inspect::ImageListing& listing) {
+        if (listing.failure) {
+            return;
+        }
+        out << (printed ? "\n" : "")
+            << (options.map ? inspect::text_map(listing, colour, options.all_problems)
+                            : inspect::text_listing(listing, options.all_problems));
+        printed = true;
+    };
+    return inspect::list_images(listing_request(options), err, show).status;
 }
 
 // The listing as one document, one image's object at a time as soon as its

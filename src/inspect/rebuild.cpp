@@ -264,16 +264,22 @@ Outcome lengths_for(const ImageReport& report, std::span<const std::uint8_t> ima
         }
         return check_by_building(report, image, lengths, order);
     }
-    for (const bool whole_last : {false, true}) {
-        Outcome why = choose_lengths(report, image, whole_last, lengths, order);
-        if (!why) {
-            why = check_by_building(report, image, lengths, order);
-        }
-        if (!why || whole_last) {
-            return why;
-        }
+    Outcome why = choose_lengths(report, image, false, lengths, order);
+    if (!why) {
+        why = check_by_building(report, image, lengths, order);
     }
-    return {};
+    if (!why) {
+        return why;
+    }
+    const std::vector<std::uint64_t> shortest = lengths;
+    Outcome whole = choose_lengths(report, image, true, lengths, order);
+    if (!whole && lengths == shortest) {
+        return why;  // the last one can have no whole block of fill: the same verdict
+    }
+    if (!whole) {
+        whole = check_by_building(report, image, lengths, order);
+    }
+    return whole;
 }
 
 // Each program's recorded length, cut at the image's end.
