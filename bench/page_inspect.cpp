@@ -71,8 +71,24 @@ int main(int argc, char** argv) {
         (void)page::run({"romdir", "M049FULL.ROM"});
         (void)page::run({"romdir", "--json", "--map", "M049FULL.ROM"});
     });
-    report("inspect --extract", runs, packed, [&] {
-        (void)page::run({"romdir", "--extract", "extracted", "M049FULL.ROM"});
-        (void)page::run({"romdir", "--json", "--map", "M049FULL.ROM"});
-    });
+    // With an extraction, each run on the image alone, as the page puts it in.
+    Bytes image;
+    const auto alone = [&] {
+        virtual_files::clear();
+        virtual_files::put("M049FULL.ROM", image);
+    };
+    report(
+        "inspect --extract", runs,
+        [&] {
+            packed();
+            const auto bytes = virtual_files::get("M049FULL.ROM");
+            image.assign(bytes->begin(), bytes->end());
+        },
+        [&] {
+            alone();
+            (void)page::run({"romdir", "--extract", "extracted", "M049FULL.ROM"});
+            alone();
+            (void)page::run(
+                {"romdir", "--json", "--map", "--extract", "extracted", "M049FULL.ROM"});
+        });
 }
