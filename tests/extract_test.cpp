@@ -23,7 +23,8 @@ Extraction extract_with(const Bytes& image, const std::string& folder, bool forc
                         const std::string& image_path, Safeguard& safeguard) {
     InspectRequest request;
     request.folder = folder;
-    const Inspection inspection = inspect_image({image}, image_path, request);
+    const Inspection inspection =
+        inspect_image({image, true, image.size(), true, {}}, image_path, request);
     return write_programs(*inspection.plan, image, force, image_path, safeguard);
 }
 

@@ -17,7 +17,7 @@ namespace rompack::inspect {
 namespace {
 
 ImageListing listing_of(const Bytes& image, const std::string& path = "IMAGE.ROM") {
-    return {path, inspect_image({image, true, image.size(), true}, path, {}), {}, {}};
+    return {path, inspect_image({image, true, image.size(), true, {}}, path, {}), {}, {}};
 }
 
 Bytes image_of(const char* modus, const std::vector<std::size_t>& lengths) {

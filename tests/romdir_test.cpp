@@ -1,6 +1,10 @@
 // Runs the built romdir, on images the built rompack wrote, in a temporary folder.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -1806,6 +1810,112 @@ TEST_F(Romdir, SaysWhyItsOutputCannotBeWritten) {
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_EQ(result.err, c.err);
     }
+}
+#endif
+
+#ifndef _WIN32
+// The first program of that name on the PATH, or nothing.
+std::optional<std::string> on_path(const std::string& program) {
+    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / program;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(Romdir, ReadsIntelHexAndSRecordsAsTheBytesTheyDescribe) {
+    // Each way that srec_cat (Debian's srecord) writes an image: as Intel
+    // HEX and as S-records of each address length, in records of other
+    // sizes: listed, compared and extracted as the image itself.
+    const std::optional<std::string> srec_cat = on_path("srec_cat");
+    if (!srec_cat) {
+        GTEST_SKIP() << "no srec_cat on the PATH (Debian's srecord)";
+    }
+    pack("M048GAMES", {300, 20000});
+    std::vector<std::pair<std::string, std::string>> full;
+    for (unsigned k = 0; k < 64; ++k) {
+        full.emplace_back("P" + std::to_string(k) + ".BIN", pattern_bytes(7168, k + 1));
+    }
+    pack_files("M049FULL", full, "full");
+    struct Variant {
+        const char* file;
+        const char* format;
+        std::vector<std::string> options;
+    };
+    const Variant variants[] = {
+        {"I.HEX", "Intel HEX", {"-intel"}},
+        {"I16.HEX", "Intel HEX", {"-intel", "-obs=16"}},
+        {"I255.HEX", "Intel HEX", {"-intel", "-obs=255"}},
+        {"S2.S19", "Motorola S-records", {"-motorola", "-address-length=2"}},
+        {"S3.S28", "Motorola S-records", {"-motorola", "-address-length=3"}},
+        {"S4.S37", "Motorola S-records", {"-motorola", "-address-length=4", "-obs=64"}},
+    };
+    for (const char* image : {"M048GAMES.ROM", "M049FULL.ROM"}) {
+        const RunResult binary = romdir({"-x", std::string("bin_") + image, image});
+        ASSERT_EQ(binary.exit_status, 0) << binary.err;
+        const std::string header = binary.out.substr(binary.out.find(": ") + 2);
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(image) + " as " + v.file);
+            std::vector<std::string> args{image, "-binary", "-o", v.file};
+            args.insert(args.end(), v.options.begin(), v.options.end());
+            ASSERT_EQ(run(srec_cat->c_str(), args).exit_status, 0);
+            const std::string into = std::string("rec_") + image + "_" + v.file;
+            const RunResult listed = romdir({"-x", into, v.file});
+            EXPECT_EQ(listed.exit_status, 0) << listed.err;
+            EXPECT_EQ(
+                listed.out.substr(0, listed.out.find('\n')),
+                std::string(v.file) + ": " + v.format + ": " + header.substr(0, header.find('\n')));
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(dir.path() / (std::string("bin_") + image))) {
+                const std::string name = entry.path().filename().string();
+                if (name.ends_with(".list")) {
+                    continue;  // named after the file it was read from
+                }
+                EXPECT_TRUE(dir.read(into + "/" + name) ==
+                            dir.read(std::string("bin_") + image + "/" + name))
+                    << name;
+            }
+            const RunResult diff = romdir({"--diff", image, v.file});
+            EXPECT_EQ(diff.exit_status, 0) << diff.out;
+            EXPECT_NE(diff.out.find(std::string(image) + " and " + v.file + " are the same"),
+                      std::string::npos)
+                << diff.out;
+        }
+    }
+    // A range that no record gives reads as erased, and is said.
+    ASSERT_EQ(run(srec_cat->c_str(), {"M048GAMES.ROM", "-binary", "-exclude", "0x200", "0x280",
+                                      "-o", "GAP.HEX", "-intel"})
+                  .exit_status,
+              0);
+    const RunResult gap = romdir({"--diff", "M048GAMES.ROM", "GAP.HEX"});
+    EXPECT_EQ(gap.exit_status, 1);
+    EXPECT_NE(gap.out.find("GAP.HEX: Intel HEX leaves out 0x00200 to 0x0027F (128 bytes), read as "
+                           "erased\n"),
+              std::string::npos)
+        << gap.out;
+    EXPECT_NE(gap.out.find("changed P1.BIN: first at offset 0x00200 of the program"),
+              std::string::npos)
+        << gap.out;
+    EXPECT_NE(romdir({"--json", "GAP.HEX"})
+                  .out.find("\"format\": {\"name\": \"intel_hex\", \"records\": 8188, "
+                            "\"gaps\": [[512, 640]]}"),
+              std::string::npos);
+    // A record whose checksum does not hold is said by its line, as a file
+    // that cannot be read, and the next file is read.
+    std::string broken = dir.read("GAP.HEX");
+    broken[broken.find('\n', broken.find('\n') + 1) - 1] ^= 1;
+    dir.write("BROKEN.HEX", broken);
+    const RunResult refused = romdir({"BROKEN.HEX", "M048GAMES.ROM"});
+    EXPECT_EQ(refused.exit_status, 2);
+    EXPECT_TRUE(std::regex_match(refused.err,
+                                 std::regex("romdir: BROKEN\\.HEX: Intel HEX, line 2: checksum "
+                                            "0x[0-9A-F]{2}, where the record's bytes give "
+                                            "0x[0-9A-F]{2}\n")))
+        << refused.err;
+    EXPECT_EQ(refused.out.find("M048GAMES.ROM: M048 image, sound"), 0u) << refused.out;
 }
 #endif
 

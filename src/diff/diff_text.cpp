@@ -112,6 +112,7 @@ std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
             continue;  // said on standard error
         }
         text += side->path + ": " + header_line(side->report) + "\n" +
+                gap_text(side->path, side->report, all_problems) +
                 problem_text(side->path, side->report, all_problems);
     }
     if (old_image.failure || new_image.failure) {

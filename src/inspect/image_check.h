@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/records.h"
+
 // Reading an image back: what its directory says and whether the image keeps
 // to the format. Written from the format alone, apart from the code that
 // writes images, so that a fault in the writer cannot hide itself here.
@@ -53,6 +55,13 @@ struct ByteSpan {
     bool operator==(const ByteSpan&) const = default;
 };
 
+// A file of records (Intel HEX, S-records) that the bytes were read from.
+struct Source {
+    formats::Format format = formats::Format::binary;
+    std::uint64_t records = 0;         // its records of data
+    std::vector<formats::Range> gaps;  // what no record gives, read as erased
+};
+
 // What an image holds and what is wrong with it.
 struct ImageReport {
     FileKind kind = FileKind::image;
@@ -68,6 +77,7 @@ struct ImageReport {
     std::vector<ProgramEntry> programs;  // the used entries in directory order
     std::vector<std::string> problems;   // each a finished sentence, in the order found; for
                                          // no image, the one reason ("no image: ...")
+    std::optional<Source> source;        // the records the bytes were read from, if any
     std::vector<ByteSpan> concerns;      // the image's bytes that the problems are about,
                                          // where they are about some: a misplaced start, the
                                          // bytes two programs share, bytes that must be
@@ -123,6 +133,12 @@ ImageReport read_image(std::span<const std::uint8_t> bytes);
 // The most bytes romdir reads of an operand: enough for an image read back
 // from the largest chips a programmer holds (8 MiB); a larger one is not one.
 inline constexpr std::uint64_t largest_read = 8u << 20;
+
+// The most bytes romdir reads of an operand that is a file of records
+// (formats/records.h), which take up to three times the bytes they
+// describe: records of 16 bytes of data, as most tools write them, of the
+// largest read-back.
+inline constexpr std::uint64_t largest_records_read = 4 * largest_read;
 
 // The report of an operand too large to be read (more than largest_read): its
 // size as the file system gives it, or, when not `exact` (a pipe, a device),

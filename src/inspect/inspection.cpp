@@ -101,6 +101,7 @@ Inspection inspect_image(const ImageBytes& image, std::string_view path,
     Inspection inspection;
     inspection.report =
         image.whole ? read_image(image.bytes) : report_too_large(image.size, image.size_exact);
+    inspection.report.source = image.source;
     // A read-back is compared, checked and extracted as the image it holds.
     const std::span<const std::uint8_t> bytes = image_part(inspection.report, image.bytes);
     if (request.list_failure) {

@@ -26,8 +26,9 @@ namespace rompack::inspect {
 struct ImageBytes {
     std::span<const std::uint8_t> bytes;  // all of them, when `whole`
     bool whole = true;
-    std::uint64_t size = 0;  // when not `whole`: the file system's, or more than an image
-    bool size_exact = true;  // false for a pipe or device that went on past an image's size
+    std::uint64_t size = 0;        // when not `whole`: the file system's, or more than an image
+    bool size_exact = true;        // false for a pipe or device that went on past an image's size
+    std::optional<Source> source;  // the records that `bytes` were read from, if any
 };
 
 // One program as romdir would write it.

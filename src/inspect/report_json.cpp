@@ -24,6 +24,20 @@ void write_read_back(json::Value value, const std::optional<ReadBack>& read_back
     });
 }
 
+// The records the bytes were read from: the format's name, the records of
+// data, and what they leave out, each [from, to).
+void write_source(json::Value value, const Source& source) {
+    value.object([&](json::Object& object) {
+        object.field("name", formats::format_word(source.format)).field("records", source.records);
+        object.member("gaps").array(json::on_the_line, [&](json::Array& gaps) {
+            for (const formats::Range& gap : source.gaps) {
+                gaps.item().array(json::on_the_line,
+                                  [&](json::Array& range) { range.add(gap.from).add(gap.to); });
+            }
+        });
+    });
+}
+
 }  // namespace
 
 void write_report_fields(json::Object& object, const ImageReport* report) {
@@ -42,6 +56,9 @@ void write_report_fields(json::Object& object, const ImageReport* report) {
         .field("size", report->size_exact ? std::optional(report->size) : std::nullopt)
         .field("mode", image ? std::optional(report->modus) : std::nullopt)
         .field("crc32", report->whole ? std::optional(hex(report->crc32, 8, false)) : std::nullopt);
+    if (report->source) {
+        write_source(object.member("format"), *report->source);
+    }
     write_read_back(object.member("read_back"), report->read_back);
     object.field("entries_used", of_image(report->programs.size()))
         .field("entries_total", of_image(report->entries_total))

@@ -12,9 +12,8 @@ namespace {
 // as many as a screen holds.
 constexpr std::size_t shown_problems = 20;
 
-}  // namespace
-
-std::string header_line(const ImageReport& report) {
+// The first line as it is of every file, binary or not.
+std::string report_line(const ImageReport& report) {
     const std::string crc = "CRC-32 " + hex(report.crc32, 8, false);
     if (report.kind == FileKind::erased || report.kind == FileKind::all_zero) {
         // "erased (every byte is 0xFF)", after the problem's "no image: ".
@@ -44,6 +43,33 @@ std::string header_line(const ImageReport& report) {
            hex(read_back.image_crc32, 8, false) + "); the rest, " +
            byte_count(report.size - read_back.image_size) + ", " + rest_words(read_back) + "; " +
            entries;
+}
+
+}  // namespace
+
+std::string header_line(const ImageReport& report) {
+    const std::string line = report_line(report);
+    return report.source ? std::string(formats::format_name(report.source->format)) + ": " + line
+                         : line;
+}
+
+std::string gap_text(std::string_view path, const ImageReport& report, bool all) {
+    if (!report.source) {
+        return "";
+    }
+    const std::vector<formats::Range>& gaps = report.source->gaps;
+    const std::size_t shown = all ? gaps.size() : std::min(gaps.size(), shown_problems);
+    const std::string lead = std::string(path) + ": ";
+    std::string text;
+    for (std::size_t k = 0; k < shown; ++k) {
+        text += lead + formats::format_name(report.source->format) + " leaves out " +
+                hex(gaps[k].from, 5) + " to " + hex(gaps[k].to - 1, 5) + " (" +
+                byte_count(gaps[k].to - gaps[k].from) + "), read as erased\n";
+    }
+    if (shown < gaps.size()) {
+        text += lead + count_of(gaps.size() - shown, "more gap") + ", which --all-problems shows\n";
+    }
+    return text;
 }
 
 std::string rest_words(const ReadBack& read_back) {

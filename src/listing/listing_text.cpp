@@ -76,7 +76,9 @@ std::vector<ProgramEntry> shown_programs(const ImageListing& listing) {
 
 std::string lines_after_the_table(const ImageListing& listing, bool all_problems,
                                   bool with_warnings) {
-    std::string text = problem_text(listing.path, listing.inspection.report, all_problems);
+    const ImageReport& report = listing.inspection.report;
+    std::string text = gap_text(listing.path, report, all_problems) +
+                       problem_text(listing.path, report, all_problems);
     for (const std::string& problem : listing.inspection.unmatched) {
         text += listing.path + ": " + problem + "\n";
     }
