@@ -180,6 +180,10 @@ TEST(ReadImage, SaysWhatAFileIsBeforeAnythingElse) {
     damaged[30000] = 1;
     Bytes departs = joined({image, Bytes(262144, 0xFF)});
     departs[0x40010] = 0;
+    // A chip that failed to program: a byte wrong in the image, one in the
+    // erased rest.
+    Bytes failed = joined({damaged, Bytes(262144, 0xFF)});
+    failed[300000] = 'X';
     using Rest = ReadBack::Rest;
     struct Case {
         const char* label;
@@ -187,7 +191,8 @@ TEST(ReadImage, SaysWhatAFileIsBeforeAnythingElse) {
         FileKind kind;
         const char* modus;
         std::optional<Rest> rest;
-        std::string problems;  // each line, or the first problem and how many
+        std::string problems;      // each line, or the first problem and how many
+        std::uint64_t offset = 0;  // where a read-back's image starts
     };
     const Case cases[] = {
         {"erased",
@@ -220,6 +225,21 @@ TEST(ReadImage, SaysWhatAFileIsBeforeAnythingElse) {
          "",
          {},
          "no image: not one of the 64 entries of its directory keeps to the format\n"},
+        // A size that a read-back may have: the directory that decided.
+        {"noise of a byte more than an image",
+         noise(262145),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: not one of the 32 entries of the directory of its first 262144 bytes keeps "
+         "to the format\n"},
+        {"noise of 1 MiB",
+         noise(1u << 20),
+         FileKind::no_image,
+         "",
+         {},
+         "no image: not one entry of the directories of its first 262144 or 524288 bytes keeps "
+         "to the format\n"},
         {"another size",
          Bytes(1000, 0xE5),
          FileKind::no_image,
@@ -255,14 +275,23 @@ TEST(ReadImage, SaysWhatAFileIsBeforeAnythingElse) {
          "the rest is neither erased nor a repeat of the image from offset 0x40010\n"},
         {"a byte appended", joined({image, Bytes(1, 0)}), FileKind::image, "M048", Rest::other,
          "the rest is neither erased nor a repeat of the image from offset 0x40000\n"},
-        // Damage and noise after it: the file's own size decides, and its
-        // directory is noise.
-        {"damaged with noise after it",
-         joined({damaged, noise(262144)}),
-         FileKind::no_image,
-         "",
-         {},
-         "no image: not one of the 64 entries of its directory keeps to the format\n"},
+        // An image with problems stays that image, whatever follows it,
+        // which is a problem of it too.
+        {"damaged with noise after it", joined({damaged, noise(262144)}), FileKind::image, "M048",
+         Rest::other,
+         "1 byte after entry 2 that must be zero is not, the first at offset 0x07530\n"
+         "the rest is neither erased nor a repeat of the image from offset 0x40000\n"},
+        {"a chip that failed to program", failed, FileKind::image, "M048", Rest::other,
+         "1 byte after entry 2 that must be zero is not, the first at offset 0x07530\n"
+         "the rest is neither erased nor a repeat of the image from offset 0x493E0\n"},
+        // Burnt at an offset of a larger chip, the bytes before it erased.
+        {"burnt into the upper half of a 512 KiB chip", joined({Bytes(262144, 0xFF), image}),
+         FileKind::image, "M048", Rest::erased, "", 0x40000},
+        {"burnt at 0x80000 of a 1 MiB chip",
+         joined({Bytes(524288, 0xFF), image, Bytes(262144, 0xFF)}), FileKind::image, "M048",
+         Rest::erased, "", 0x80000},
+        {"an M049 image in the upper half of a 1 MiB chip", joined({Bytes(524288, 0xFF), m049}),
+         FileKind::image, "M049", Rest::erased, "", 0x80000},
     };
     for (const Case& c : cases) {
         const ImageReport report = read_image(c.bytes);
@@ -278,6 +307,7 @@ TEST(ReadImage, SaysWhatAFileIsBeforeAnythingElse) {
         }
         if (c.rest) {
             EXPECT_EQ(report.read_back->rest, *c.rest) << c.label;
+            EXPECT_EQ(report.read_back->offset, c.offset) << c.label;
             const std::span<const std::uint8_t> part = image_part(report, c.bytes);
             EXPECT_EQ(part.size(), report.read_back->image_size) << c.label;
             // The image it holds, read by itself, is the same image.

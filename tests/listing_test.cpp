@@ -24,8 +24,8 @@ TEST(TextListing, ShowsHeaderAlignedRowsProblemsAndComparison) {
     ImageListing listing =
         listing_of("M048GAMES.ROM", read_image(testing::worked_example().bytes()));
     listing.inspection.report.problems.push_back("entry 9: a problem");
-    listing.inspection.comparison =
-        Comparison{"games/list.txt", false, "", 20480, "entry 2 (HELLO.COM)", 0, nullptr};
+    listing.inspection.comparison = Comparison{"games/list.txt",      false,        "", 20480,
+                                               "entry 2 (HELLO.COM)", std::nullopt, 0,  nullptr};
     listing.extraction = Extraction{
         {{1, "out/BIG.BAS", 20096}, {2, "out/HELLO.COM", 300}, {0, "out/M048GAMES.list", 32}},
         {"entry 3: out/X exists; not overwritten without --force"},
@@ -133,7 +133,7 @@ TEST(TextListing, ShowsTwentyProblemsAndHowManyMoreUnlessAskedForAll) {
 
 TEST(JsonListing, WritesOneDocumentWithStableFields) {
     ImageListing listing = listing_of("a\"b.rom", read_image(testing::worked_example().bytes()));
-    listing.inspection.comparison = Comparison{"l.txt", true, "", 0, "", 0, nullptr};
+    listing.inspection.comparison = Comparison{"l.txt", true, "", 0, "", std::nullopt, 0, nullptr};
     listing.extraction =
         Extraction{{{1, "o/BIG.BAS", 20096}, {0, "o/a.list", 30}}, {}, {"cannot write o/X: E"}};
     const std::string json = json_listing({listing});
@@ -171,7 +171,8 @@ TEST(JsonListing, WritesOneDocumentWithStableFields) {
                                   "\"crc32\": \"" +
                                   hex(back.inspection.report.crc32, 8, false) +
                                   "\", \"read_back\": {\"image_size\": 262144, \"crc32\": "
-                                  "\"5bb11d35\", \"rest\": \"erased\", \"departs\": null}, "
+                                  "\"5bb11d35\", \"rest\": \"erased\", \"departs\": null, "
+                                  "\"offset\": 0, \"swapped\": false}, "
                                   "\"entries_used\": 2"),
         std::string::npos)
         << json_listing({back});

@@ -301,7 +301,8 @@ TEST_F(Romdir, ReadsStandardInputAndBoundsWhatItReads) {
     const RunResult result = romdir(operands);
     EXPECT_EQ(result.exit_status, 1);
     const std::vector<std::string> lines{
-        "odd.rom: no image: size is 524289 bytes, not 262144 (M048) or 524288 (M049); CRC-32 ",
+        "odd.rom: no image: not one entry of the directories of its first 262144 or 524288 "
+        "bytes keeps to the format; 524289 bytes, CRC-32 ",
         "long.rom: no image: size is 8388609 bytes, not 262144 (M048) or 524288 (M049)\n",
         "huge.rom: no image: size is 2147483648 bytes, not 262144 (M048) or 524288 (M049)\n",
 #ifndef _WIN32
@@ -874,7 +875,8 @@ TEST_F(Romdir, SaysWhatChangedFromOneImageToAnother) {
         // Files that are no images: their bytes' own verdict, as cmp gives it.
         {{"-d", "ONES.BIN", "TWOS.BIN"},
          1,
-         {"ONES.BIN: no image: size is 600000 bytes, not 262144 (M048) or 524288 (M049); ",
+         {"ONES.BIN: no image: not one entry of the directories of its first 262144 or 524288 "
+          "bytes keeps to the format; 600000 bytes, ",
           "ONES.BIN and TWOS.BIN differ at offset 0x00000\n"}},
         {{"-d", "ONES.BIN", "ONES2.BIN"}, 1, {"ONES.BIN and ONES2.BIN are the same\n"}},
         {{"-d", "HUGE1.BIN", "HUGE2.BIN"},
@@ -1918,6 +1920,134 @@ TEST_F(Romdir, ReadsIntelHexAndSRecordsAsTheBytesTheyDescribe) {
     EXPECT_EQ(refused.out.find("M048GAMES.ROM: M048 image, sound"), 0u) << refused.out;
 }
 #endif
+
+TEST_F(Romdir, ReadsAnImageWhereverAReadBackHoldsIt) {
+    // Each image, as a programmer gives it back: in the upper part of a
+    // larger chip after erased bytes, with its pairs of bytes swapped, read
+    // again and again, or swapped inside a larger chip. Each is listed as
+    // that image, compared with its list, diffed and extracted, and the list
+    // it writes gives the image again, byte for byte.
+    std::vector<std::pair<std::string, std::string>> full;
+    for (unsigned k = 0; k < 64; ++k) {
+        full.emplace_back("P" + std::to_string(k) + ".BIN", pattern_bytes(7168, k + 1));
+    }
+    const std::vector<std::pair<std::string, std::string>> jobs{
+        {"M048GAMES", pack("M048GAMES", {300, 20000})},
+        {"M049FULL", pack_files("M049FULL", full, "full")},
+        {"M048TWINS",
+         pack_files(
+             "M048TWINS",
+             {{"A.COM", pattern_bytes(5000, 1)}, {"B.", pattern_bytes(4096, 2)}, {"E.X", ""}},
+             "twins")},
+    };
+    const auto swapped = [](std::string bytes) {
+        for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+            std::swap(bytes[at], bytes[at + 1]);
+        }
+        return bytes;
+    };
+    for (const auto& [name, list] : jobs) {
+        const std::string image = dir.read(name + ".ROM");
+        const std::string erased(image.size(), '\xFF');
+        struct Shape {
+            const char* file;
+            std::string bytes;
+            std::string where;  // on the first line, after "image, sound,"
+            std::string compared;
+        };
+        const Shape shapes[] = {
+            {"UPPER.BIN", erased + image,
+             " at 0x" + std::string(image.size() == 262144 ? "40000" : "80000"),
+             "holds the image of " + list + " at 0x" +
+                 (image.size() == 262144 ? "40000" : "80000")},
+            {"SWAPPED.BIN", swapped(image),
+             " " + std::to_string(image.size()) + " bytes, its bytes swapped in 16-bit pairs",
+             "holds the image of " + list + ", its bytes swapped in 16-bit pairs"},
+            {"FOUR.BIN", image + image + image + image,
+             " in the first " + std::to_string(image.size()) + " bytes",
+             "holds the image of " + list + " in its first " + std::to_string(image.size()) +
+                 " bytes"},
+            {"LARGER.BIN", swapped(image + erased),
+             " in the first " + std::to_string(image.size()) +
+                 " bytes, its bytes swapped in 16-bit pairs",
+             "holds the image of " + list + " in its first " + std::to_string(image.size()) +
+                 " bytes, its bytes swapped in 16-bit pairs"},
+        };
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(name + " as " + shape.file);
+            dir.write(shape.file, shape.bytes);
+            const std::string into = name + "_" + shape.file;
+            const RunResult listed = romdir({"-c", list, "-x", into, shape.file});
+            EXPECT_EQ(listed.exit_status, 0) << listed.out << listed.err;
+            EXPECT_EQ(listed.out.find(std::string(shape.file) + ": " + name.substr(0, 4) +
+                                      " image, sound," + shape.where),
+                      0u)
+                << listed.out;
+            EXPECT_NE(listed.out.find(std::string(shape.file) + ": " + shape.compared + "\n"),
+                      std::string::npos)
+                << listed.out;
+            const RunResult rebuilt = run(ROMPACK_BINARY, {into + "/" + shape.file + ".list"});
+            EXPECT_EQ(rebuilt.exit_status, 0) << rebuilt.out << rebuilt.err;
+            const std::string again = std::string(name.substr(0, 4)) + shape.file + ".ROM";
+            EXPECT_TRUE(dir.read(again) == image) << "rebuilt as " << again;
+            const RunResult diff = romdir({"--diff", name + ".ROM", shape.file});
+            EXPECT_EQ(diff.exit_status, 0) << diff.out;
+            const RunResult printed = romdir({"--print", "#1", shape.file});
+            EXPECT_EQ(printed.exit_status, 0) << printed.err;
+            EXPECT_TRUE(printed.out == romdir({"--print", "#1", name + ".ROM"}).out);
+        }
+    }
+}
+
+TEST_F(Romdir, SaysWhatIsWrongWithoutLettingItChangeTheRest) {
+    // One bit lost in an unused entry (0xE5 read as 0xA5) makes it a used
+    // one of nonsense: its problems are said, and the blocks are counted
+    // and drawn as the other entries place them.
+    pack("M048ONE", {100});
+    std::string one = dir.read("M048ONE.ROM");
+    one[262144 - 512 + 16] = '\xA5';
+    dir.write("BIT.ROM", one);
+    const RunResult listed = romdir({"BIT.ROM"});
+    EXPECT_EQ(listed.exit_status, 1);
+    EXPECT_NE(listed.out.find(", 2/32 entries used, 62/64 blocks free\n"), std::string::npos)
+        << listed.out;
+    const RunResult mapped = romdir({"--map", "BIT.ROM"});
+    EXPECT_NE(mapped.out.find("\n    1  A....... ........ "), std::string::npos) << mapped.out;
+    EXPECT_EQ(mapped.out.find(" a gap no program takes"), std::string::npos) << mapped.out;
+
+    // Warnings are said as far as a screen holds them, as problems are.
+    std::vector<std::pair<std::string, std::string>> alike;
+    for (int k = 0; k < 32; ++k) {
+        alike.emplace_back(std::to_string(k) + "/A.COM", pattern_bytes(50, unsigned(k)));
+    }
+    pack_files("M048ALIKE", alike, "alike");
+    const RunResult warned = romdir({"M048ALIKE.ROM"});
+    EXPECT_EQ(warned.exit_status, 0);
+    const auto warnings = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n') - 34;  // the first line and the table's
+    };
+    EXPECT_EQ(warnings(warned.out), 21) << warned.out;
+    EXPECT_NE(warned.out.find("M048ALIKE.ROM: 11 more warnings, which --all-problems shows\n"),
+              std::string::npos)
+        << warned.out;
+    EXPECT_EQ(warnings(romdir({"-a", "M048ALIKE.ROM"}).out), 31);
+    const std::string json = romdir({"--json", "M048ALIKE.ROM"}).out;
+    std::size_t in_json = 0;
+    for (std::size_t at = 0;
+         (at = json.find("the machine finds only the first", at)) != std::string::npos; ++at) {
+        ++in_json;
+    }
+    EXPECT_EQ(in_json, 31u) << "the document holds every one";
+
+    // Two files of the same bytes are the same, whatever they hold.
+    std::string rest = dir.read("M048ONE.ROM") + std::string(262144, '\xFF');
+    rest[300000] = 'X';
+    dir.write("RB1.BIN", rest);
+    dir.write("RB2.BIN", rest);
+    const RunResult same = romdir({"--diff", "RB1.BIN", "RB2.BIN"});
+    EXPECT_EQ(same.exit_status, 1) << "the rest is neither erased nor the image again";
+    EXPECT_NE(same.out.find("\nRB1.BIN and RB2.BIN are the same\n"), std::string::npos) << same.out;
+}
 
 TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
     pack("M048GAMES", {300, 20000});

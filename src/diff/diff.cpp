@@ -40,6 +40,26 @@ const ProgramEntry* nth_named(const ImageReport& image, const std::string& name,
     return nullptr;
 }
 
+// True when the side's bytes are its file's with each pair swapped back.
+bool swapped(const DiffSide& side) {
+    return side.report.read_back && side.report.read_back->swapped;
+}
+
+// The first offset at which two files differ, `as_read` as it was read and
+// `swapped_back` with each of its pairs swapped back (its size even), or
+// nothing when they do not.
+std::optional<std::uint64_t> first_difference_swapped(std::span<const std::uint8_t> as_read,
+                                                      std::span<const std::uint8_t> swapped_back) {
+    const std::size_t common = std::min(as_read.size(), swapped_back.size());
+    for (std::size_t at = 0; at < common; ++at) {
+        if (as_read[at] != swapped_back[at ^ 1]) {
+            return at;
+        }
+    }
+    return as_read.size() == swapped_back.size() ? std::nullopt
+                                                 : std::optional<std::uint64_t>(common);
+}
+
 }  // namespace
 
 bool read_to_its_end(const DiffSide& side) {
@@ -98,8 +118,11 @@ ByteComparison compare_bytes(const DiffSide& a, const DiffSide& b) {
     if (a.failure || b.failure) {
         return comparison;
     }
-    // A byte that differs, or where the shorter one ended.
-    comparison.offset = first_difference(a.bytes, b.bytes);
+    // A byte that differs, or where the shorter one ended: of the files as
+    // they were read, where one of them was read with its pairs swapped back.
+    comparison.offset = swapped(a) == swapped(b) ? first_difference(a.bytes, b.bytes)
+                        : swapped(b)             ? first_difference_swapped(a.bytes, b.bytes)
+                                                 : first_difference_swapped(b.bytes, a.bytes);
     if (comparison.offset) {
         return comparison;
     }

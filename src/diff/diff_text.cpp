@@ -33,17 +33,42 @@ std::string change_line(const DiffSide& old_image, const DiffSide& new_image,
            entry_at(new_image.path, change.new_entry, change.new_sector);
 }
 
+// How a file holds the image, where it is a read-back: "; the rest of B,
+// 262144 bytes, is erased", "; B holds it at 0x40000, after 262144 erased
+// bytes", "; B holds it with its bytes swapped in 16-bit pairs".
+std::string how_it_holds(const DiffSide& side) {
+    const ReadBack& read_back = *side.report.read_back;
+    const std::uint64_t after = side.report.size - read_back.offset - read_back.image_size;
+    std::string text;
+    if (read_back.offset > 0) {
+        text = "; " + side.path + " holds it at " + hex(read_back.offset, 5) + ", after " +
+               byte_count(read_back.offset) + " erased";
+    } else if (read_back.swapped) {
+        text = "; " + side.path + " holds it with its bytes swapped in 16-bit pairs";
+    }
+    if (after > 0) {
+        text += (text.empty() ? "; the rest of " + side.path + ", "
+                              : ", and " + std::string(read_back.offset > 0 ? "the rest after it, "
+                                                                            : "its rest, ")) +
+                byte_count(after) + ", " + rest_words(read_back);
+    }
+    return text;
+}
+
 std::string summary_line(const DiffSide& old_image, const DiffSide& new_image,
-                         const ImageDiff& diff) {
+                         const DiffVerdict& verdict) {
+    const ImageDiff& diff = verdict.entries;
     const std::string both = old_image.path + " and " + new_image.path;
     if (diff.same()) {
+        // Two files of the same bytes are the same, whatever they hold.
+        if (verdict.bytes.same) {
+            return both + " are the same";
+        }
         const bool of_a_read_back = old_image.report.read_back || new_image.report.read_back;
         std::string line = both + (of_a_read_back ? " hold the same image" : " are the same");
         for (const DiffSide* side : {&old_image, &new_image}) {
-            if (const std::optional<ReadBack>& read_back = side->report.read_back) {
-                line += "; the rest of " + side->path + ", " +
-                        byte_count(side->report.size - read_back->image_size) + ", " +
-                        rest_words(*read_back);
+            if (side->report.read_back) {
+                line += how_it_holds(*side);
             }
         }
         return line;
@@ -124,7 +149,7 @@ std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
     for (const EntryChange& change : verdict.entries.changes) {
         text += change_line(old_image, new_image, change) + "\n";
     }
-    return text + summary_line(old_image, new_image, verdict.entries) + "\n";
+    return text + summary_line(old_image, new_image, verdict) + "\n";
 }
 
 }  // namespace rompack::inspect

@@ -55,7 +55,8 @@ Comparison compare_images(const BuiltImage& expected, std::span<const std::uint8
     Comparison comparison;
     comparison.list = list;
     if (actual_report.read_back) {
-        comparison.within = actual_report.read_back->image_size;
+        comparison.within = actual_report.read_back;
+        comparison.file_size = actual_report.size;
     }
     const std::uint64_t expected_size = expected.pieces.size();
     // A read-back is compared by the image it holds, whose size is its mode's.

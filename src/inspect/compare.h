@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,10 +16,11 @@ namespace rompack::inspect {
 struct Comparison {
     std::string list;  // the list file's path, as shown
     bool identical = false;
-    std::string sizes;         // how the sizes differ, when they do: then no offset
-    std::uint64_t offset = 0;  // the first offset that differs
-    std::string where;         // what that offset falls in, as "entry 2 (HELLO.COM)"
-    std::uint64_t within = 0;  // a read-back's image size: the image it holds was compared
+    std::string sizes;               // how the sizes differ, when they do: then no offset
+    std::uint64_t offset = 0;        // the first offset that differs
+    std::string where;               // what that offset falls in, as "entry 2 (HELLO.COM)"
+    std::optional<ReadBack> within;  // a read-back's image: the image it holds was compared
+    std::uint64_t file_size = 0;     // the read-back's
     // Why the list gave no image, when it did not: then nothing else. One
     // message for every image, which can quote a line as long as the list.
     std::shared_ptr<const Failure> failure;

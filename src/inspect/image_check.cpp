@@ -342,10 +342,15 @@ ImageReport read_exact(std::span<const std::uint8_t> image) {
     // The free blocks as the writer counted them: the blocks after the file
     // area, less the one that holds the directory. Where the last program's
     // fill may end at two places, it ends at the later one: rompack places a
-    // program whose length is a whole number of blocks last.
+    // program whose length is a whole number of blocks last. An entry that
+    // starts past the file area (one of 16 bytes of 0xE5 with a bit lost,
+    // read as used) is no program the writer placed: its problems are said,
+    // and it counts no block.
     std::uint64_t area_end = 0;
     for (const ProgramEntry& program : report.programs) {
-        area_end = std::max(area_end, possible_fill_ends(program, image).back());
+        if (program.offset < directory_start) {
+            area_end = std::max(area_end, possible_fill_ends(program, image).back());
+        }
     }
     std::int64_t free = report.blocks_total - static_cast<std::int64_t>(area_end / block_bytes);
     if (free > 0) {
@@ -403,50 +408,78 @@ bool every_byte_is(std::span<const std::uint8_t> bytes, std::uint8_t value) {
     return run_of(bytes, value) == bytes.size();
 }
 
-// The image in the first bytes of a larger read-back: one whose rest is
-// erased or repeats it, a sound one before one with problems; else a sound
-// one whatever its rest. Of two, the smaller image first.
+// The image at `offset` of a read-back, of `size` bytes, and what follows
+// it; nothing when its directory has no entry of the format.
+std::optional<ImageReport> image_at(std::span<const std::uint8_t> bytes, std::uint64_t size,
+                                    std::uint64_t offset) {
+    const auto image =
+        bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+    if (formed_entries(image) == 0) {
+        return std::nullopt;
+    }
+    const auto rest = bytes.subspan(static_cast<std::size_t>(offset + size));
+    const std::uint64_t erased = run_of(rest, 0xFF);
+    const std::uint64_t mirrored = repeated(rest, image);
+    ImageReport report = read_exact(image);
+    ReadBack read_back{size, report.crc32, ReadBack::Rest::erased, 0, offset, false};
+    if (erased < rest.size()) {
+        read_back.rest = mirrored == rest.size() ? ReadBack::Rest::mirror : ReadBack::Rest::other;
+    }
+    if (read_back.rest == ReadBack::Rest::other) {
+        read_back.departs = offset + size + std::max(erased, mirrored);
+        report.problems.push_back("the rest is neither erased nor a repeat of the image " +
+                                  std::string("from offset ") + hex(read_back.departs, 5));
+    }
+    report.read_back = read_back;
+    report.size = bytes.size();
+    report.crc32 = crc32(bytes);
+    return report;
+}
+
+// The image inside a larger read-back: in its first bytes, or at a multiple
+// of its size after erased bytes. One whose rest is erased or repeats it, a
+// sound one before one with problems; else a sound one whatever its rest;
+// else one with problems, whatever its rest, which are its problems too. Of
+// two, the smaller image first, and of one size the one that comes first.
 std::optional<ImageReport> read_back_image(std::span<const std::uint8_t> bytes) {
     std::optional<ImageReport> sound_other;
     std::optional<ImageReport> damaged;
+    const std::uint64_t erased_before = run_of(bytes, 0xFF);
     for (const std::uint64_t size : {small_image, large_image}) {
-        if (bytes.size() <= size) {
-            continue;
-        }
-        const auto image = bytes.first(static_cast<std::size_t>(size));
-        if (formed_entries(image) == 0) {
-            continue;
-        }
-        const auto rest = bytes.subspan(static_cast<std::size_t>(size));
-        const std::uint64_t erased = run_of(rest, 0xFF);
-        const std::uint64_t mirrored = repeated(rest, image);
-        ImageReport report = read_exact(image);
-        ReadBack read_back{size, report.crc32, ReadBack::Rest::erased, 0};
-        if (erased < rest.size()) {
-            read_back.rest =
-                mirrored == rest.size() ? ReadBack::Rest::mirror : ReadBack::Rest::other;
-        }
-        const bool sound = report.problems.empty();
-        if (read_back.rest == ReadBack::Rest::other) {
-            if (!sound) {
+        for (std::uint64_t offset = 0;
+             offset + size <= bytes.size() && (offset == 0 || offset <= erased_before);
+             offset += size) {
+            if (offset == 0 && size == bytes.size()) {
+                continue;  // the file itself, which is no read-back
+            }
+            std::optional<ImageReport> found = image_at(bytes, size, offset);
+            if (!found) {
                 continue;
             }
-            read_back.departs = size + std::max(erased, mirrored);
-            report.problems.push_back("the rest is neither erased nor a repeat of the image " +
-                                      std::string("from offset ") + hex(read_back.departs, 5));
-        }
-        report.read_back = read_back;
-        report.size = bytes.size();
-        report.crc32 = crc32(bytes);
-        if (sound && read_back.rest != ReadBack::Rest::other) {
-            return report;
-        }
-        std::optional<ImageReport>& kept = sound ? sound_other : damaged;
-        if (!kept) {
-            kept = std::move(report);
+            const bool sound = holds_sound_image(*found);
+            if (sound && !rest_departs(*found)) {
+                return found;
+            }
+            std::optional<ImageReport>& kept = sound ? sound_other : damaged;
+            if (!kept) {
+                kept = std::move(found);
+            }
         }
     }
     return sound_other ? std::move(sound_other) : std::move(damaged);
+}
+
+// Why a file that holds no image is none, where its size is no image's.
+std::string no_directory(std::uint64_t size) {
+    if (size < small_image) {
+        return size_problem(byte_count(size));
+    }
+    if (size < large_image) {
+        return "not one of the 32 entries of the directory of its first 262144 bytes keeps to the "
+               "format";
+    }
+    return "not one entry of the directories of its first 262144 or 524288 bytes keeps to the "
+           "format";
 }
 
 }  // namespace
@@ -475,8 +508,11 @@ bool holds_sound_image(const ImageReport& report) {
 std::span<const std::uint8_t> image_part(const ImageReport& report,
                                          std::span<const std::uint8_t> bytes) {
     if (report.read_back) {
-        return bytes.first(static_cast<std::size_t>(
-            std::min<std::uint64_t>(report.read_back->image_size, bytes.size())));
+        const std::uint64_t offset =
+            std::min<std::uint64_t>(report.read_back->offset, bytes.size());
+        return bytes.subspan(static_cast<std::size_t>(offset),
+                             static_cast<std::size_t>(std::min<std::uint64_t>(
+                                 report.read_back->image_size, bytes.size() - offset)));
     }
     return bytes;
 }
@@ -502,7 +538,7 @@ ImageReport read_image(std::span<const std::uint8_t> bytes) {
         return std::move(*inside);
     }
     if (!of_a_mode) {
-        return no_image(bytes, FileKind::no_image, size_problem(byte_count(bytes.size())));
+        return no_image(bytes, FileKind::no_image, no_directory(bytes.size()));
     }
     if (formed == 0) {
         return no_image(bytes, FileKind::no_image,

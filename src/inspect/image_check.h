@@ -37,15 +37,20 @@ enum class FileKind {
     no_image,  // anything else: the one reason is the report's problem
 };
 
-// An image in the first bytes of a larger file, as a programmer reads back a
-// larger chip: the image, then erased bytes to the file's end, or the image
-// again and again (a chip whose top address lines are not wired).
+// An image inside a larger file, as a programmer reads back a larger chip:
+// in its first bytes, then erased bytes to the file's end, or the image
+// again and again (a chip whose top address lines are not wired); or at an
+// offset of a multiple of its size, after erased bytes (burnt into the upper
+// part of the chip); or with each pair of bytes swapped, as a programmer of
+// 16-bit chips may save one.
 struct ReadBack {
     enum class Rest { erased, mirror, other };
-    std::uint64_t image_size = 0;  // 262144 or 524288: where the image ends in the file
+    std::uint64_t image_size = 0;  // 262144 or 524288
     std::uint32_t image_crc32 = 0;
-    Rest rest = Rest::erased;   // other: neither, which is a problem of the report
+    Rest rest = Rest::erased;   // what follows the image; other: neither, a problem of the report
     std::uint64_t departs = 0;  // other: the first offset where the rest is neither
+    std::uint64_t offset = 0;  // where the image starts in the file; the bytes before it are erased
+    bool swapped = false;      // the file's pairs of bytes are the image's swapped
 };
 
 // Bytes `from` to `to` (not included) of an image.
@@ -70,7 +75,7 @@ struct ImageReport {
     bool size_exact = true;   // false for a pipe or device that went on past what is read
     std::string modus;        // "M048" or "M049" by the image's size; empty for no image
     std::uint32_t crc32 = 0;  // the file's
-    std::optional<ReadBack> read_back;   // when the image is the first part of the file
+    std::optional<ReadBack> read_back;   // when the image is a part of the file, or swapped
     int entries_total = 0;               // 32 or 64; 0 without a mode
     int blocks_total = 0;                // 64 or 128; 0 without a mode
     std::int64_t blocks_free = 0;        // as the report of the run that wrote the image gave it
@@ -92,8 +97,8 @@ bool rest_departs(const ImageReport& report);
 // read-back's rest that is neither erased nor a repeat of it.
 bool holds_sound_image(const ImageReport& report);
 
-// The bytes of the image that `bytes`, read whole, hold: all of them, or the
-// first ones of a read-back.
+// The bytes of the image that `bytes`, read whole, hold: all of them, or
+// those of a read-back's image, where it stands.
 std::span<const std::uint8_t> image_part(const ImageReport& report,
                                          std::span<const std::uint8_t> bytes);
 

@@ -99,13 +99,15 @@ std::vector<std::string> choose(Inspection& inspection, const std::vector<std::s
 Inspection inspect_image(const ImageBytes& image, std::string_view path,
                          const InspectRequest& request) {
     Inspection inspection;
-    inspection.report =
-        image.whole ? read_image(image.bytes) : report_too_large(image.size, image.size_exact);
+    inspection.report = image.report  ? *image.report
+                        : image.whole ? read_image(image.bytes)
+                                      : report_too_large(image.size, image.size_exact);
     inspection.report.source = image.source;
     // A read-back is compared, checked and extracted as the image it holds.
     const std::span<const std::uint8_t> bytes = image_part(inspection.report, image.bytes);
     if (request.list_failure) {
-        inspection.comparison = Comparison{request.list, false, "", 0, "", 0, request.list_failure};
+        inspection.comparison =
+            Comparison{request.list, false, "", 0, "", std::nullopt, 0, request.list_failure};
     } else if (request.expected != nullptr) {
         inspection.comparison =
             compare_images(*request.expected, bytes, inspection.report, request.list);

@@ -29,6 +29,8 @@ struct ImageBytes {
     std::uint64_t size = 0;        // when not `whole`: the file system's, or more than an image
     bool size_exact = true;        // false for a pipe or device that went on past an image's size
     std::optional<Source> source;  // the records that `bytes` were read from, if any
+    // What read_image found in `bytes`, where the caller read them already.
+    std::optional<ImageReport> report = std::nullopt;
 };
 
 // One program as romdir would write it.

@@ -1,6 +1,7 @@
 #include "inspect/operand.h"
 
 #include <span>
+#include <utility>
 
 #include "files/file_system.h"
 
@@ -33,6 +34,31 @@ Expected<file_system::BoundedContent> read_operand(const std::string& path, bool
     return file_system::read_at_most(path, largest_records_read, keep_first);
 }
 
+// What `bytes` hold, read as they are; or, as a programmer of 16-bit chips
+// may save each pair of bytes swapped, with their pairs swapped back, where
+// they hold a sound image only so: then `bytes` are swapped back.
+ImageReport read_swapped_back(Bytes& bytes) {
+    ImageReport as_read = read_image(bytes);
+    if (holds_sound_image(as_read) || bytes.size() % 2 != 0) {
+        return as_read;
+    }
+    Bytes swapped(bytes.begin(), bytes.end());
+    for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) {
+        std::swap(swapped[at], swapped[at + 1]);
+    }
+    ImageReport report = read_image(swapped);
+    if (!holds_sound_image(report)) {
+        return as_read;
+    }
+    if (!report.read_back) {
+        report.read_back = ReadBack{report.size, report.crc32, ReadBack::Rest::erased, 0, 0, false};
+    }
+    report.read_back->swapped = true;
+    report.crc32 = as_read.crc32;  // the file's, as it was read
+    bytes = std::move(swapped);
+    return report;
+}
+
 }  // namespace
 
 Expected<Inspected> inspect_file(const std::string& path, const InspectRequest& request,
@@ -54,11 +80,16 @@ Expected<Inspected> inspect_file(const std::string& path, const InspectRequest& 
         content->bytes = std::move(decoded->bytes);
         content->size = content->bytes.size();
     }
+    std::optional<ImageReport> report;
+    if (content->whole) {
+        report = read_swapped_back(content->bytes);
+    }
     const std::span<const std::uint8_t> bytes = content->whole
                                                     ? std::span<const std::uint8_t>(content->bytes)
                                                     : std::span<const std::uint8_t>();
     Inspection inspection = inspect_image(
-        {bytes, content->whole, content->size, content->size_exact, source}, path, request);
+        {bytes, content->whole, content->size, content->size_exact, source, std::move(report)},
+        path, request);
     return Inspected{std::move(content->bytes), content->whole, std::move(inspection)};
 }
 

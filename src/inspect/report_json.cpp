@@ -20,7 +20,9 @@ void write_read_back(json::Value value, const std::optional<ReadBack>& read_back
             .field("rest", rests[static_cast<std::size_t>(read_back->rest)])
             .field("departs", read_back->rest == ReadBack::Rest::other
                                   ? std::optional(read_back->departs)
-                                  : std::nullopt);
+                                  : std::nullopt)
+            .field("offset", read_back->offset)
+            .field("swapped", read_back->swapped);
     });
 }
 

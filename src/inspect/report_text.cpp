@@ -12,6 +12,13 @@ namespace {
 // as many as a screen holds.
 constexpr std::size_t shown_problems = 20;
 
+// Where a read-back's image stands: " in the first 262144 bytes", or " at
+// 0x40000 of 524288 bytes".
+std::string where_in_the_file(const ReadBack& read_back, std::uint64_t size) {
+    return read_back.offset == 0 ? " in the first " + byte_count(read_back.image_size)
+                                 : " at " + hex(read_back.offset, 5) + " of " + byte_count(size);
+}
+
 // The first line as it is of every file, binary or not.
 std::string report_line(const ImageReport& report) {
     const std::string crc = "CRC-32 " + hex(report.crc32, 8, false);
@@ -39,10 +46,23 @@ std::string report_line(const ImageReport& report) {
         return image + " " + byte_count(report.size) + ", " + crc + ", " + entries;
     }
     const ReadBack& read_back = *report.read_back;
-    return image + " in the first " + byte_count(read_back.image_size) + " (CRC-32 " +
-           hex(read_back.image_crc32, 8, false) + "); the rest, " +
-           byte_count(report.size - read_back.image_size) + ", " + rest_words(read_back) + "; " +
-           entries;
+    const std::string image_crc = "CRC-32 " + hex(read_back.image_crc32, 8, false);
+    const std::string swapped = read_back.swapped ? ", its bytes swapped in 16-bit pairs" : "";
+    if (read_back.image_size == report.size) {
+        return image + " " + byte_count(report.size) + swapped + " (" + image_crc +
+               " swapped back), " + crc + ", " + entries;
+    }
+    const std::uint64_t after = report.size - read_back.offset - read_back.image_size;
+    std::string text = image + where_in_the_file(read_back, report.size) + swapped + " (" +
+                       image_crc + (read_back.swapped ? " swapped back" : "") + ")";
+    if (read_back.offset > 0) {
+        text += "; the " + byte_count(read_back.offset) + " before it are erased";
+    }
+    if (after > 0) {
+        text += std::string(read_back.offset > 0 ? "; the rest after it, " : "; the rest, ") +
+                byte_count(after) + ", " + rest_words(read_back);
+    }
+    return text + "; " + entries;
 }
 
 }  // namespace
@@ -102,9 +122,16 @@ std::string problem_text(std::string_view path, const ImageReport& report, bool 
 
 std::string comparison_line(const Comparison& comparison) {
     if (comparison.identical) {
-        return comparison.within == 0 ? "identical to the image of " + comparison.list
-                                      : "holds the image of " + comparison.list + " in its first " +
-                                            byte_count(comparison.within);
+        if (!comparison.within) {
+            return "identical to the image of " + comparison.list;
+        }
+        const ReadBack& within = *comparison.within;
+        const std::string where = within.offset > 0 ? " at " + hex(within.offset, 5)
+                                  : within.image_size < comparison.file_size
+                                      ? " in its first " + byte_count(within.image_size)
+                                      : "";
+        return "holds the image of " + comparison.list + where +
+               (within.swapped ? ", its bytes swapped in 16-bit pairs" : "");
     }
     if (!comparison.sizes.empty()) {
         return "differs from the image of " + comparison.list + ": " + comparison.sizes;

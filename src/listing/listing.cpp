@@ -22,7 +22,8 @@ ImageListing list_image(const std::string& path, const ListingRequest& request,
     }
     listing.inspection = std::move(inspected->inspection);
     if (request.extract && listing.inspection.plan) {
-        listing.extraction = write_programs(*listing.inspection.plan, inspected->bytes,
+        listing.extraction = write_programs(*listing.inspection.plan,
+                                            image_part(listing.inspection.report, inspected->bytes),
                                             request.force, path, safeguard);
         for (const std::string& failure : listing.extraction->failures) {
             err << "romdir: " << failure << "\n";

@@ -83,8 +83,16 @@ std::string lines_after_the_table(const ImageListing& listing, bool all_problems
         text += listing.path + ": " + problem + "\n";
     }
     if (with_warnings) {
-        for (const std::string& warning : listing.inspection.warnings) {
-            text += listing.path + ": warning: " + warning + "\n";
+        // As many as the problems are shown, on one screen.
+        const std::vector<std::string>& warnings = listing.inspection.warnings;
+        const std::size_t shown =
+            all_problems ? warnings.size() : std::min<std::size_t>(warnings.size(), 20);
+        for (std::size_t k = 0; k < shown; ++k) {
+            text += listing.path + ": warning: " + warnings[k] + "\n";
+        }
+        if (shown < warnings.size()) {
+            text += listing.path + ": " + count_of(warnings.size() - shown, "more warning") +
+                    ", which --all-problems shows\n";
         }
     }
     if (listing.extraction) {

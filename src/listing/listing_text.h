@@ -16,9 +16,10 @@ namespace rompack::inspect {
 std::string text_listing(const ImageListing& listing, bool all_problems = false);
 
 // What the listing says after its table: what a file of records leaves out
-// (gap_text), the image's problems as problem_text gives them, the patterns that matched nothing,
-// with `with_warnings` the warnings, a line for each file extracted and what was not, and the
-// comparison's line.
+// (gap_text), the image's problems as problem_text gives them, the patterns
+// that matched nothing, with `with_warnings` the warnings (as many as the
+// problems are shown, unless `all_problems`), a line for each file extracted
+// and what was not, and the comparison's line.
 std::string lines_after_the_table(const ImageListing& listing, bool all_problems,
                                   bool with_warnings);
 

@@ -77,8 +77,11 @@ void judge(const Inspection& inspection, std::size_t chosen, const PrintRequest&
     if (doubts.failure || (doubtful && !request.force)) {
         return;
     }
+    // The plan's offsets are the image's, where a read-back holds it.
     const ProgramFile& file = inspection.plan->programs[chosen];
-    printed.program = ByteSpan{file.offset, file.offset + file.length};
+    const std::uint64_t image_start =
+        inspection.report.read_back ? inspection.report.read_back->offset : 0;
+    printed.program = ByteSpan{image_start + file.offset, image_start + file.offset + file.length};
 }
 
 }  // namespace
