@@ -17,7 +17,7 @@ namespace rompack::inspect {
 namespace {
 
 ImageListing listing_of(const Bytes& image, const std::string& path = "IMAGE.ROM") {
-    return {path, inspect_image({image, true, image.size(), true, {}}, path, {}), {}, {}};
+    return {path, inspect_image({image, true, image.size(), true, {}}, path, {}), {}, {}, {}};
 }
 
 Bytes image_of(const char* modus, const std::vector<std::size_t>& lengths) {
@@ -142,7 +142,7 @@ TEST(MapText, SaysWhatIsNoImageByItsFirstLineAlone) {
     const ImageListing erased = listing_of(Bytes(262144, 0xFF), "CHIP.BIN");
     EXPECT_EQ(text_map(erased, true, false),
               "CHIP.BIN: " + header_line(erased.inspection.report) + "\n");
-    ImageListing unread{"GONE.ROM", {}, {}, Failure{"No such file or directory", 2}};
+    ImageListing unread{"GONE.ROM", {}, {}, Failure{"No such file or directory", 2}, {}};
     EXPECT_EQ(text_map(unread, false, false), "");
 }
 

@@ -2049,6 +2049,49 @@ TEST_F(Romdir, SaysWhatIsWrongWithoutLettingItChangeTheRest) {
     EXPECT_NE(same.out.find("\nRB1.BIN and RB2.BIN are the same\n"), std::string::npos) << same.out;
 }
 
+TEST_F(Romdir, DiagnosesAFailedBurnWhereAReadBackDiffers) {
+    const std::string list = pack("M048GAMES", {300, 20000});
+    const std::string image = dir.read("M048GAMES.ROM");
+    std::string faulty = image;
+    std::fill(faulty.begin() + 0x200, faulty.begin() + 0x280, '\xFF');
+    dir.write("RB.BIN", faulty);
+    const std::string said =
+        "RB.BIN: not programmed (bits read 1 where the image has 0): 0x00200 to 0x0027F, read "
+        "0xFF; 128 bytes, in P1.BIN\n";
+    const RunResult diff = romdir({"--diff", "M048GAMES.ROM", "RB.BIN"});
+    EXPECT_EQ(diff.exit_status, 1);
+    EXPECT_NE(diff.out.find(said + "M048GAMES.ROM and RB.BIN differ: 1 changed\n"),
+              std::string::npos)
+        << diff.out;
+    EXPECT_NE(romdir({"--json", "--diff", "M048GAMES.ROM", "RB.BIN"})
+                  .out.find("\"not_programmed\": {\"bytes\": 128, \"ranges\": [[512, 640]], "
+                            "\"falls_in\": [\"P1.BIN\"]}"),
+              std::string::npos);
+    const RunResult compared = romdir({"-c", list, "RB.BIN"});
+    EXPECT_EQ(compared.exit_status, 1);
+    EXPECT_NE(compared.out.find("RB.BIN: differs from the image of " + list +
+                                " at offset 0x00200, in entry 1 (P1.BIN)\n" + said),
+              std::string::npos)
+        << compared.out;
+    EXPECT_NE(romdir({"--json", "-c", list, "RB.BIN"}).out.find("\"diagnosis\": {"),
+              std::string::npos);
+    // The top address line open: no image at all, but the image's halves.
+    std::string open_line = image;
+    std::copy(image.begin(), image.begin() + 0x20000, open_line.begin() + 0x20000);
+    dir.write("A17.BIN", open_line);
+    EXPECT_NE(romdir({"--diff", "M048GAMES.ROM", "A17.BIN"})
+                  .out.find("A17.BIN: address line A17 reads 0: the upper half repeats the "
+                            "lower\n"),
+              std::string::npos);
+    // Another image is no burn: its programs differ, and that is all that is said.
+    pack("M048MORE", {300, 20000, 5000});
+    const RunResult other = romdir({"--diff", "M048GAMES.ROM", "M048MORE.ROM"});
+    EXPECT_EQ(other.out.find("not programmed"), std::string::npos) << other.out;
+    EXPECT_NE(romdir({"--json", "--diff", "M048GAMES.ROM", "M048MORE.ROM"})
+                  .out.find("\"diagnosis\": null}"),
+              std::string::npos);
+}
+
 TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
     pack("M048GAMES", {300, 20000});
     dir.write("ERASED.BIN", std::string(262144, '\xFF'));

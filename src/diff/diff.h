@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "common/file_content.h"
 #include "common/output.h"
+#include "diagnosis/diagnosis.h"
 #include "inspect/image_check.h"
 
 // romdir --diff: what changed from one image to another, entry by entry, as
@@ -92,6 +93,10 @@ struct DiffVerdict {
     bool by_entries = false;
     // A read-back's rest that is neither erased nor a repeat of its image.
     bool other_rest = false;
+    // Where the old file is a sound image and the new one differs from it
+    // as a chip read back differs, not as another image does (no program
+    // added, removed or moved): what went wrong in the burn.
+    std::optional<Diagnosis> diagnosis;
     // True when the two hold the same sound image, each file all of it or a
     // read-back whose rest is erased or repeats it: the exit status is 0
     // then alone.

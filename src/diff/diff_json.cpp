@@ -1,5 +1,6 @@
 #include "diff/diff_json.h"
 
+#include "diagnosis/diagnosis_json.h"
 #include "inspect/report_json.h"
 
 namespace rompack::inspect {
@@ -62,6 +63,11 @@ void write_diff(Output& out, const DiffSide& old_image, const DiffSide& new_imag
             object.field("elsewhere", verdict.entries.elsewhere, own_line)
                 .field("offset", verdict.bytes.offset, own_line)
                 .field("unread_rest", verdict.bytes.unread_rest, own_line);
+            if (verdict.diagnosis) {
+                write_diagnosis(object.member("diagnosis", own_line), *verdict.diagnosis);
+            } else {
+                object.field("diagnosis", nullptr, own_line);
+            }
         });
     });
 }

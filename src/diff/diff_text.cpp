@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/printable.h"
+#include "diagnosis/diagnosis_text.h"
 #include "inspect/report_text.h"
 
 namespace rompack::inspect {
@@ -143,13 +144,15 @@ std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
     if (old_image.failure || new_image.failure) {
         return text;
     }
+    const std::string diagnosis =
+        verdict.diagnosis ? diagnosis_text(new_image.path, *verdict.diagnosis) : "";
     if (!verdict.by_entries) {
-        return text + byte_line(old_image, new_image, verdict.bytes) + "\n";
+        return text + diagnosis + byte_line(old_image, new_image, verdict.bytes) + "\n";
     }
     for (const EntryChange& change : verdict.entries.changes) {
         text += change_line(old_image, new_image, change) + "\n";
     }
-    return text + summary_line(old_image, new_image, verdict) + "\n";
+    return text + diagnosis + summary_line(old_image, new_image, verdict) + "\n";
 }
 
 }  // namespace rompack::inspect

@@ -9,11 +9,26 @@ namespace rompack::inspect {
 
 namespace {
 
+// How the operand differs from the list's image, where it does, as a chip
+// read back differs from what was burnt into it.
+std::optional<Diagnosis> diagnosis_of(const ImageListing& listing, const InspectRequest& inspect,
+                                      const Inspected& inspected) {
+    const std::optional<Comparison>& comparison = listing.inspection.comparison;
+    if (!comparison || comparison->identical || comparison->failure || !inspected.whole ||
+        inspect.expected == nullptr) {
+        return std::nullopt;
+    }
+    const Bytes image = inspect.expected->bytes();
+    Diagnosis diagnosis =
+        diagnose(read_image(image), image, inspected.bytes, listing.inspection.report.read_back);
+    return diagnosis.says_anything() ? std::optional(std::move(diagnosis)) : std::nullopt;
+}
+
 // Reads one operand, inspects it and, with a folder, writes what the
 // inspection planned.
 ImageListing list_image(const std::string& path, const ListingRequest& request,
                         const InspectRequest& inspect, Safeguard& safeguard, Output& err) {
-    ImageListing listing{path, {}, {}, {}};
+    ImageListing listing{path, {}, {}, {}, {}};
     Expected<Inspected> inspected = inspect_file(path, inspect);
     if (!inspected) {
         err << "romdir: " << path << ": " << inspected.failure().message << "\n";
@@ -21,6 +36,7 @@ ImageListing list_image(const std::string& path, const ListingRequest& request,
         return listing;
     }
     listing.inspection = std::move(inspected->inspection);
+    listing.diagnosis = diagnosis_of(listing, inspect, *inspected);
     if (request.extract && listing.inspection.plan) {
         listing.extraction = write_programs(*listing.inspection.plan,
                                             image_part(listing.inspection.report, inspected->bytes),

@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/output.h"
+#include "diagnosis/diagnosis.h"
 #include "inspect/extract.h"
 #include "inspect/inspection.h"
 
@@ -24,6 +25,7 @@ struct ImageListing {
     Inspection inspection;                 // nothing when it could not be read
     std::optional<Extraction> extraction;  // what was written, with --extract
     Outcome failure;                       // the system's reason when it could not be read
+    std::optional<Diagnosis> diagnosis;    // how it differs from the list's image, as a burn
 };
 
 // True when nothing is wrong with the listing: no problem, identical when it

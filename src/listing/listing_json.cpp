@@ -1,5 +1,6 @@
 #include "listing/listing_json.h"
 
+#include "diagnosis/diagnosis_json.h"
 #include "inspect/extract_json.h"
 #include "inspect/report_json.h"
 #include "listing/listing_text.h"
@@ -37,7 +38,8 @@ void write_texts(json::Value value, const std::vector<std::string>& texts) {
     });
 }
 
-void write_comparison(json::Value value, const Comparison& comparison) {
+void write_comparison(json::Value value, const Comparison& comparison,
+                      const std::optional<Diagnosis>& diagnosis) {
     value.object([&](json::Object& object) {
         object.field("list", comparison.list).field("identical", comparison.identical);
         if (comparison.failure) {
@@ -47,6 +49,9 @@ void write_comparison(json::Value value, const Comparison& comparison) {
             object.field("sizes", comparison.sizes);
         } else if (!comparison.identical) {
             object.field("offset", comparison.offset).field("where", comparison.where);
+        }
+        if (diagnosis) {
+            write_diagnosis(object.member("diagnosis"), *diagnosis);
         }
     });
 }
@@ -67,7 +72,8 @@ void write_image(json::Object& object, const ImageListing& listing, bool with_ma
     write_texts(object.member("problems", own_line), all_problems(listing));
     write_texts(object.member("warnings"), inspection.warnings);
     if (inspection.comparison) {
-        write_comparison(object.member("comparison", own_line), *inspection.comparison);
+        write_comparison(object.member("comparison", own_line), *inspection.comparison,
+                         listing.diagnosis);
     }
     if (listing.extraction) {
         write_extraction(object, *listing.extraction, own_line);

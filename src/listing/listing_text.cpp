@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/printable.h"
+#include "diagnosis/diagnosis_text.h"
 #include "inspect/extract_text.h"
 #include "inspect/report_text.h"
 
@@ -100,6 +101,9 @@ std::string lines_after_the_table(const ImageListing& listing, bool all_problems
     }
     if (listing.inspection.comparison) {
         text += listing.path + ": " + comparison_line(*listing.inspection.comparison) + "\n";
+    }
+    if (listing.diagnosis) {
+        text += diagnosis_text(listing.path, *listing.diagnosis);
     }
     return text;
 }

@@ -1,0 +1,241 @@
+#include "diagnosis/diagnosis.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "common/printable.h"
+
+namespace rompack::inspect {
+
+namespace {
+
+// Differences closer than this are of one range: a programmer writes a
+// chip a page at a time, and a page is 32 bytes or more.
+constexpr std::uint64_t page = 32;
+
+// How the image is laid against the read-back: from `offset`, each pair of
+// the read-back's bytes swapped or not, as far as `length` bytes.
+struct Alignment {
+    std::uint64_t offset = 0;
+    bool swapped = false;
+    std::uint64_t length = 0;
+};
+
+// The two files as they are laid against each other.
+struct Laid {
+    std::span<const std::uint8_t> image;
+    std::span<const std::uint8_t> read_back;
+    Alignment alignment;
+
+    std::uint8_t read(std::uint64_t at) const {
+        const std::uint64_t k = alignment.offset + at;
+        return read_back[static_cast<std::size_t>(alignment.swapped ? k ^ 1 : k)];
+    }
+    std::uint8_t wanted(std::uint64_t at) const { return image[static_cast<std::size_t>(at)]; }
+    std::uint64_t differing() const {
+        std::uint64_t count = 0;
+        for (std::uint64_t at = 0; at < alignment.length; ++at) {
+            count += read(at) != wanted(at) ? 1 : 0;
+        }
+        return count;
+    }
+    // True when every byte read is what `source(at)` says the image gives.
+    bool reads_as(const std::function<std::optional<std::uint8_t>(std::uint64_t)>& source) const {
+        for (std::uint64_t at = 0; at < alignment.length; ++at) {
+            const std::optional<std::uint8_t> expected = source(at);
+            if (!expected || read(at) != *expected) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Where the image stands in the read-back with the fewest bytes that
+// differ: at its start, or at a multiple of its size, each pair swapped or
+// not; of equals, the first.
+Laid lay(std::span<const std::uint8_t> image, std::span<const std::uint8_t> read_back) {
+    const std::uint64_t size = image.size();
+    Laid best{image, read_back, {0, false, std::min<std::uint64_t>(size, read_back.size())}};
+    std::uint64_t fewest = best.differing();
+    for (std::uint64_t offset = 0; fewest > 0 && offset + size <= read_back.size();
+         offset += size) {
+        for (const bool swapped : {false, true}) {
+            if ((offset == 0 && !swapped) || (swapped && read_back.size() % 2 != 0)) {
+                continue;
+            }
+            const Laid candidate{image, read_back, {offset, swapped, size}};
+            if (const std::uint64_t count = candidate.differing(); count < fewest) {
+                best = candidate;
+                fewest = count;
+            }
+        }
+    }
+    return best;
+}
+
+// The address line that, fixed at 0 or 1, or the two that, swapped, make
+// the read-back what it is.
+void find_address_fault(const Laid& laid, Diagnosis& diagnosis) {
+    const std::uint64_t size = laid.image.size();
+    for (int bit = 0; (std::uint64_t{1} << bit) < laid.alignment.length; ++bit) {
+        const std::uint64_t mask = std::uint64_t{1} << bit;
+        for (const int reads : {0, 1}) {
+            if (laid.reads_as([&](std::uint64_t at) -> std::optional<std::uint8_t> {
+                    const std::uint64_t from = reads == 0 ? at & ~mask : at | mask;
+                    return from < size ? std::optional(laid.wanted(from)) : std::nullopt;
+                })) {
+                diagnosis.address_line = StuckLine{bit, reads};
+                return;
+            }
+        }
+    }
+    for (int low = 0; (std::uint64_t{1} << low) < laid.alignment.length; ++low) {
+        for (int high = low + 1; (std::uint64_t{1} << high) < laid.alignment.length; ++high) {
+            if (laid.reads_as([&](std::uint64_t at) -> std::optional<std::uint8_t> {
+                    const std::uint64_t a = at >> low & 1;
+                    const std::uint64_t b = at >> high & 1;
+                    const std::uint64_t from = at ^ ((a ^ b) << low | (a ^ b) << high);
+                    return from < size ? std::optional(laid.wanted(from)) : std::nullopt;
+                })) {
+                diagnosis.address_lines_swapped = std::pair(low, high);
+                return;
+            }
+        }
+    }
+}
+
+// The data line that reads one value in every byte, where the image has the
+// other in some: a line fixed at 0 or 1 (or cut, or shorted).
+void find_data_fault(const Laid& laid, Diagnosis& diagnosis) {
+    for (int bit = 0; bit < 8; ++bit) {
+        const auto mask = static_cast<std::uint8_t>(1u << bit);
+        for (const int reads : {0, 1}) {
+            const std::uint8_t value = reads == 0 ? 0 : mask;
+            bool fixed = true;
+            bool shows = false;
+            for (std::uint64_t at = 0; at < laid.alignment.length && fixed; ++at) {
+                fixed = (laid.read(at) & mask) == value;
+                shows = shows || (laid.wanted(at) & mask) != value;
+            }
+            if (fixed && shows) {
+                diagnosis.data_line = StuckLine{bit, reads};
+                return;
+            }
+        }
+    }
+}
+
+// Adds the byte at `at` to the class's ranges.
+void add(Faulted& faulted, std::uint64_t at) {
+    ++faulted.bytes;
+    if (!faulted.ranges.empty() && at < faulted.ranges.back().to + page) {
+        faulted.ranges.back().to = at + 1;
+    } else {
+        faulted.ranges.push_back({at, at + 1});
+    }
+}
+
+// Whether each range reads 0xFF throughout (in the bits `keep`, those of no
+// data line said to read one value); those that do take in the 0xFF bytes at
+// their edges, so that a range not programmed reads as the programmer left it.
+void mark_erased(const Laid& laid, std::uint8_t keep, Faulted& faulted) {
+    const auto erased_at = [&](std::uint64_t at) { return (laid.read(at) & keep) == keep; };
+    for (ByteSpan& range : faulted.ranges) {
+        bool erased = true;
+        for (std::uint64_t at = range.from; at < range.to && erased; ++at) {
+            erased = erased_at(at);
+        }
+        while (erased && range.from > 0 && erased_at(range.from - 1)) {
+            --range.from;
+        }
+        while (erased && range.to < laid.alignment.length && erased_at(range.to)) {
+            ++range.to;
+        }
+        faulted.all_erased.push_back(erased);
+    }
+}
+
+// The programs of the image, and the directory, that the ranges fall in.
+void name_where(const ImageReport& report, Faulted& faulted) {
+    const std::uint64_t directory =
+        report.size - static_cast<std::uint64_t>(report.entries_total) * 16;
+    for (const ProgramEntry& program : report.programs) {
+        const std::uint64_t end = program.offset + program.recorded_length;
+        if (std::any_of(faulted.ranges.begin(), faulted.ranges.end(),
+                        [&](const ByteSpan& r) { return r.from < end && program.offset < r.to; })) {
+            faulted.falls_in.push_back(printable(program.name));
+        }
+    }
+    if (std::any_of(faulted.ranges.begin(), faulted.ranges.end(),
+                    [&](const ByteSpan& r) { return r.to > directory; })) {
+        faulted.falls_in.emplace_back("the directory");
+    }
+}
+
+// Each byte that differs, by which bits: 1 where the image has 0 (not
+// programmed), 0 where it has 1 (not blank), or both; but for a data line
+// that reads one value, whose bit is said already.
+void sort_bytes(const ImageReport& report, const Laid& laid, Diagnosis& diagnosis) {
+    std::uint8_t keep = 0xFF;
+    std::uint8_t line_reads = 0;
+    if (diagnosis.data_line) {
+        keep = static_cast<std::uint8_t>(~(1u << diagnosis.data_line->line));
+        line_reads =
+            static_cast<std::uint8_t>(diagnosis.data_line->reads << diagnosis.data_line->line);
+    }
+    for (std::uint64_t at = 0; at < laid.alignment.length; ++at) {
+        const std::uint8_t read = laid.read(at);
+        const auto wanted = static_cast<std::uint8_t>((laid.wanted(at) & keep) | line_reads);
+        const bool extra = (read & ~wanted) != 0;
+        const bool missing = (wanted & ~read) != 0;
+        if (extra && missing) {
+            ++diagnosis.unexplained;
+        } else if (extra) {
+            add(diagnosis.not_programmed, at);
+        } else if (missing) {
+            add(diagnosis.not_blank, at);
+        }
+    }
+    for (Faulted* faulted : {&diagnosis.not_programmed, &diagnosis.not_blank}) {
+        mark_erased(laid, keep, *faulted);
+        name_where(report, *faulted);
+    }
+}
+
+}  // namespace
+
+bool Diagnosis::says_anything() const {
+    return offset || swapped || nothing_programmed || ends_at || address_line ||
+           address_lines_swapped || data_line || !not_programmed.empty() || !not_blank.empty();
+}
+
+Diagnosis diagnose(const ImageReport& image_report, std::span<const std::uint8_t> image,
+                   std::span<const std::uint8_t> read_back, const std::optional<ReadBack>& stands) {
+    Diagnosis diagnosis;
+    diagnosis.image_size = image.size();
+    const Laid laid = lay(image, read_back);
+    if (laid.alignment.length < image.size()) {
+        diagnosis.ends_at = laid.alignment.length;  // a chip too small, whatever it holds
+    }
+    if (laid.alignment.length == 0 || laid.differing() == 0) {
+        return diagnosis;
+    }
+    const bool said = stands && stands->offset == laid.alignment.offset;
+    if (!said && laid.alignment.offset > 0) {
+        diagnosis.offset = laid.alignment.offset;
+    }
+    diagnosis.swapped = !said && laid.alignment.swapped;
+    if (laid.reads_as([](std::uint64_t) { return std::optional<std::uint8_t>(0xFF); })) {
+        diagnosis.nothing_programmed = true;
+        return diagnosis;
+    }
+    find_address_fault(laid, diagnosis);
+    if (!diagnosis.address_line && !diagnosis.address_lines_swapped) {
+        find_data_fault(laid, diagnosis);
+        sort_bytes(image_report, laid, diagnosis);
+    }
+    return diagnosis;
+}
+
+}  // namespace rompack::inspect
