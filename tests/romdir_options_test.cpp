@@ -151,11 +151,16 @@ TEST(RomdirOptions, AWayOfRunningOfItsOwnTakesTheOptionsOfItsRowAndNoOthers) {
         if (mode.goes_only_with == nullptr) {
             continue;
         }
-        std::vector<std::string> images;
-        std::istringstream names(mode.images);
-        for (std::string image; names >> image;) {
-            images.push_back(image + ".ROM");
-        }
+        // The images of its first form, and for the count, of its last.
+        const auto images_of = [](const std::string& form) {
+            std::vector<std::string> images;
+            std::istringstream names(form);
+            for (std::string image; names >> image;) {
+                images.push_back(image + ".ROM");
+            }
+            return images;
+        };
+        std::vector<std::string> images = images_of(image_forms(mode).front());
         for (const RomdirOption& other : romdir_options) {
             if (&other == &mode || other.alone) {
                 continue;
@@ -187,6 +192,7 @@ TEST(RomdirOptions, AWayOfRunningOfItsOwnTakesTheOptionsOfItsRowAndNoOthers) {
         if (std::string_view(mode.images).ends_with("...")) {
             continue;
         }
+        images = images_of(image_forms(mode).back());
         std::vector<std::string> args{"romdir"};
         const std::vector<std::string> words = words_of(mode);
         args.insert(args.end(), words.begin(), words.end());

@@ -374,6 +374,7 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         "              [--ignore-case] [--map [--color WHEN]] IMAGE...\n"
         "       romdir [--compare LIST] [--force] [--ignore-case] --print NAME IMAGE\n"
         "       romdir [--json] [--all-problems] --diff OLD NEW\n"
+        "       romdir [--json] [--all-problems] --diff IMAGE LOW HIGH\n"
         "       romdir [--json] --plan LIST\n";
     struct Case {
         std::vector<std::string> args;
@@ -391,8 +392,12 @@ TEST_F(Romdir, PrintsUsageForAWrongCommandLineAndHelpOnRequest) {
         {{"--json", "x.rom", "--json"}, "option --json given twice"},
         {{"-jj", "x.rom"}, "option --json given twice"},
         {{"-x"}, "option --extract needs a value"},
-        {{"--diff", "a.rom"}, "--diff takes two images, the old one and the new one"},
-        {{"-d", "a.rom", "b.rom", "c.rom"}, "--diff takes two images, the old one and the new one"},
+        {{"--diff", "a.rom"},
+         "--diff takes two images, the old one and the new one, or an "
+         "image and the two chips of a pair"},
+        {{"-d", "a.rom", "b.rom", "c.rom", "d.rom"},
+         "--diff takes two images, the old one and the new one, or an image and the two chips "
+         "of a pair"},
         {{"--diff", "-x", "out", "a.rom", "b.rom"},
          "--diff goes with no other option but --json and --all-problems"},
         {{"--print", "A.COM", "a.rom", "b.rom"}, "--print takes one image"},
@@ -2090,6 +2095,114 @@ TEST_F(Romdir, DiagnosesAFailedBurnWhereAReadBackDiffers) {
     EXPECT_NE(romdir({"--json", "--diff", "M048GAMES.ROM", "M048MORE.ROM"})
                   .out.find("\"diagnosis\": null}"),
               std::string::npos);
+}
+
+TEST_F(Romdir, VerifiesThePairOfChipsThatHoldAnImage) {
+    // The two chips of a pair, read back: the image's halves, or its even
+    // and odd bytes, found from their bytes; the order given is the
+    // verdict's, and each chip that does not hold its part is named.
+    pack("M048GAMES", {300, 20000});
+    const std::string image = dir.read("M048GAMES.ROM");
+    std::string even;
+    std::string odd;
+    for (std::size_t at = 0; at < image.size(); at += 2) {
+        even += image[at];
+        odd += image[at + 1];
+    }
+    dir.write("LOW.BIN", image.substr(0, 0x20000));
+    dir.write("HIGH.BIN", image.substr(0x20000));
+    dir.write("EVEN.BIN", even);
+    dir.write("ODD.BIN", odd);
+    std::string bad = image.substr(0x20000);
+    std::fill(bad.end() - 0x100, bad.end(), '\xFF');
+    dir.write("BAD.BIN", bad);
+    dir.write("BIG.BIN", image.substr(0, 0x20000) + std::string(0x20000, '\xFF'));
+    struct Row {
+        std::vector<std::string> chips;
+        int status;
+        std::vector<std::string> lines;  // lines of its output, in this order
+    };
+    const Row rows[] = {
+        {{"LOW.BIN", "HIGH.BIN"},
+         0,
+         {"LOW.BIN: read-back of 131072 bytes, CRC-32 ",
+          "LOW.BIN: holds the lower half of "
+          "M048GAMES.ROM\n",
+          "HIGH.BIN: holds the upper half of M048GAMES.ROM\n",
+          "LOW.BIN and HIGH.BIN hold M048GAMES.ROM, LOW.BIN its lower half and HIGH.BIN its "
+          "upper half\n"}},
+        {{"EVEN.BIN", "ODD.BIN"},
+         0,
+         {"EVEN.BIN and ODD.BIN hold M048GAMES.ROM, EVEN.BIN its even bytes and ODD.BIN its "
+          "odd bytes\n"}},
+        {{"HIGH.BIN", "LOW.BIN"},
+         1,
+         {"HIGH.BIN and LOW.BIN hold M048GAMES.ROM the other way round, HIGH.BIN its upper "
+          "half and LOW.BIN its lower half\n"}},
+        {{"BIG.BIN", "HIGH.BIN"},
+         0,
+         {"BIG.BIN: holds the lower half of M048GAMES.ROM; the rest, 131072 bytes, is "
+          "erased\n"}},
+        {{"LOW.BIN", "BAD.BIN"},
+         1,
+         {"LOW.BIN: holds the lower half of M048GAMES.ROM\n",
+          "BAD.BIN: does not hold the upper half of M048GAMES.ROM\n",
+          "BAD.BIN: not programmed (bits read 1 where the image has 0): 0x1FF00 to 0x1FFFF, "
+          "read 0xFF; 256 bytes, in the directory\n",
+          "LOW.BIN and BAD.BIN do not hold M048GAMES.ROM, as its halves: BAD.BIN differs\n"}},
+        {{"EVEN.BIN", "HIGH.BIN"},
+         1,
+         {"HIGH.BIN: does not hold the odd bytes of M048GAMES.ROM\n",
+          "EVEN.BIN and HIGH.BIN do not hold M048GAMES.ROM, as its even and odd bytes: "
+          "HIGH.BIN differs\n"}},
+    };
+    for (const Row& row : rows) {
+        const std::string label = row.chips[0] + " and " + row.chips[1];
+        const RunResult result = romdir({"--diff", "M048GAMES.ROM", row.chips[0], row.chips[1]});
+        EXPECT_EQ(result.exit_status, row.status) << label << "\n" << result.out << result.err;
+        EXPECT_EQ(result.err, "") << label;
+        EXPECT_EQ(result.out.find("M048GAMES.ROM: M048 image, sound,"), 0u) << label;
+        std::size_t at = 0;
+        for (const std::string& line : row.lines) {
+            at = result.out.find(line, at);
+            ASSERT_NE(at, std::string::npos) << label << ": " << line << "\n" << result.out;
+        }
+        const RunResult json =
+            romdir({"--json", "--diff", "M048GAMES.ROM", row.chips[0], row.chips[1]});
+        EXPECT_EQ(json.exit_status, row.status) << label;
+        EXPECT_NE(json.out.find(std::string("\"same_image\": ") +
+                                (row.status == 0 ? "true" : "false") + "}\n"),
+                  std::string::npos)
+            << label << "\n"
+            << json.out;
+    }
+    // A chip that cannot be read is said once, on standard error.
+    const RunResult missing = romdir({"--diff", "M048GAMES.ROM", "LOW.BIN", "GONE.BIN"});
+    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_EQ(missing.err, "romdir: GONE.BIN: No such file or directory\n");
+    EXPECT_EQ(missing.out.find("hold"), std::string::npos) << missing.out;
+    // With no image to split, nothing is compared.
+    const RunResult no_image = romdir({"--diff", "LOW.BIN", "EVEN.BIN", "ODD.BIN"});
+    EXPECT_EQ(no_image.exit_status, 1);
+    EXPECT_NE(no_image.out.find("EVEN.BIN and ODD.BIN are not compared: LOW.BIN holds no image\n"),
+              std::string::npos)
+        << no_image.out;
+    // The chips as srec_cat splits an image, which knows nothing of ours.
+    if (const std::optional<std::string> srec_cat = on_path("srec_cat")) {
+        for (const char* which : {"0", "1"}) {
+            const RunResult split =
+                run(srec_cat->c_str(), {"M048GAMES.ROM", "-binary", "-split", "2", which, "-o",
+                                        std::string("B") + which + ".HEX", "-intel"});
+            ASSERT_EQ(split.exit_status, 0) << split.err;
+        }
+        const RunResult hex = romdir({"--diff", "M048GAMES.ROM", "B0.HEX", "B1.HEX"});
+        EXPECT_EQ(hex.exit_status, 0) << hex.out << hex.err;
+        EXPECT_NE(hex.out.find("B0.HEX: Intel HEX: read-back of 131072 bytes"), std::string::npos)
+            << hex.out;
+        EXPECT_NE(hex.out.find("B0.HEX its even bytes and B1.HEX its odd bytes\n"),
+                  std::string::npos)
+            << hex.out;
+    }
 }
 
 TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {

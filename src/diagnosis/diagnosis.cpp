@@ -156,18 +156,25 @@ void mark_erased(const Laid& laid, std::uint8_t keep, Faulted& faulted) {
     }
 }
 
-// The programs of the image, and the directory, that the ranges fall in.
-void name_where(const ImageReport& report, Faulted& faulted) {
+// The programs of the image, and the directory, that the ranges fall in;
+// for a chip of a pair, the ranges of its `part`.
+void name_where(const ImageReport& report, const std::optional<ChipPart>& part, Faulted& faulted) {
     const std::uint64_t directory =
         report.size - static_cast<std::uint64_t>(report.entries_total) * 16;
+    std::vector<ByteSpan> ranges = faulted.ranges;
+    if (part) {
+        for (ByteSpan& range : ranges) {
+            range = in_image(*part, report.size, range);
+        }
+    }
     for (const ProgramEntry& program : report.programs) {
         const std::uint64_t end = program.offset + program.recorded_length;
-        if (std::any_of(faulted.ranges.begin(), faulted.ranges.end(),
+        if (std::any_of(ranges.begin(), ranges.end(),
                         [&](const ByteSpan& r) { return r.from < end && program.offset < r.to; })) {
             faulted.falls_in.push_back(printable(program.name));
         }
     }
-    if (std::any_of(faulted.ranges.begin(), faulted.ranges.end(),
+    if (std::any_of(ranges.begin(), ranges.end(),
                     [&](const ByteSpan& r) { return r.to > directory; })) {
         faulted.falls_in.emplace_back("the directory");
     }
@@ -199,7 +206,7 @@ void sort_bytes(const ImageReport& report, const Laid& laid, Diagnosis& diagnosi
     }
     for (Faulted* faulted : {&diagnosis.not_programmed, &diagnosis.not_blank}) {
         mark_erased(laid, keep, *faulted);
-        name_where(report, *faulted);
+        name_where(report, diagnosis.part, *faulted);
     }
 }
 
@@ -210,12 +217,16 @@ bool Diagnosis::says_anything() const {
            address_lines_swapped || data_line || !not_programmed.empty() || !not_blank.empty();
 }
 
-Diagnosis diagnose(const ImageReport& image_report, std::span<const std::uint8_t> image,
-                   std::span<const std::uint8_t> read_back, const std::optional<ReadBack>& stands) {
+namespace {
+
+// The diagnosis of `image` (the whole image of `image_report`, or a chip's
+// `part` of it) laid against its read-back.
+Diagnosis diagnose_laid(const ImageReport& image_report, const Laid& laid,
+                        const std::optional<ReadBack>& stands, std::optional<ChipPart> part) {
     Diagnosis diagnosis;
-    diagnosis.image_size = image.size();
-    const Laid laid = lay(image, read_back);
-    if (laid.alignment.length < image.size()) {
+    diagnosis.image_size = laid.image.size();
+    diagnosis.part = part;
+    if (laid.alignment.length < laid.image.size()) {
         diagnosis.ends_at = laid.alignment.length;  // a chip too small, whatever it holds
     }
     if (laid.alignment.length == 0 || laid.differing() == 0) {
@@ -236,6 +247,31 @@ Diagnosis diagnose(const ImageReport& image_report, std::span<const std::uint8_t
         sort_bytes(image_report, laid, diagnosis);
     }
     return diagnosis;
+}
+
+}  // namespace
+
+Diagnosis diagnose(const ImageReport& image_report, std::span<const std::uint8_t> image,
+                   std::span<const std::uint8_t> read_back, const std::optional<ReadBack>& stands) {
+    return diagnose_laid(image_report, lay(image, read_back), stands, std::nullopt);
+}
+
+Diagnosis diagnose_chip(const ImageReport& image_report, std::span<const std::uint8_t> image,
+                        ChipPart part, std::span<const std::uint8_t> chip) {
+    const Bytes wanted = part_of(image, part);
+    return diagnose_laid(image_report, lay(wanted, chip), std::nullopt, part);
+}
+
+Standing stand(std::span<const std::uint8_t> image, std::span<const std::uint8_t> read_back) {
+    const Laid laid = lay(image, read_back);
+    Standing standing{laid.alignment.offset, laid.alignment.swapped, laid.alignment.length,
+                      laid.differing(), std::nullopt};
+    for (std::uint64_t at = 0; at < laid.alignment.length && !standing.first; ++at) {
+        if (laid.read(at) != laid.wanted(at)) {
+            standing.first = at;
+        }
+    }
+    return standing;
 }
 
 }  // namespace rompack::inspect

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "diagnosis/chip_part.h"
 #include "inspect/image_check.h"
 
 // What went wrong when an image was burnt into a chip and read back: the
@@ -34,7 +35,11 @@ struct StuckLine {
 
 // What differs between an image and a read-back of it, by class.
 struct Diagnosis {
-    std::uint64_t image_size = 0;  // the image's, 262144 or 524288
+    std::uint64_t image_size = 0;  // the image's, 262144 or 524288; a chip's part's
+    // For one chip of a pair, the part of the image it should hold: then
+    // every offset and address below is the chip's own, and the image's
+    // size is its part's.
+    std::optional<ChipPart> part;
     // Where the image stands in the read-back, when not at its start as it
     // is: at an offset of a multiple of its size, or with its pairs of
     // bytes swapped (then the classes below are of it as it stands).
@@ -64,5 +69,24 @@ struct Diagnosis {
 Diagnosis diagnose(const ImageReport& image_report, std::span<const std::uint8_t> image,
                    std::span<const std::uint8_t> read_back,
                    const std::optional<ReadBack>& stands = std::nullopt);
+
+// The same for one chip of a pair, whose read-back is `chip` and which should
+// hold the `part` of `image`.
+Diagnosis diagnose_chip(const ImageReport& image_report, std::span<const std::uint8_t> image,
+                        ChipPart part, std::span<const std::uint8_t> chip);
+
+// Where an image stands in a read-back: at its start, or at an offset of a
+// multiple of its size, each pair of the read-back's bytes swapped or not;
+// with the fewest bytes that differ, and of equals the first.
+struct Standing {
+    std::uint64_t offset = 0;
+    bool swapped = false;
+    std::uint64_t length = 0;            // how far both go from there: the image's size, or less
+    std::uint64_t differing = 0;         // of those bytes, how many differ
+    std::optional<std::uint64_t> first;  // the first of them, as an offset in the image
+};
+
+// Where `image` stands in `read_back`.
+Standing stand(std::span<const std::uint8_t> image, std::span<const std::uint8_t> read_back);
 
 }  // namespace rompack::inspect

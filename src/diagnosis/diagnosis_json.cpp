@@ -37,6 +37,8 @@ void write_faulted(json::Value value, const Faulted& faulted) {
 void write_diagnosis(json::Value value, const Diagnosis& diagnosis) {
     value.object([&](json::Object& object) {
         object.field("image_size", diagnosis.image_size)
+            .field("part",
+                   diagnosis.part ? std::optional(part_word(*diagnosis.part)) : std::nullopt)
             .field("offset", diagnosis.offset)
             .field("swapped", diagnosis.swapped)
             .field("nothing_programmed", diagnosis.nothing_programmed)

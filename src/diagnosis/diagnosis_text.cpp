@@ -50,17 +50,20 @@ std::string address_words(const StuckLine& line, std::uint64_t image_size) {
 
 std::string diagnosis_text(std::string_view path, const Diagnosis& diagnosis) {
     const std::uint64_t image_size = diagnosis.image_size;
+    // What the read-back should hold: the image, or a chip's part of it.
+    const std::string whole =
+        diagnosis.part ? std::string("the ") + part_words(*diagnosis.part) : "the image";
     std::vector<std::string> lines;
     const std::string swapped = "its bytes swapped in 16-bit pairs";
     if (diagnosis.offset) {
-        lines.push_back("holds the image at " + hex(*diagnosis.offset, 5) +
+        lines.push_back("holds " + whole + " at " + hex(*diagnosis.offset, 5) +
                         (diagnosis.swapped ? ", " + swapped : ""));
     } else if (diagnosis.swapped) {
-        lines.push_back("holds the image with " + swapped);
+        lines.push_back("holds " + whole + " with " + swapped);
     }
     if (diagnosis.ends_at) {
         lines.push_back("ends at " + hex(*diagnosis.ends_at, 5) + ": the chip holds " +
-                        byte_count(*diagnosis.ends_at) + " of the image's " +
+                        byte_count(*diagnosis.ends_at) + " of " + whole + "'s " +
                         std::to_string(image_size) + ", too few");
     }
     if (diagnosis.nothing_programmed) {

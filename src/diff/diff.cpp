@@ -160,31 +160,60 @@ DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image) {
     return verdict;
 }
 
+namespace {
+
+// The file at `path` as --diff reads it, its bytes kept in `read`; or its
+// failure, said on `err`.
+DiffSide read_side(const std::string& path, Bytes& read, Output& err) {
+    DiffSide side;
+    side.path = path;
+    // Read as far as an image reaches and a byte more, whatever its size.
+    Expected<Inspected> inspected = inspect_file(side.path, {}, true);
+    if (!inspected) {
+        err << "romdir: " << side.path << ": " << inspected.failure().message << "\n";
+        side.failure = inspected.outcome();
+        return side;
+    }
+    side.report = std::move(inspected->inspection.report);
+    read = std::move(inspected->bytes);
+    side.bytes = read;
+    side.whole = inspected->whole;
+    return side;
+}
+
+}  // namespace
+
 DiffRun diff_two(const std::string& old_path, const std::string& new_path, Output& err) {
     Safeguard({old_path, new_path}).standard_output_refusal().or_throw();
     DiffRun run;
-    const std::array<const std::string*, 2> paths{&old_path, &new_path};
-    for (std::size_t k = 0; k < 2; ++k) {
-        DiffSide& side = run.sides[k];
-        side.path = *paths[k];
-        // Both read as far as an image reaches and a byte more, whatever their size.
-        Expected<Inspected> inspected = inspect_file(side.path, {}, true);
-        if (!inspected) {
-            err << "romdir: " << side.path << ": " << inspected.failure().message << "\n";
-            side.failure = inspected.outcome();
-            continue;
-        }
-        side.report = std::move(inspected->inspection.report);
-        run.read[k] = std::move(inspected->bytes);
-        side.bytes = run.read[k];
-        side.whole = inspected->whole;
-    }
+    run.sides[0] = read_side(old_path, run.read[0], err);
+    run.sides[1] = read_side(new_path, run.read[1], err);
     run.verdict = diff_files(run.sides[0], run.sides[1]);
     if (run.sides[0].failure || run.sides[1].failure) {
         run.status = 2;
     } else {
         run.status = run.verdict.same_and_sound() ? 0 : 1;
     }
+    return run;
+}
+
+PairRun diff_pair(const std::array<std::string, 3>& paths, Output& err) {
+    Safeguard({paths.begin(), paths.end()}).standard_output_refusal().or_throw();
+    PairRun run;
+    for (std::size_t k = 0; k < 3; ++k) {
+        run.sides[k] = read_side(paths[k], run.read[k], err);
+    }
+    const auto& [image, low, high] = run.sides;
+    if (image.failure || low.failure || high.failure) {
+        run.status = 2;
+        return run;
+    }
+    if (image.report.kind == FileKind::image && image.whole) {
+        run.verdict = judge_pair(image.report, image.image(),
+                                 {ChipBytes{low.bytes, read_to_its_end(low)},
+                                  ChipBytes{high.bytes, read_to_its_end(high)}});
+    }
+    run.status = run.verdict && run.verdict->holds() ? 0 : 1;
     return run;
 }
 

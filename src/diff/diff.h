@@ -11,14 +11,17 @@
 #include "common/file_content.h"
 #include "common/output.h"
 #include "diagnosis/diagnosis.h"
+#include "diagnosis/pair.h"
 #include "inspect/image_check.h"
 
 // romdir --diff: what changed from one image to another, entry by entry, as
 // a user who burnt the first and builds the second asks: which programs were
 // added, removed, changed or moved; for files that are not both sound
-// images, where their bytes differ. Here are the mode's request and its
-// result; the words and the JSON that show them are beside it (diff_text.h,
-// diff_json.h). Nothing here but diff_two reads a file.
+// images, where their bytes differ. With three files, whether the two chips
+// of a pair hold the image between them. Here are the mode's requests and
+// their results; the words and the JSON that show them are beside them
+// (diff_text.h, diff_json.h). Nothing here but diff_two and diff_pair reads
+// a file.
 namespace rompack::inspect {
 
 // One file of the two, as it was read.
@@ -122,5 +125,23 @@ struct DiffRun {
 // <path>: <reason>"). Raises SystemError when standard output is one of
 // them, before anything is written there.
 DiffRun diff_two(const std::string& old_path, const std::string& new_path, Output& err);
+
+// The image and the two chips of romdir --diff IMAGE LOW HIGH as they were
+// read, and how the chips hold the image.
+struct PairRun {
+    std::array<Bytes, 3> read;
+    std::array<DiffSide, 3> sides;  // the image, then the chips in the order given
+    // Where all three were read and the first holds an image of a mode
+    // (sound or not), all of it: how the chips hold that image.
+    std::optional<PairVerdict> verdict;
+    // 2 when a file could not be read, 0 when the chips hold the image in
+    // the order given, else 1.
+    int status = 0;
+};
+
+// Reads the files at the three paths as diff_two reads two (the chips too:
+// a chip's read-back is read as an image would be, from its records if it
+// is a file of them) and judges the pair as judge_pair does.
+PairRun diff_pair(const std::array<std::string, 3>& paths, Output& err);
 
 }  // namespace rompack::inspect

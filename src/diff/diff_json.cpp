@@ -1,5 +1,9 @@
 #include "diff/diff_json.h"
 
+#include <array>
+
+#include "common/printable.h"
+
 #include "diagnosis/diagnosis_json.h"
 #include "inspect/report_json.h"
 
@@ -45,7 +49,61 @@ void write_change(json::Value value, const EntryChange& change) {
     });
 }
 
+// A chip of a pair, and how it holds its part, where the pair was judged.
+void write_chip(json::Value value, const DiffSide& chip, const ChipVerdict* verdict) {
+    value.object([&](json::Object& object) {
+        const bool read = !chip.failure;
+        object.field("path", chip.path)
+            .field("size",
+                   read && chip.report.size_exact ? std::optional(chip.report.size) : std::nullopt)
+            .field("crc32", read && chip.report.whole
+                                ? std::optional(hex(chip.report.crc32, 8, false))
+                                : std::nullopt);
+        if (read && chip.report.source) {
+            write_source(object.member("format"), *chip.report.source);
+        }
+        object.field("error", chip.failure ? std::optional(chip.failure->message) : std::nullopt);
+        constexpr std::array<const char*, 3> rests{"erased", "repeats", "other"};
+        const std::optional<ReadBack>* holds = verdict ? &verdict->holds : nullptr;
+        const bool held = holds && *holds;
+        object.field("part", where(verdict != nullptr, verdict ? part_word(verdict->part) : ""))
+            .field("holds", where(verdict != nullptr, held))
+            .field("offset", where(held, held ? (*holds)->offset : 0))
+            .field("rest", where(held, held ? rests[static_cast<std::size_t>((*holds)->rest)] : ""))
+            .field("differing",
+                   where(verdict != nullptr, verdict ? verdict->standing.differing : 0))
+            .field("first", verdict ? verdict->standing.first : std::nullopt);
+        if (verdict && verdict->diagnosis) {
+            write_diagnosis(object.member("diagnosis"), *verdict->diagnosis);
+        } else {
+            object.field("diagnosis", nullptr);
+        }
+    });
+}
+
 }  // namespace
+
+void write_pair(Output& out, const PairRun& run) {
+    const std::optional<PairVerdict>& verdict = run.verdict;
+    json::write_document(out, [&](json::Value& document) {
+        document.object([&](json::Object& object) {
+            write_side(object.member("image"), run.sides[0]);
+            object.member("chips", own_line).array(json::on_lines(3, 1), [&](json::Array& chips) {
+                for (std::size_t k = 0; k < 2; ++k) {
+                    write_chip(chips.item(), run.sides[k + 1],
+                               verdict ? &verdict->chips[k] : nullptr);
+                }
+            });
+            object
+                .field("split",
+                       where(verdict.has_value(), verdict ? split_word(verdict->split) : ""),
+                       own_line)
+                .field("reversed", where(verdict.has_value(), verdict && verdict->reversed),
+                       own_line)
+                .field("same_image", verdict && verdict->holds(), own_line);
+        });
+    });
+}
 
 void write_diff(Output& out, const DiffSide& old_image, const DiffSide& new_image,
                 const DiffVerdict& verdict) {

@@ -1,6 +1,10 @@
 #include "diff/diff_text.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
+
+#include "common/joined.h"
 
 #include "common/printable.h"
 #include "diagnosis/diagnosis_text.h"
@@ -128,7 +132,108 @@ std::string byte_line(const DiffSide& old_image, const DiffSide& new_image,
     return line;
 }
 
+// A chip's first line, after "PATH: ": "read-back of 131072 bytes, CRC-32
+// 1A2B3C4D", after the format of its records, if any.
+std::string chip_line(const DiffSide& chip) {
+    const ImageReport& report = chip.report;
+    std::string line = "read-back of " + size_of(chip) +
+                       (report.whole ? ", CRC-32 " + hex(report.crc32, 8, false) : "");
+    return report.source ? std::string(formats::format_name(report.source->format)) + ": " + line
+                         : line;
+}
+
+// What one chip holds of the image at `image_path`, a line or more after
+// "PATH: ".
+std::string chip_verdict(const DiffSide& chip, const ChipVerdict& verdict,
+                         const std::string& image_path) {
+    const std::string part = std::string("the ") + part_words(verdict.part) + " of " + image_path;
+    const std::string lead = chip.path + ": ";
+    if (verdict.holds) {
+        const ReadBack& holds = *verdict.holds;
+        const std::uint64_t after = chip.report.size - holds.offset - holds.image_size;
+        std::string line = lead + "holds " + part;
+        if (holds.offset > 0) {
+            line +=
+                " at " + hex(holds.offset, 5) + ", after " + byte_count(holds.offset) + " erased";
+        }
+        if (after > 0) {
+            line += std::string(holds.offset > 0 ? "; the rest after it, " : "; the rest, ") +
+                    byte_count(after) + ", " + rest_words(holds);
+        }
+        return line + "\n";
+    }
+    if (verdict.unread_rest) {
+        return lead + "is larger than romdir reads, so it cannot be said to hold " + part + "\n";
+    }
+    const Standing& standing = verdict.standing;
+    std::string line = lead + "does not hold " + part;
+    if (verdict.diagnosis) {
+        return line + "\n" + diagnosis_text(chip.path, *verdict.diagnosis);
+    }
+    if (standing.first) {
+        line += ": " + count_of(standing.differing, "byte differs", "bytes differ") +
+                ", the first at offset " + hex(*standing.first, 5) + " of it";
+    } else {
+        line += ": its rest is neither erased nor a repeat of it";
+    }
+    return line + "\n";
+}
+
+// The pair's last line: "LOW and HIGH hold IMAGE, LOW its lower half and
+// HIGH its upper half", or which of them do not.
+std::string pair_line(const PairRun& run) {
+    const auto& [image, low, high] = run.sides;
+    const std::string both = low.path + " and " + high.path;
+    if (!run.verdict) {
+        return both + " are not compared: " + image.path + " holds no image";
+    }
+    const PairVerdict& verdict = *run.verdict;
+    if (verdict.chips[0].holds && verdict.chips[1].holds) {
+        return both + " hold " + image.path + (verdict.reversed ? " the other way round, " : ", ") +
+               low.path + " its " + part_words(verdict.chips[0].part) + " and " + high.path +
+               " its " + part_words(verdict.chips[1].part);
+    }
+    std::vector<std::string> differing;
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!verdict.chips[k].holds) {
+            differing.push_back(run.sides[k + 1].path);
+        }
+    }
+    const bool halves = verdict.split == ChipPart::Split::halves;
+    return both + " do not hold " + image.path + ", as its " +
+           (halves ? "halves" : "even and odd bytes") +
+           (verdict.reversed ? " the other way round" : "") + ": " + listed(differing, " and ") +
+           (differing.size() == 1 ? " differs" : " differ");
+}
+
 }  // namespace
+
+std::string text_pair(const PairRun& run, bool all_problems) {
+    const DiffSide& image = run.sides[0];
+    std::string text;
+    if (!image.failure) {
+        text += image.path + ": " + header_line(image.report) + "\n" +
+                gap_text(image.path, image.report, all_problems) +
+                problem_text(image.path, image.report, all_problems);
+    }
+    for (std::size_t k = 1; k < 3; ++k) {
+        const DiffSide& chip = run.sides[k];
+        if (!chip.failure) {
+            text += chip.path + ": " + chip_line(chip) + "\n" +
+                    gap_text(chip.path, chip.report, all_problems);
+        }
+    }
+    if (std::any_of(run.sides.begin(), run.sides.end(),
+                    [](const DiffSide& side) { return static_cast<bool>(side.failure); })) {
+        return text;  // the failure is said on standard error
+    }
+    if (run.verdict) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            text += chip_verdict(run.sides[k + 1], run.verdict->chips[k], image.path);
+        }
+    }
+    return text + pair_line(run) + "\n";
+}
 
 std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
                       const DiffVerdict& verdict, bool all_problems) {

@@ -15,4 +15,12 @@ namespace rompack::inspect {
 std::string text_diff(const DiffSide& old_image, const DiffSide& new_image,
                       const DiffVerdict& verdict, bool all_problems = false);
 
+// The verdict on a pair as text: the image's lines as a diff gives them, a
+// line for each chip (its size and CRC-32, and what its records leave out),
+// then for each chip whether it holds its part of the image, where, and
+// what went wrong where it does not (the diagnosis in the chip's offsets),
+// and a last line that says whether the two hold the image and how they
+// share it.
+std::string text_pair(const PairRun& run, bool all_problems = false);
+
 }  // namespace rompack::inspect

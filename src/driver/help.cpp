@@ -93,15 +93,18 @@ std::string romdir_usage() {
         if (row.goes_only_with == nullptr) {
             continue;
         }
-        usage += "       romdir ";
+        std::string options;
         for (const char* letter = row.goes_only_with; *letter != '\0'; ++letter) {
             for (const RomdirOption& other : romdir_options) {
                 if (other.letter == *letter) {
-                    usage += optional(other.name) + " ";
+                    options += optional(other.name) + " ";
                 }
             }
         }
-        usage += spelled(row.name) + (*row.images != '\0' ? " " : "") + row.images + "\n";
+        for (const std::string& form : image_forms(row)) {
+            usage += "       romdir " + options + spelled(row.name) + (form.empty() ? "" : " ") +
+                     form + "\n";
+        }
     }
     return usage;
 }
@@ -112,8 +115,9 @@ std::string romdir_help() {
     });
     std::string text = "Lists and checks ROM images of mode " + sizes +
                        ".\n"
-                       "IMAGE may be - for standard input, or a chip read back, up to 8 MiB,\n"
-                       "that holds an image in its first bytes.\n"
+                       "IMAGE may be - for standard input; a chip read back, up to 8 MiB,\n"
+                       "that holds an image at its start or after erased bytes, or with its\n"
+                       "bytes swapped in pairs; or Intel HEX or S-records, up to 32 MiB.\n"
                        "\n";
     // "  -c, --compare=LIST     compare ...", each help line from one column.
     constexpr std::size_t help_column = 25;
@@ -138,11 +142,12 @@ std::string romdir_help() {
            "which a shell takes for a comment at a word's start.\n"
            "\n"
            "Exit status: 0 when every image is sound, 1 when any has a problem or differs\n"
-           "(with --diff, when the files do not hold the same image; with --print, when\n"
-           "no entry or two have the name, or its bytes are in doubt, written or not;\n"
-           "with --plan, when rompack refuses the list), 2 when an image or a list\n"
-           "cannot be read, a file cannot be written, standard output is one of the\n"
-           "files read, or the command line is wrong.\n";
+           "(with --diff, when the files do not hold the same image, or the chips do not\n"
+           "hold it in the order given; with --print, when no entry or two have the\n"
+           "name, or its bytes are in doubt, written or not; with --plan, when rompack\n"
+           "refuses the list), 2 when an image or a list cannot be read, a file cannot\n"
+           "be written, standard output is one of the files read, or the command line\n"
+           "is wrong.\n";
 }
 
 }  // namespace rompack

@@ -43,12 +43,15 @@ std::string names_of(std::string_view letters, std::string_view last_joint) {
     return listed(names, last_joint);
 }
 
-// Whether `count` images are as many as a row's images ("OLD NEW") name:
-// one a word, or at least those with "...".
-bool takes_as_many(std::string_view images, std::size_t count) {
-    const std::size_t words =
-        images.empty() ? 0 : 1 + std::size_t(std::count(images.begin(), images.end(), ' '));
-    return images.ends_with("...") ? count >= words : count == words;
+// Whether `count` images are as many as one of a row's forms ("OLD NEW")
+// name: one a word, or at least those with "...".
+bool takes_as_many(const RomdirOption& row, std::size_t count) {
+    const std::vector<std::string> forms = image_forms(row);
+    return std::any_of(forms.begin(), forms.end(), [&](std::string_view form) {
+        const std::size_t words =
+            form.empty() ? 0 : 1 + std::size_t(std::count(form.begin(), form.end(), ' '));
+        return form.ends_with("...") ? count >= words : count == words;
+    });
 }
 
 // Why `value` is not one of the values a row takes: "option --color takes
@@ -89,7 +92,7 @@ Outcome check_options(const RomdirOptions& options, std::string_view seen) {
                                names_of(allowed, " and ")};
             }
         }
-        if (!takes_as_many(row.images, options.images.size())) {
+        if (!takes_as_many(row, options.images.size())) {
             return Failure{option_name(row.letter) + " takes " + row.images_said};
         }
         return {};
@@ -139,6 +142,17 @@ GetoptTables getopt_tables() {
 }
 
 }  // namespace
+
+std::vector<std::string> image_forms(const RomdirOption& row) {
+    std::vector<std::string> forms;
+    std::string_view images = row.images;
+    for (std::size_t bar; (bar = images.find('|')) != std::string_view::npos;) {
+        forms.emplace_back(images.substr(0, bar));
+        images.remove_prefix(bar + 1);
+    }
+    forms.emplace_back(images);
+    return forms;
+}
 
 Expected<RomdirOptions> parse_romdir_args(const std::vector<std::string>& args) {
     const GetoptTables tables = getopt_tables();

@@ -48,8 +48,9 @@ struct RomdirOption {
     // For an option that is a way of running of its own (--print, --diff):
     // the letters of the only options that go with it, in the usage's
     // order, the images it takes as the usage names them ("OLD NEW", one
-    // word an image, "IMAGE..." one or more, "" none) and as its message
-    // says them ("two images, ...").
+    // word an image, "IMAGE..." one or more, "" none; forms of another
+    // number after a "|", a usage line each) and as its message says them
+    // ("two images, ...").
     const char* goes_only_with = nullptr;
     const char* images = nullptr;
     const char* images_said = nullptr;
@@ -88,9 +89,13 @@ inline constexpr RomdirOption romdir_options[] = {
      "the letter case (a to z as A to Z)",
      false, [](RomdirOptions& o, const char*) { o.ignore_case = true; }, false, nullptr, nullptr,
      nullptr, "op"},
-    {"diff", 'd', nullptr, "what changed from the image OLD to the image NEW", false,
-     [](RomdirOptions& o, const char*) { o.diff = true; }, false, "ja", "OLD NEW",
-     "two images, the old one and the new one"},
+    {"diff", 'd', nullptr,
+     "what changed from the image OLD to the image NEW;\n"
+     "or whether the chips LOW and HIGH hold IMAGE, as its\n"
+     "halves or its even and odd bytes",
+     false, [](RomdirOptions& o, const char*) { o.diff = true; }, false, "ja",
+     "OLD NEW|IMAGE LOW HIGH",
+     "two images, the old one and the new one, or an image and the two chips of a pair"},
     {"map", 'm', nullptr,
      "draw each image's 4096-byte blocks in place of its\n"
      "table: whose bytes each holds, zero fill, gaps, the\n"
@@ -121,6 +126,10 @@ inline constexpr RomdirOption romdir_options[] = {
     {"version", 'V', nullptr, "print the version", false,
      [](RomdirOptions& o, const char*) { o.version = true; }, true},
 };
+
+// The forms of the images that a way of running of its own takes, as its
+// row names them: "OLD NEW" and "IMAGE LOW HIGH" for "OLD NEW|IMAGE LOW HIGH".
+std::vector<std::string> image_forms(const RomdirOption& row);
 
 // The options of a command line (its first word the program's name), read as
 // GNU tools read theirs (getopt_long: "--compare LIST" or "--compare=LIST",

@@ -92,7 +92,21 @@ int print_one(const RomdirOptions& options, Output& out, Output& err) {
     return inspect::write_printed(printed, options.force, out, err);
 }
 
+int diff_pair(const RomdirOptions& options, Output& out, Output& err) {
+    const auto& images = options.images;
+    const inspect::PairRun run = inspect::diff_pair({images[0], images[1], images[2]}, err);
+    if (options.json) {
+        inspect::write_pair(out, run);
+    } else {
+        out << inspect::text_pair(run, options.all_problems);
+    }
+    return run.status;
+}
+
 int diff_two(const RomdirOptions& options, Output& out, Output& err) {
+    if (options.images.size() == 3) {
+        return diff_pair(options, out, err);
+    }
     const inspect::DiffRun run = inspect::diff_two(options.images[0], options.images[1], err);
     const auto& [old_image, new_image] = run.sides;
     if (options.json) {

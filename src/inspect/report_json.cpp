@@ -26,8 +26,8 @@ void write_read_back(json::Value value, const std::optional<ReadBack>& read_back
     });
 }
 
-// The records the bytes were read from: the format's name, the records of
-// data, and what they leave out, each [from, to).
+}  // namespace
+
 void write_source(json::Value value, const Source& source) {
     value.object([&](json::Object& object) {
         object.field("name", formats::format_word(source.format)).field("records", source.records);
@@ -39,8 +39,6 @@ void write_source(json::Value value, const Source& source) {
         });
     });
 }
-
-}  // namespace
 
 void write_report_fields(json::Object& object, const ImageReport* report) {
     constexpr std::array<const char*, 4> kinds{"image", "erased", "all_zero", "no_image"};

@@ -17,4 +17,8 @@ namespace rompack::inspect {
 // and every one null without a report (a file that could not be read).
 void write_report_fields(json::Object& object, const ImageReport* report);
 
+// The records a file was read from, as the format above: one object of
+// name, records and gaps.
+void write_source(json::Value value, const Source& source);
+
 }  // namespace rompack::inspect
