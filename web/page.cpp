@@ -139,7 +139,7 @@ std::string modes() {
 
 std::string read_limits() {
     return object([](json::Object& limits) {
-        limits.field("pack", largest_list_file).field("inspect", inspect::largest_read);
+        limits.field("pack", largest_list_file).field("inspect", inspect::largest_records_read);
     });
 }
 

@@ -29,7 +29,8 @@ std::string modes();
 
 // The most bytes of one file that a run reads whole: {"pack" (a list file's
 // most; a program is read only as far as an image holds), "inspect" (the
-// most of an image or a read-back that romdir reads)}. A larger file is put
+// most of a file that romdir reads as an image: of one saved as records, which
+// take more bytes than those they describe)}. A larger file is put
 // in unread (virtual_files::put_unread): the runs judge it by its size.
 std::string read_limits();
 

@@ -178,10 +178,10 @@
 
   // The most bytes of one file that a run of each section reads whole, as
   // the core gives them: a larger file goes in by its size alone.
-  let readLimits = { pack: Infinity, inspect: Infinity };
+  let readLimits = { pack: Infinity, inspect: Infinity, 'read-back': Infinity };
 
   // Reading the chosen files: what the user may cancel.
-  const reading = { pack: null, inspect: null };
+  const reading = { pack: null, inspect: null, 'read-back': null };
 
   class Cancelled extends Error {}
 
@@ -937,7 +937,53 @@
     keepColumns(byId('inspect-output'), programs.length === 0 ? 0 : programs.length + 1);
     byId('inspect-image').hidden = !drawBar(byId('inspect-bar'), byId('inspect-bar-caption'), listed);
     offerWritten(image, folder, listed);
+    inspectedImage = { ...files[0], path: image };
+    byId('read-back-result').hidden = true;
+    announce('read-back', true, '');
     byId('inspect-result').hidden = false;
+  }
+
+  // ---- a read-back, checked against the inspected image --------------------
+
+  // The image last inspected, as it was chosen: what read-backs are held against.
+  let inspectedImage = null;
+
+  // `romdir --diff IMAGE READBACK`, or `romdir --diff IMAGE LOW HIGH` for the
+  // two chips of a pair (in their names' order), run on the image and the
+  // read-backs alone: whether they hold the image, and where not, what went
+  // wrong. A read-back named as the image, or as the other, goes in a folder
+  // of its own.
+  function checkReadBack(files) {
+    if (files.length === 0 || inspectedImage === null) {
+      return;
+    }
+    if (files.length > 2) {
+      announce('read-back', false, 'choose one read-back, or the two chips of a pair');
+      return;
+    }
+    core._web_clear();
+    putChosen(inspectedImage);
+    const paths = [inspectedImage.path];
+    const byName = [...files].sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+    for (const file of byName) {
+      const name = lastComponent(file.path);
+      let place = name;
+      for (let k = 1; paths.includes(place); k++) {
+        place = `read-back-${k}/${name}`;
+      }
+      putChosen({ ...file, path: place });
+      paths.push(place);
+    }
+    const ran = runCommand('romdir', '--diff', ...paths);
+    core._web_clear();
+    const output = byId('read-back-output');
+    output.textContent = ran.stdout + ran.stderr;
+    output.classList.toggle('failed', ran.status !== 0);
+    byId('read-back-result').hidden = false;
+    // The verdict, or what could not be read.
+    const lines = (ran.status === 2 && ran.stderr !== '' ? ran.stderr : ran.stdout).split('\n').filter(Boolean);
+    const verdict = ran.status === 2 ? lines[0] : lines[lines.length - 1];
+    announce('read-back', ran.status === 0, verdict || '');
   }
 
   // Exactly the files romdir wrote, under the names it wrote them, each
@@ -1055,6 +1101,8 @@
       // The modes, as the core's table of modes has them.
       modes = callJson('web_modes');
       readLimits = callJson('web_read_limits');
+      // A read-back is read as the image it is held against.
+      readLimits['read-back'] = readLimits.inspect;
       blockWords = callJson('web_block_kinds');
       byId('mode').replaceChildren(
         ...modes.map((mode) => {
@@ -1081,7 +1129,7 @@
         take(files);
       }
     });
-  for (const section of ['pack', 'inspect']) {
+  for (const section of ['pack', 'inspect', 'read-back']) {
     byId(`${section}-reading`)
       .querySelector('button')
       .addEventListener('click', () => {
@@ -1097,6 +1145,7 @@
   byId('pack-folder-button').addEventListener('click', () => byId('pack-folder').click());
   byId('pack-files-button').addEventListener('click', () => byId('pack-files').click());
   byId('inspect-file-button').addEventListener('click', () => byId('inspect-file').click());
+  byId('read-back-file-button').addEventListener('click', () => byId('read-back-file').click());
   byId('pack-folder').addEventListener('change', chosen('pack', chooseJob));
   byId('pack-files').addEventListener('change', chosen('pack', chooseJob));
   byId('list-choice').addEventListener('change', guarded('the list could not be shown', showList));
@@ -1116,6 +1165,8 @@
   });
   byId('pack-button').addEventListener('click', guarded('packing failed', pack));
   byId('inspect-file').addEventListener('change', chosen('inspect', inspect));
+  byId('read-back-file').addEventListener('change', chosen('read-back', checkReadBack));
   onDrop(byId('pack-drop'), 'pack', guarded('the dropped files could not be used', chooseJob));
   onDrop(byId('inspect-drop'), 'inspect', guarded('the dropped image could not be used', inspect));
+  onDrop(byId('read-back-drop'), 'read-back', guarded('the dropped read-back could not be used', checkReadBack));
 }

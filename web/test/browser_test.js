@@ -1007,6 +1007,56 @@ async function inspectCase(name, prepare, more = async () => {}) {
   await audit(`inspect: ${name}`);
 }
 
+// A read-back held against the inspected image, as romdir --diff says it:
+// one with a range not programmed, then the halves of a pair, then an
+// Intel HEX save of the image; each run on the image and the read-backs alone.
+async function readBackCase() {
+  const folder = path.join(work, engine, 'read-back');
+  const image = packedImage(folder, workedExample);
+  const bytes = fs.readFileSync(path.join(folder, image));
+  const faulty = Buffer.from(bytes);
+  faulty.fill(0xff, 0x200, 0x280);
+  fs.writeFileSync(path.join(folder, 'RB.BIN'), faulty);
+  fs.writeFileSync(path.join(folder, 'HIGH.BIN'), bytes.subarray(0x20000));
+  fs.writeFileSync(path.join(folder, 'LOW.BIN'), bytes.subarray(0, 0x20000));
+  let hex = '';
+  for (let at = 0; at < bytes.length; at += 32) {
+    if (at % 0x10000 === 0) {
+      hex += record(0, 4, [at >> 24 & 0xff, at >> 16 & 0xff]);
+    }
+    hex += record(at & 0xffff, 0, [...bytes.subarray(at, at + 32)]);
+  }
+  fs.writeFileSync(path.join(folder, 'SAVED.HEX'), hex + ':00000001FF\n');
+  await openPage();
+  await choose('#inspect-file', folder, [image]);
+  await page.waitForSelector('#inspect-result:not([hidden])');
+  assert.equal(await shown('#read-back-result'), false, 'nothing said of a read-back before one is chosen');
+  const cases = [
+    { names: ['RB.BIN'], status: 1, said: /RB\.BIN: not programmed \(bits read 1 where the image has 0\): 0x00200 to 0x0027F/ },
+    { names: ['HIGH.BIN', 'LOW.BIN'], status: 1, said: /HIGH\.BIN and LOW\.BIN hold .* the other way round/ },
+    { names: ['SAVED.HEX'], status: 0, said: /SAVED\.HEX: Intel HEX: M048 image, sound/ },
+  ];
+  for (const { names, status, said } of cases) {
+    await choose('#read-back-file', folder, names);
+    const cli = runCli(romdirPath, ['--diff', image, ...[...names].sort()], folder);
+    assert.equal(cli.status, status, cli.text);
+    await page.waitForFunction((want) => document.getElementById('read-back-output').textContent === want, {}, cli.text);
+    assert.match(await text('#read-back-output'), said);
+    const verdict = cli.text.trim().split('\n').pop();
+    const where = status === 0 ? '#read-back-status' : '#read-back-alert';
+    assert.equal(await text(where), status === 0 ? verdict : `Failed: ${verdict}`, 'the verdict, announced');
+  }
+  await audit('a read-back checked against an image');
+}
+
+// One record of Intel HEX: its count, address, type, data and checksum.
+function record(address, type, data) {
+  const bytes = [data.length, address >> 8 & 0xff, address & 0xff, type, ...data];
+  const sum = bytes.reduce((a, b) => a + b, 0);
+  const hex = (n) => n.toString(16).toUpperCase().padStart(2, '0');
+  return ':' + bytes.map(hex).join('') + hex(-sum & 0xff) + '\n';
+}
+
 function packedImage(folder, files, list = 'list.txt') {
   writeFolder(folder, files);
   const ran = runCli(rompackPath, [list], folder);
@@ -1123,6 +1173,7 @@ async function runEngine() {
         }
       )
     );
+    await check('inspect: a read-back, a pair and a save in Intel HEX, held against the image', readBackCase);
     await check("inspect: an image named as the page's own folder", () =>
       inspectCase('named-extracted', (folder) => {
         const image = packedImage(folder, workedExample);
