@@ -156,6 +156,19 @@ TEST(Diagnosis, NamesEachPlantedFaultAndNoOther) {
         {"swapped, and not blank",
          [&](const Bytes& i) { return swap_pairs(not_blank(i)); },
          {"swapped", "not blank 0x01000-0x01010 in BIG.BAS"}},
+        // Other bytes altogether are no burn of the image, whatever bits they share.
+        {"other bytes",
+         each([](const Bytes&, std::size_t at) {
+             return static_cast<std::uint8_t>((at * 2654435761u) >> 13);
+         }),
+         {}},
+        {"nothing read back", [](const Bytes&) { return Bytes(); }, {}},
+        // Every line reads 0: no one data line is to blame.
+        {"every byte 0x00",
+         [](const Bytes& i) { return Bytes(i.size(), 0x00); },
+         {"not blank 0x00000-0x04E20 in BIG.BAS in HELLO.COM in the directory",
+          "not blank 0x05000-0x0512C in BIG.BAS in HELLO.COM in the directory",
+          "not blank 0x3FE01-0x40000 in BIG.BAS in HELLO.COM in the directory"}},
         // Bytes whose bits differ both ways fit no class.
         {"noise",
          each([](const Bytes& i, std::size_t at) {
@@ -195,6 +208,44 @@ TEST(Diagnosis, SaysEachClassInOneLineWithItsEvidence) {
     const ReadBack stands{image.size(), 0, ReadBack::Rest::erased, 0, image.size(), false};
     EXPECT_EQ(diagnosis_text("RB", diagnose(report, image, above, stands)).find("at 0x40000"),
               std::string::npos);
+}
+
+TEST(Diagnosis, IsOfABurnAndNotOfAnotherImage) {
+    // A read-back whose directory says other programs, or another mode, is
+    // another image; one whose directory is gone may be a burn gone wrong.
+    const BuiltImage built = testing::worked_example();
+    const ImageReport image = read_image(built.bytes());
+    const auto report_of = [](const Bytes& bytes) { return read_image(bytes); };
+    Bytes renamed = built.bytes();
+    testing::rename_entry(renamed, 0, "OTHER", "BAS");
+    Bytes damaged = built.bytes();
+    std::fill(damaged.end() - 16 * 32, damaged.end(), 0x00);
+    std::vector<FileContent> files = testing::programs_of_lengths({300, 20000});
+    const Bytes other_mode =
+        build_image("M049", std::move(files)).value_or_throw<InputError>().bytes();
+    Bytes same_mode_other_programs = testing::build_image_of_names({"HELLO.COM", "BIG.BAS"});
+    struct Row {
+        const char* label;
+        Bytes read;
+        bool burn;
+    };
+    const Row rows[] = {
+        {"the image itself", built.bytes(), true},
+        {"a program's bytes changed",
+         [&] {
+             Bytes b = built.bytes();
+             b[0x10] ^= 1;
+             return b;
+         }(),
+         true},
+        {"its directory gone", damaged, true},
+        {"a program renamed", renamed, false},
+        {"programs elsewhere", same_mode_other_programs, false},
+        {"an image of the other mode", other_mode, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(may_be_a_burn_of(image, report_of(row.read)), row.burn) << row.label;
+    }
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(VirtualFiles, ThePagePlansArchivesAndJudgesUnreadFilesBySize) {
     EXPECT_EQ(listed.out.find("games/HUGE.BIN: no image: size is 20000000 bytes"), 0u)
         << listed.out;
     EXPECT_FALSE(virtual_files::get("games/HUGE.BIN"));
-    EXPECT_EQ(page::read_limits(), "{\"pack\": 16777216, \"inspect\": 8388608}");
+    EXPECT_EQ(page::read_limits(), "{\"pack\": 16777216, \"inspect\": 33554432}");
 }
 
 TEST_F(VirtualFiles, TheTreeKeepsFilesAndFoldersApart) {

@@ -106,8 +106,10 @@ void find_address_fault(const Laid& laid, Diagnosis& diagnosis) {
 }
 
 // The data line that reads one value in every byte, where the image has the
-// other in some: a line fixed at 0 or 1 (or cut, or shorted).
+// other in some: a line fixed at 0 or 1 (or cut, or shorted). Where several
+// do, as in a chip that reads 0x00 throughout, no one line is to blame.
 void find_data_fault(const Laid& laid, Diagnosis& diagnosis) {
+    std::optional<StuckLine> found;
     for (int bit = 0; bit < 8; ++bit) {
         const auto mask = static_cast<std::uint8_t>(1u << bit);
         for (const int reads : {0, 1}) {
@@ -119,11 +121,14 @@ void find_data_fault(const Laid& laid, Diagnosis& diagnosis) {
                 shows = shows || (laid.wanted(at) & mask) != value;
             }
             if (fixed && shows) {
-                diagnosis.data_line = StuckLine{bit, reads};
-                return;
+                if (found) {
+                    return;
+                }
+                found = StuckLine{bit, reads};
             }
         }
     }
+    diagnosis.data_line = found;
 }
 
 // Adds the byte at `at` to the class's ranges.
@@ -212,6 +217,18 @@ void sort_bytes(const ImageReport& report, const Laid& laid, Diagnosis& diagnosi
 
 }  // namespace
 
+bool may_be_a_burn_of(const ImageReport& image, const ImageReport& read) {
+    if (!holds_sound_image(read)) {
+        return true;
+    }
+    return read.modus == image.modus &&
+           std::equal(image.programs.begin(), image.programs.end(), read.programs.begin(),
+                      read.programs.end(), [](const ProgramEntry& a, const ProgramEntry& b) {
+                          return a.name == b.name && a.index == b.index &&
+                                 a.start_sector == b.start_sector;
+                      });
+}
+
 bool Diagnosis::says_anything() const {
     return offset || swapped || nothing_programmed || ends_at || address_line ||
            address_lines_swapped || data_line || !not_programmed.empty() || !not_blank.empty();
@@ -226,6 +243,9 @@ Diagnosis diagnose_laid(const ImageReport& image_report, const Laid& laid,
     Diagnosis diagnosis;
     diagnosis.image_size = laid.image.size();
     diagnosis.part = part;
+    if (laid.read_back.empty()) {
+        return diagnosis;  // nothing was read back: there is nothing to diagnose
+    }
     if (laid.alignment.length < laid.image.size()) {
         diagnosis.ends_at = laid.alignment.length;  // a chip too small, whatever it holds
     }
@@ -242,10 +262,20 @@ Diagnosis diagnose_laid(const ImageReport& image_report, const Laid& laid,
         return diagnosis;
     }
     find_address_fault(laid, diagnosis);
-    if (!diagnosis.address_line && !diagnosis.address_lines_swapped) {
-        find_data_fault(laid, diagnosis);
-        sort_bytes(image_report, laid, diagnosis);
+    if (diagnosis.address_line || diagnosis.address_lines_swapped) {
+        return diagnosis;
     }
+    find_data_fault(laid, diagnosis);
+    // A read-back that differs in most of its bytes, and not by a line that
+    // reads one value, is no image burnt badly but other bytes: its classes
+    // would be noise.
+    if (!diagnosis.data_line && 2 * laid.differing() > laid.alignment.length) {
+        Diagnosis none;
+        none.image_size = diagnosis.image_size;
+        none.part = part;
+        return none;
+    }
+    sort_bytes(image_report, laid, diagnosis);
     return diagnosis;
 }
 

@@ -70,6 +70,12 @@ Diagnosis diagnose(const ImageReport& image_report, std::span<const std::uint8_t
                    std::span<const std::uint8_t> read_back,
                    const std::optional<ReadBack>& stands = std::nullopt);
 
+// Whether `read`, as its report says it, may be `image` burnt into a chip
+// that failed to take it, rather than another image: it holds no sound
+// image, or one of the same programs in the same entries at the same sectors
+// (their bytes may differ). Only then is a difference diagnosed as a burn's.
+bool may_be_a_burn_of(const ImageReport& image, const ImageReport& read);
+
 // The same for one chip of a pair, whose read-back is `chip` and which should
 // hold the `part` of `image`.
 Diagnosis diagnose_chip(const ImageReport& image_report, std::span<const std::uint8_t> image,

@@ -18,8 +18,10 @@ std::string evidence(const Faulted& faulted) {
     std::vector<std::string> ranges;
     for (std::size_t k = 0; k < faulted.ranges.size() && k < shown_ranges; ++k) {
         const ByteSpan& range = faulted.ranges[k];
-        ranges.push_back(hex(range.from, 5) + " to " + hex(range.to - 1, 5) +
-                         (faulted.all_erased[k] ? ", read 0xFF" : ""));
+        const std::string bytes = range.to - range.from == 1
+                                      ? hex(range.from, 5)
+                                      : hex(range.from, 5) + " to " + hex(range.to - 1, 5);
+        ranges.push_back(bytes + (faulted.all_erased[k] ? ", read 0xFF" : ""));
     }
     if (faulted.ranges.size() > shown_ranges) {
         ranges.push_back(count_of(faulted.ranges.size() - shown_ranges, "more range"));

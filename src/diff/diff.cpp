@@ -146,11 +146,9 @@ DiffVerdict diff_files(const DiffSide& old_image, const DiffSide& new_image) {
     }
     // Another image has programs added, removed or moved; a chip that
     // failed to take the image keeps its directory, or loses it.
-    const bool as_a_burn = std::all_of(
-        verdict.entries.changes.begin(), verdict.entries.changes.end(),
-        [](const EntryChange& change) { return change.kind == EntryChange::Kind::changed; });
-    if (old_image.sound() && !new_image.failure && new_image.whole && as_a_burn &&
-        !verdict.same_and_sound() && !verdict.bytes.same) {
+    if (old_image.sound() && !new_image.failure && new_image.whole &&
+        may_be_a_burn_of(old_image.report, new_image.report) && !verdict.same_and_sound() &&
+        !verdict.bytes.same) {
         Diagnosis diagnosis = diagnose(old_image.report, old_image.image(), new_image.bytes,
                                        new_image.report.read_back);
         if (diagnosis.says_anything()) {

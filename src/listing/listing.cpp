@@ -19,8 +19,12 @@ std::optional<Diagnosis> diagnosis_of(const ImageListing& listing, const Inspect
         return std::nullopt;
     }
     const Bytes image = inspect.expected->bytes();
+    const ImageReport expected = read_image(image);
+    if (!may_be_a_burn_of(expected, listing.inspection.report)) {
+        return std::nullopt;  // another image, whose programs the listing shows
+    }
     Diagnosis diagnosis =
-        diagnose(read_image(image), image, inspected.bytes, listing.inspection.report.read_back);
+        diagnose(expected, image, inspected.bytes, listing.inspection.report.read_back);
     return diagnosis.says_anything() ? std::optional(std::move(diagnosis)) : std::nullopt;
 }
 
