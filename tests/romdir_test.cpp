@@ -2187,6 +2187,7 @@ TEST_F(Romdir, VerifiesThePairOfChipsThatHoldAnImage) {
     EXPECT_NE(no_image.out.find("EVEN.BIN and ODD.BIN are not compared: LOW.BIN holds no image\n"),
               std::string::npos)
         << no_image.out;
+#ifndef _WIN32
     // The chips as srec_cat splits an image, which knows nothing of ours.
     if (const std::optional<std::string> srec_cat = on_path("srec_cat")) {
         for (const char* which : {"0", "1"}) {
@@ -2203,6 +2204,7 @@ TEST_F(Romdir, VerifiesThePairOfChipsThatHoldAnImage) {
                   std::string::npos)
             << hex.out;
     }
+#endif
 }
 
 TEST_F(Romdir, MapsEachImageAndGivesTheMapAsData) {
