@@ -210,6 +210,23 @@ TEST(Diagnosis, SaysEachClassInOneLineWithItsEvidence) {
               std::string::npos);
 }
 
+TEST(Diagnosis, JoinsTheRangesOfOneStretchLeftErased) {
+    // Bytes 0x00 some 64 bytes apart in a stretch of 0xFF, all read as
+    // 0xFF: one range left erased, not one a byte that each runs over the
+    // others. (Placed unevenly, so that no address line accounts for them.)
+    Bytes image(0x40000, 0x00);
+    std::fill(image.begin() + 0x1000, image.begin() + 0x3000, 0xFF);
+    for (std::size_t k = 0; k < 128; ++k) {
+        image[0x1000 + 64 * k + (37 * k) % 61] = 0x00;
+    }
+    Bytes read = image;
+    std::fill(read.begin() + 0x1000, read.begin() + 0x3000, 0xFF);
+    const Diagnosis diagnosis = diagnose(read_image(image), image, read);
+    EXPECT_EQ(diagnosis.not_programmed.bytes, 128u) << diagnosis_text("RB", diagnosis);
+    EXPECT_EQ(diagnosis.not_programmed.ranges, (std::vector<ByteSpan>{{0x1000, 0x3000}}));
+    EXPECT_EQ(diagnosis.not_programmed.all_erased, std::vector<bool>{true});
+}
+
 TEST(Diagnosis, IsOfABurnAndNotOfAnotherImage) {
     // A read-back whose directory says other programs, or another mode, is
     // another image; one whose directory is gone may be a burn gone wrong.

@@ -1,9 +1,9 @@
 #include "diagnosis/diagnosis.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "common/printable.h"
+#include "common/same_bytes.h"
 
 namespace rompack::inspect {
 
@@ -32,18 +32,53 @@ struct Laid {
         return read_back[static_cast<std::size_t>(alignment.swapped ? k ^ 1 : k)];
     }
     std::uint8_t wanted(std::uint64_t at) const { return image[static_cast<std::size_t>(at)]; }
-    std::uint64_t differing() const {
+    // The first offset from `at` on at which the two differ, or the length:
+    // as memcmp finds it where the pairs are not swapped.
+    std::uint64_t next_difference(std::uint64_t at) const {
+        if (!alignment.swapped && at < alignment.length) {
+            const auto from = static_cast<std::size_t>(at);
+            const auto count = static_cast<std::size_t>(alignment.length - at);
+            return at + same_prefix(image.subspan(from, count),
+                                    read_back.subspan(
+                                        static_cast<std::size_t>(alignment.offset) + from, count));
+        }
+        while (at < alignment.length && read(at) == wanted(at)) {
+            ++at;
+        }
+        return at;
+    }
+    // How many bytes differ, counted as far as `enough` of them.
+    std::uint64_t differing(std::uint64_t enough = UINT64_MAX) const {
         std::uint64_t count = 0;
-        for (std::uint64_t at = 0; at < alignment.length; ++at) {
-            count += read(at) != wanted(at) ? 1 : 0;
+        for (std::uint64_t at = next_difference(0); at < alignment.length && count < enough;
+             at = next_difference(at + 1)) {
+            ++count;
         }
         return count;
     }
-    // True when every byte read is what `source(at)` says the image gives.
-    bool reads_as(const std::function<std::optional<std::uint8_t>(std::uint64_t)>& source) const {
-        for (std::uint64_t at = 0; at < alignment.length; ++at) {
+    // The first offsets at which the two differ, at most `most` of them.
+    std::vector<std::uint64_t> first_differences(std::size_t most) const {
+        std::vector<std::uint64_t> found;
+        for (std::uint64_t at = next_difference(0); at < alignment.length && found.size() < most;
+             at = next_difference(at + 1)) {
+            found.push_back(at);
+        }
+        return found;
+    }
+    // True when every byte read is what `source(at)` says the image gives:
+    // tried first at `probes`, where the bytes differ as they are laid, so
+    // that what cannot account for them is refused at once.
+    template <typename Source>
+    bool reads_as(const Source& source, std::span<const std::uint64_t> probes = {}) const {
+        const auto reads = [&](std::uint64_t at) {
             const std::optional<std::uint8_t> expected = source(at);
-            if (!expected || read(at) != *expected) {
+            return expected && read(at) == *expected;
+        };
+        if (!std::all_of(probes.begin(), probes.end(), reads)) {
+            return false;
+        }
+        for (std::uint64_t at = 0; at < alignment.length; ++at) {
+            if (!reads(at)) {
                 return false;
             }
         }
@@ -65,7 +100,7 @@ Laid lay(std::span<const std::uint8_t> image, std::span<const std::uint8_t> read
                 continue;
             }
             const Laid candidate{image, read_back, {offset, swapped, size}};
-            if (const std::uint64_t count = candidate.differing(); count < fewest) {
+            if (const std::uint64_t count = candidate.differing(fewest); count < fewest) {
                 best = candidate;
                 fewest = count;
             }
@@ -78,13 +113,19 @@ Laid lay(std::span<const std::uint8_t> image, std::span<const std::uint8_t> read
 // the read-back what it is.
 void find_address_fault(const Laid& laid, Diagnosis& diagnosis) {
     const std::uint64_t size = laid.image.size();
+    // Most lines fail at once on the bytes that differ; only a line that
+    // accounts for those is held against every byte.
+    constexpr std::size_t probe_count = 256;
+    const std::vector<std::uint64_t> probes = laid.first_differences(probe_count);
     for (int bit = 0; (std::uint64_t{1} << bit) < laid.alignment.length; ++bit) {
         const std::uint64_t mask = std::uint64_t{1} << bit;
         for (const int reads : {0, 1}) {
-            if (laid.reads_as([&](std::uint64_t at) -> std::optional<std::uint8_t> {
-                    const std::uint64_t from = reads == 0 ? at & ~mask : at | mask;
-                    return from < size ? std::optional(laid.wanted(from)) : std::nullopt;
-                })) {
+            if (laid.reads_as(
+                    [&](std::uint64_t at) -> std::optional<std::uint8_t> {
+                        const std::uint64_t from = reads == 0 ? at & ~mask : at | mask;
+                        return from < size ? std::optional(laid.wanted(from)) : std::nullopt;
+                    },
+                    probes)) {
                 diagnosis.address_line = StuckLine{bit, reads};
                 return;
             }
@@ -92,12 +133,14 @@ void find_address_fault(const Laid& laid, Diagnosis& diagnosis) {
     }
     for (int low = 0; (std::uint64_t{1} << low) < laid.alignment.length; ++low) {
         for (int high = low + 1; (std::uint64_t{1} << high) < laid.alignment.length; ++high) {
-            if (laid.reads_as([&](std::uint64_t at) -> std::optional<std::uint8_t> {
-                    const std::uint64_t a = at >> low & 1;
-                    const std::uint64_t b = at >> high & 1;
-                    const std::uint64_t from = at ^ ((a ^ b) << low | (a ^ b) << high);
-                    return from < size ? std::optional(laid.wanted(from)) : std::nullopt;
-                })) {
+            if (laid.reads_as(
+                    [&](std::uint64_t at) -> std::optional<std::uint8_t> {
+                        const std::uint64_t a = at >> low & 1;
+                        const std::uint64_t b = at >> high & 1;
+                        const std::uint64_t from = at ^ ((a ^ b) << low | (a ^ b) << high);
+                        return from < size ? std::optional(laid.wanted(from)) : std::nullopt;
+                    },
+                    probes)) {
                 diagnosis.address_lines_swapped = std::pair(low, high);
                 return;
             }
@@ -143,22 +186,36 @@ void add(Faulted& faulted, std::uint64_t at) {
 
 // Whether each range reads 0xFF throughout (in the bits `keep`, those of no
 // data line said to read one value); those that do take in the 0xFF bytes at
-// their edges, so that a range not programmed reads as the programmer left it.
+// their edges, so that a range not programmed reads as the programmer left it,
+// as far as the ranges beside them, with which they then join.
 void mark_erased(const Laid& laid, std::uint8_t keep, Faulted& faulted) {
     const auto erased_at = [&](std::uint64_t at) { return (laid.read(at) & keep) == keep; };
-    for (ByteSpan& range : faulted.ranges) {
+    std::vector<ByteSpan> ranges;
+    std::vector<bool> erased_ones;
+    for (std::size_t k = 0; k < faulted.ranges.size(); ++k) {
+        ByteSpan range = faulted.ranges[k];
         bool erased = true;
         for (std::uint64_t at = range.from; at < range.to && erased; ++at) {
             erased = erased_at(at);
         }
-        while (erased && range.from > 0 && erased_at(range.from - 1)) {
+        const std::uint64_t before = ranges.empty() ? 0 : ranges.back().to;
+        const std::uint64_t after =
+            k + 1 < faulted.ranges.size() ? faulted.ranges[k + 1].from : laid.alignment.length;
+        while (erased && range.from > before && erased_at(range.from - 1)) {
             --range.from;
         }
-        while (erased && range.to < laid.alignment.length && erased_at(range.to)) {
+        while (erased && range.to < after && erased_at(range.to)) {
             ++range.to;
         }
-        faulted.all_erased.push_back(erased);
+        if (erased && !ranges.empty() && erased_ones.back() && ranges.back().to == range.from) {
+            ranges.back().to = range.to;
+            continue;
+        }
+        ranges.push_back(range);
+        erased_ones.push_back(erased);
     }
+    faulted.ranges = std::move(ranges);
+    faulted.all_erased = std::move(erased_ones);
 }
 
 // The programs of the image, and the directory, that the ranges fall in;
@@ -196,7 +253,11 @@ void sort_bytes(const ImageReport& report, const Laid& laid, Diagnosis& diagnosi
         line_reads =
             static_cast<std::uint8_t>(diagnosis.data_line->reads << diagnosis.data_line->line);
     }
-    for (std::uint64_t at = 0; at < laid.alignment.length; ++at) {
+    // Without a data line, only the bytes that differ are of a class.
+    const auto next = [&](std::uint64_t at) {
+        return diagnosis.data_line ? at : laid.next_difference(at);
+    };
+    for (std::uint64_t at = next(0); at < laid.alignment.length; at = next(at + 1)) {
         const std::uint8_t read = laid.read(at);
         const auto wanted = static_cast<std::uint8_t>((laid.wanted(at) & keep) | line_reads);
         const bool extra = (read & ~wanted) != 0;
@@ -249,7 +310,8 @@ Diagnosis diagnose_laid(const ImageReport& image_report, const Laid& laid,
     if (laid.alignment.length < laid.image.size()) {
         diagnosis.ends_at = laid.alignment.length;  // a chip too small, whatever it holds
     }
-    if (laid.alignment.length == 0 || laid.differing() == 0) {
+    const std::uint64_t differing = laid.differing();
+    if (laid.alignment.length == 0 || differing == 0) {
         return diagnosis;
     }
     const bool said = stands && stands->offset == laid.alignment.offset;
@@ -269,7 +331,7 @@ Diagnosis diagnose_laid(const ImageReport& image_report, const Laid& laid,
     // A read-back that differs in most of its bytes, and not by a line that
     // reads one value, is no image burnt badly but other bytes: its classes
     // would be noise.
-    if (!diagnosis.data_line && 2 * laid.differing() > laid.alignment.length) {
+    if (!diagnosis.data_line && 2 * differing > laid.alignment.length) {
         Diagnosis none;
         none.image_size = diagnosis.image_size;
         none.part = part;
@@ -296,10 +358,8 @@ Standing stand(std::span<const std::uint8_t> image, std::span<const std::uint8_t
     const Laid laid = lay(image, read_back);
     Standing standing{laid.alignment.offset, laid.alignment.swapped, laid.alignment.length,
                       laid.differing(), std::nullopt};
-    for (std::uint64_t at = 0; at < laid.alignment.length && !standing.first; ++at) {
-        if (laid.read(at) != laid.wanted(at)) {
-            standing.first = at;
-        }
+    if (const std::uint64_t at = laid.next_difference(0); at < laid.alignment.length) {
+        standing.first = at;
     }
     return standing;
 }
