@@ -58,4 +58,12 @@ void write_diagnosis(json::Value value, const Diagnosis& diagnosis) {
     });
 }
 
+void write_diagnosis(json::Value value, const std::optional<Diagnosis>& diagnosis) {
+    if (diagnosis) {
+        write_diagnosis(value, *diagnosis);
+    } else {
+        value.null();
+    }
+}
+
 }  // namespace rompack::inspect

@@ -13,4 +13,7 @@ namespace rompack::inspect {
 // bytes, ranges: [from, to) each, falls_in: names) and unexplained.
 void write_diagnosis(json::Value value, const Diagnosis& diagnosis);
 
+// The same, or null where there is none.
+void write_diagnosis(json::Value value, const std::optional<Diagnosis>& diagnosis);
+
 }  // namespace rompack::inspect

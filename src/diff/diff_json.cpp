@@ -73,11 +73,8 @@ void write_chip(json::Value value, const DiffSide& chip, const ChipVerdict* verd
             .field("differing",
                    where(verdict != nullptr, verdict ? verdict->standing.differing : 0))
             .field("first", verdict ? verdict->standing.first : std::nullopt);
-        if (verdict && verdict->diagnosis) {
-            write_diagnosis(object.member("diagnosis"), *verdict->diagnosis);
-        } else {
-            object.field("diagnosis", nullptr);
-        }
+        write_diagnosis(object.member("diagnosis"),
+                        verdict ? verdict->diagnosis : std::optional<Diagnosis>());
     });
 }
 
@@ -121,11 +118,7 @@ void write_diff(Output& out, const DiffSide& old_image, const DiffSide& new_imag
             object.field("elsewhere", verdict.entries.elsewhere, own_line)
                 .field("offset", verdict.bytes.offset, own_line)
                 .field("unread_rest", verdict.bytes.unread_rest, own_line);
-            if (verdict.diagnosis) {
-                write_diagnosis(object.member("diagnosis", own_line), *verdict.diagnosis);
-            } else {
-                object.field("diagnosis", nullptr, own_line);
-            }
+            write_diagnosis(object.member("diagnosis", own_line), verdict.diagnosis);
         });
     });
 }

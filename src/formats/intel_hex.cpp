@@ -49,14 +49,10 @@ Expected<Record> record_of(std::string_view line, Bytes& bytes) {
         return Failure{"the record says it holds " + byte_count(count) + " of data, but holds " +
                        std::to_string(bytes.size() - 5)};
     }
-    std::uint8_t sum = 0;
-    for (std::size_t k = 0; k + 1 < bytes.size(); ++k) {
-        sum = static_cast<std::uint8_t>(sum + bytes[k]);
-    }
-    const auto needed = static_cast<std::uint8_t>(-sum);
-    if (bytes.back() != needed) {
-        return Failure{"checksum " + hex(bytes.back(), 2) + ", where the record's bytes give " +
-                       hex(needed, 2)};
+    // The two's complement: all the record's bytes sum to 0.
+    if (Outcome wrong =
+            check_sum(bytes, [](std::uint8_t sum) { return static_cast<std::uint8_t>(-sum); })) {
+        return std::move(*wrong);
     }
     Record record{bytes[3], static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]),
                   std::span<const std::uint8_t>(bytes).subspan(4, count)};

@@ -1,5 +1,7 @@
 #include "formats/record_lines.h"
 
+#include "common/printable.h"
+
 namespace rompack::formats {
 
 std::uint64_t for_each_line(std::span<const std::uint8_t> text,
@@ -50,6 +52,19 @@ bool hex_bytes(std::string_view digits, Bytes& bytes) {
         bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
     }
     return true;
+}
+
+Outcome check_sum(const Bytes& bytes, std::uint8_t (*from_sum)(std::uint8_t)) {
+    std::uint8_t sum = 0;
+    for (std::size_t k = 0; k + 1 < bytes.size(); ++k) {
+        sum = static_cast<std::uint8_t>(sum + bytes[k]);
+    }
+    const std::uint8_t needed = from_sum(sum);
+    if (bytes.empty() || bytes.back() == needed) {
+        return {};
+    }
+    return Failure{"checksum " + hex(bytes.back(), 2) + ", where the record's bytes give " +
+                   hex(needed, 2)};
 }
 
 Failure at_line(std::uint64_t line, const std::string& what) {

@@ -37,6 +37,11 @@ std::uint64_t for_each_line(std::span<const std::uint8_t> text,
 // the end.
 bool hex_bytes(std::string_view digits, Bytes& bytes);
 
+// Why the last of a record's `bytes`, its checksum, is not the one that the
+// others give through `from_sum` (of the low byte of their sum): "checksum
+// 0x3B, where the record's bytes give 0x3A"; nothing when it is.
+Outcome check_sum(const Bytes& bytes, std::uint8_t (*from_sum)(std::uint8_t));
+
 // "line 12: <what>".
 Failure at_line(std::uint64_t line, const std::string& what);
 

@@ -42,14 +42,10 @@ Expected<Record> record_of(std::string_view line, Bytes& bytes) {
         return Failure{"an S" + std::to_string(type) + " record of " + byte_count(count) +
                        " after its count, too short for its address and checksum"};
     }
-    std::uint8_t sum = 0;
-    for (std::size_t k = 0; k + 1 < bytes.size(); ++k) {
-        sum = static_cast<std::uint8_t>(sum + bytes[k]);
-    }
-    const auto needed = static_cast<std::uint8_t>(~sum);
-    if (bytes.back() != needed) {
-        return Failure{"checksum " + hex(bytes.back(), 2) + ", where the record's bytes give " +
-                       hex(needed, 2)};
+    // The ones' complement of the sum.
+    if (Outcome wrong =
+            check_sum(bytes, [](std::uint8_t sum) { return static_cast<std::uint8_t>(~sum); })) {
+        return std::move(*wrong);
     }
     Record record{type, 0, {}};
     for (std::size_t k = 1; k <= address_length; ++k) {
