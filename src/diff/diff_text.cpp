@@ -150,17 +150,12 @@ std::string chip_verdict(const DiffSide& chip, const ChipVerdict& verdict,
     const std::string lead = chip.path + ": ";
     if (verdict.holds) {
         const ReadBack& holds = *verdict.holds;
-        const std::uint64_t after = chip.report.size - holds.offset - holds.image_size;
         std::string line = lead + "holds " + part;
         if (holds.offset > 0) {
             line +=
                 " at " + hex(holds.offset, 5) + ", after " + byte_count(holds.offset) + " erased";
         }
-        if (after > 0) {
-            line += std::string(holds.offset > 0 ? "; the rest after it, " : "; the rest, ") +
-                    byte_count(after) + ", " + rest_words(holds);
-        }
-        return line + "\n";
+        return line + rest_text(holds, chip.report.size) + "\n";
     }
     if (verdict.unread_rest) {
         return lead + "is larger than romdir reads, so it cannot be said to hold " + part + "\n";

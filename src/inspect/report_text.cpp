@@ -52,17 +52,12 @@ std::string report_line(const ImageReport& report) {
         return image + " " + byte_count(report.size) + swapped + " (" + image_crc +
                " swapped back), " + crc + ", " + entries;
     }
-    const std::uint64_t after = report.size - read_back.offset - read_back.image_size;
     std::string text = image + where_in_the_file(read_back, report.size) + swapped + " (" +
                        image_crc + (read_back.swapped ? " swapped back" : "") + ")";
     if (read_back.offset > 0) {
         text += "; the " + byte_count(read_back.offset) + " before it are erased";
     }
-    if (after > 0) {
-        text += std::string(read_back.offset > 0 ? "; the rest after it, " : "; the rest, ") +
-                byte_count(after) + ", " + rest_words(read_back);
-    }
-    return text + "; " + entries;
+    return text + rest_text(read_back, report.size) + "; " + entries;
 }
 
 }  // namespace
@@ -90,6 +85,15 @@ std::string gap_text(std::string_view path, const ImageReport& report, bool all)
         text += lead + count_of(gaps.size() - shown, "more gap") + ", which --all-problems shows\n";
     }
     return text;
+}
+
+std::string rest_text(const ReadBack& read_back, std::uint64_t file_size) {
+    const std::uint64_t after = file_size - read_back.offset - read_back.image_size;
+    if (after == 0) {
+        return "";
+    }
+    return std::string(read_back.offset > 0 ? "; the rest after it, " : "; the rest, ") +
+           byte_count(after) + ", " + rest_words(read_back);
 }
 
 std::string rest_words(const ReadBack& read_back) {

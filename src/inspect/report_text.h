@@ -22,6 +22,11 @@ std::string header_line(const ImageReport& report);
 // offset 0x40010".
 std::string rest_words(const ReadBack& read_back);
 
+// What follows the image in a file of `file_size` bytes: "; the rest,
+// 262144 bytes, is erased" ("; the rest after it, ..." after erased bytes
+// and the image), or "" where nothing does.
+std::string rest_text(const ReadBack& read_back, std::uint64_t file_size);
+
 // The image's problems as "PATH: problem" lines: the first 20 of them and a
 // line that says how many more and the option that shows them, unless
 // `all_problems`; none for what is no image, whose header says it.
