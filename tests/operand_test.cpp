@@ -15,55 +15,9 @@
 namespace rompack::inspect {
 namespace {
 
-Bytes joined(const Bytes& a, const Bytes& b) {
-    Bytes all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
-
-Bytes swapped(Bytes bytes) {
-    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-        std::swap(bytes[at], bytes[at + 1]);
-    }
-    return bytes;
-}
-
-// One record of a file of records: `lead` ("S3"), or ":" for Intel HEX,
-// then the bytes in hexadecimal and the checksum the format takes (the
-// two's complement of their sum, or for S-records its ones' complement).
-std::string record(const std::string& lead, const Bytes& bytes) {
-    unsigned sum = 0;
-    std::string text = lead;
-    for (const std::uint8_t byte : bytes) {
-        sum += byte;
-        text += hex(byte, 2, false);
-    }
-    const auto check = static_cast<std::uint8_t>(lead == ":" ? 0x100 - (sum & 0xFF) : ~sum);
-    return text + hex(check, 2, false) + "\r\n";
-}
-
-// The image as a programmer saves it in Intel HEX (32-byte records, an
-// extended linear address at each 64 KiB) or in S-records of 32-bit
-// addresses, end record included.
-std::string as_records(const Bytes& image, bool intel) {
-    std::string text = intel ? "" : record("S0", {0x05, 0x00, 0x00, 'R', 'B'});
-    for (std::size_t at = 0; at < image.size(); at += 32) {
-        const auto byte = [&](int shift) { return static_cast<std::uint8_t>(at >> shift); };
-        Bytes line;
-        if (intel) {
-            if (at % 0x10000 == 0) {
-                text += record(":", {0x02, 0x00, 0x00, 0x04, byte(24), byte(16)});
-            }
-            line = {32, byte(8), byte(0), 0x00};
-        } else {
-            line = {37, byte(24), byte(16), byte(8), byte(0)};
-        }
-        line.insert(line.end(), image.begin() + static_cast<std::ptrdiff_t>(at),
-                    image.begin() + static_cast<std::ptrdiff_t>(at + 32));
-        text += record(intel ? ":" : "S3", line);
-    }
-    return text + (intel ? ":00000001FF\r\n" : record("S7", {0x05, 0, 0, 0, 0}));
-}
+using testing::as_records;
+using testing::joined;
+using testing::swapped;
 
 TEST(Operand, ReadsEveryImageRompackWritesInEachShapeAProgrammerGivesBack) {
     // Each image, as a larger chip holds it, after erased bytes, read

@@ -1,10 +1,12 @@
 #include "driver/help.h"
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "common/invariant.h"
 #include "driver/romdir_options.h"
+#include "driver/rompack_options.h"
 #include "input/config.h"
 #include "platform/process.h"
 
@@ -38,6 +40,55 @@ std::string optional(std::string_view name) {
     return "[" + spelled(name) + "]";
 }
 
+// rompack's option `name` as the usage writes it: "--rename ENTRY NAME".
+std::string spelled_for_rompack(std::string_view name) {
+    for (const RompackOption& row : rompack_options) {
+        if (row.name == name) {
+            return std::string("--") + row.name + (row.words ? std::string(" ") + row.words : "");
+        }
+    }
+    invariant_failed("the usage names an option of the table", __FILE__, __LINE__);
+}
+
+const char* option_value(const RomdirOption& row) {
+    return row.value;
+}
+
+const char* option_value(const RompackOption& row) {
+    return row.words;
+}
+
+// The help's lines of options, "  -d, --delete ENTRY...  take out ...", each
+// help from one column; a line too long for it puts its help below.
+template <typename Row>
+std::string option_lines(std::span<const Row> rows, const char* joiner) {
+    constexpr std::size_t help_column = 25;
+    std::string text;
+    for (const Row& row : rows) {
+        std::string line = std::string("  -") + row.letter + ", --" + row.name;
+        if (const char* value = option_value(row)) {
+            line += joiner + std::string(value);
+        }
+        std::string_view help = row.help;
+        if (line.size() >= help_column) {
+            text += line + "\n";
+            line.clear();
+        }
+        for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
+            line.resize(help_column, ' ');
+            text += line;
+            text += help.substr(0, end + 1);
+            help.remove_prefix(end + 1);
+            line.clear();
+        }
+        line.resize(help_column, ' ');
+        text += line;
+        text += help;
+        text += "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 // Texts are put together as strings, not in a string stream, which would
@@ -67,19 +118,28 @@ std::string rompack_help() {
            ", and ends in .ROM (added where it is missing);\n"
            "  then:   one program file's path a line, from the list file's folder, no two\n"
            "          alike; each name at most 8 characters, a dot and 3 more, ASCII.\n"
-           "\n"
-           "  -h, --help      print this help\n"
-           "  -V, --version   print the version\n"
-           "A list file with such a name is reached as ./--help.\n"
+           "\n" +
+           update_usage() +
+           "changes an image as rompack writes the list that rebuilds it, edited; each\n"
+           "edit in turn, #N an entry as romdir lists the image:\n" +
+           option_lines(std::span<const RompackOption>(rompack_options), " ") +
+           "A list file named like an option is reached as ./--help.\n"
            "\n"
            "Exit status: 0 when the image was written (or this help, the version or the\n"
            "usage line printed), 1 when the input is wrong (the message on standard\n"
-           "output), 2 when the system failed (on standard error).\n"
+           "output), 2 when the system failed or --update's command line is wrong (on\n"
+           "standard error).\n"
            "A run that fails before the new image is in place leaves the output path as\n"
-           "it was.\n"
+           "it was (with --update, the image).\n"
            "\n"
            "The manual: " +
            process::manual("rompack") + "; it lists every message.\n";
+}
+
+std::string update_usage() {
+    return "Usage: rompack " + spelled_for_rompack("update") + " [" +
+           spelled_for_rompack("output") + "] EDIT...\n  each EDIT [--put] FILE..., " +
+           spelled_for_rompack("delete") + " or " + spelled_for_rompack("rename") + "\n";
 }
 
 std::string romdir_usage() {
@@ -119,24 +179,7 @@ std::string romdir_help() {
                        "that holds an image at its start or after erased bytes, or with its\n"
                        "bytes swapped in pairs; or Intel HEX or S-records, up to 32 MiB.\n"
                        "\n";
-    // "  -c, --compare=LIST     compare ...", each help line from one column.
-    constexpr std::size_t help_column = 25;
-    for (const RomdirOption& row : romdir_options) {
-        std::string line = std::string("  -") + row.letter + ", --" + row.name +
-                           (row.value ? std::string("=") + row.value : "");
-        std::string_view help = row.help;
-        for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
-            line.resize(help_column, ' ');
-            text += line;
-            text += help.substr(0, end + 1);
-            help.remove_prefix(end + 1);
-            line.clear();
-        }
-        line.resize(help_column, ' ');
-        text += line;
-        text += help;
-        text += "\n";
-    }
+    text += option_lines(std::span<const RomdirOption>(romdir_options), "=");
     return text +
            "Short options go together as tools take them: -jx out. Quote #N (-p '#2'),\n"
            "which a shell takes for a comment at a word's start.\n"

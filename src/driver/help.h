@@ -13,6 +13,9 @@ std::string usage_line(std::string_view command);
 // rompack's help, printed after its usage line.
 std::string rompack_help();
 
+// The usage of rompack --update, two lines, printed after its mistakes.
+std::string update_usage();
+
 // romdir's usage line.
 std::string romdir_usage();
 

@@ -5,13 +5,25 @@
 #include "common/error.h"
 #include "driver/help.h"
 #include "driver/program.h"
+#include "driver/rompack_options.h"
 #include "pack/pack.h"
 #include "pack/pack_text.h"
+#include "update/update.h"
 
 namespace rompack {
 
-int run_rompack(const std::vector<std::string>& args, Output& out, Output&) {
+int run_rompack(const std::vector<std::string>& args, Output& out, Output& err) {
     const std::string command = args.empty() ? "rompack" : args.front();
+    if (asks_for_update(args)) {
+        const Expected<UpdateRequest> request = parse_update_args(args);
+        if (!request) {
+            err << "rompack: " << request.failure().message << "\n" << update_usage();
+            return 2;
+        }
+        out << success_report(update_image(*request));
+        flush_standard_output(out);
+        return 0;
+    }
     if (args.size() != 2) {
         out << usage_line(command);
         return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/joined.h"
 #include "common/printable.h"
 
 namespace rompack::inspect {
@@ -60,9 +61,9 @@ bool matches_pattern(std::string_view name, std::string_view pattern, bool ignor
 }
 
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
-                             bool is_pattern) {
+                             bool is_pattern, bool offer_ignore_case) {
     const std::string lead = "; names are compared with letter case: ";
-    const std::string tail = "; --ignore-case ignores it";
+    const std::string tail = offer_ignore_case ? "; --ignore-case ignores it" : "";
     const auto named = [](const ProgramEntry& program) {
         return "entry " + std::to_string(program.index) + " is named " + printable(program.name);
     };
@@ -190,6 +191,57 @@ std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs,
         }
     }
     return warnings;
+}
+
+namespace {
+
+// "1, 2 and 3", "#1, #2 or #3": the entries `named` of `programs`.
+std::string entries_of(const std::vector<ProgramEntry>& programs,
+                       const std::vector<std::size_t>& named, std::string_view mark,
+                       std::string_view last) {
+    std::vector<std::string> numbers;
+    for (const std::size_t k : named) {
+        numbers.push_back(std::string(mark) + std::to_string(programs[k].index));
+    }
+    return listed(numbers, last);
+}
+
+}  // namespace
+
+std::optional<std::size_t> one_entry_named(const std::vector<ProgramEntry>& programs,
+                                           const std::string& name, bool ignore_case,
+                                           std::string_view verb, std::vector<std::string>& said,
+                                           bool offer_ignore_case) {
+    const std::optional<std::uint64_t> number = entry_number(name);
+    std::vector<std::size_t> named;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
+                   : names_equal(programs[k].name, name, ignore_case)) {
+            named.push_back(k);
+        }
+    }
+    if (number) {
+        for (const std::string& note : numbers_named(programs, name)) {
+            said.push_back("warning: " + note);
+        }
+    }
+    if (named.empty()) {
+        said.push_back(number ? no_such_entry(programs, name)
+                       : ignore_case
+                           ? "no entry is named " + printable(name) + " whatever the case"
+                           : "no entry is named " + printable(name) +
+                                 letter_case_hint(programs, name, false, offer_ignore_case));
+        return std::nullopt;
+    }
+    if (named.size() > 1) {
+        said.push_back("entries " + entries_of(programs, named, "", " and ") +
+                       (named.size() == 2 ? " are both named " : " are all named ") +
+                       printable(name) + (ignore_case ? " whatever the case" : "") + "; " +
+                       std::string(verb) +
+                       " one by its number: " + entries_of(programs, named, "#", " or "));
+        return std::nullopt;
+    }
+    return named.front();
 }
 
 }  // namespace rompack::inspect

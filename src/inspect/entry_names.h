@@ -29,9 +29,10 @@ bool names_equal(std::string_view name, std::string_view text, bool ignore_case)
 // that the pattern matches whatever the case), "...: entry 2 is named
 // HELLO.COM" (for one), "...: 2 entries match it whatever the case:
 // GAME.BAS, game.bas" (for more, the first three named), each ending in
-// "; --ignore-case ignores it", or "" when no entry matches whatever the case.
+// "; --ignore-case ignores it" where `offer_ignore_case`, or "" when no entry
+// matches whatever the case.
 std::string letter_case_hint(const std::vector<ProgramEntry>& programs, std::string_view pattern,
-                             bool is_pattern = true);
+                             bool is_pattern = true, bool offer_ignore_case = true);
 
 // The entry's number that `text` gives in the form #N (the listing's
 // column "#", N its digits), which no name can be taken for, as every
@@ -57,5 +58,16 @@ std::vector<std::string> numbers_named(const std::vector<ProgramEntry>& programs
 // it is empty).
 std::vector<std::string> alike_names(const std::vector<ProgramEntry>& programs,
                                      const std::vector<bool>& chosen = {});
+
+// The one entry of `programs` (its place there) that `name` names, by its
+// name or by its number (#N), or nothing when it names none or more than
+// one; what is to be said of it is added to `said`: why it names none, that
+// several are named so, with "; <verb> one by its number: #1 or #3", and a
+// warning for each program named as the number is written. The letter
+// case's hint offers --ignore-case where `offer_ignore_case`.
+std::optional<std::size_t> one_entry_named(const std::vector<ProgramEntry>& programs,
+                                           const std::string& name, bool ignore_case,
+                                           std::string_view verb, std::vector<std::string>& said,
+                                           bool offer_ignore_case = true);
 
 }  // namespace rompack::inspect

@@ -54,11 +54,12 @@ bool stands_as_a_line(std::string_view line) {
     return !is_trailing_white_space(last);
 }
 
-// Why rompack would read or store the program's name otherwise.
-Outcome name_failure(const ModeConfig& config, const ProgramEntry& program) {
+// Why rompack would read or store the program's name otherwise: in a list
+// file, where `in_a_list`, or anywhere.
+Outcome name_failure(const ModeConfig& config, const ProgramEntry& program, bool in_a_list) {
     const std::string label = entry_label(program);
-    if (!stays_in_its_folder(program.name) || !stands_as_a_line(program.name) ||
-        path::final_component(path::join("DIR", program.name)) != program.name) {
+    if (in_a_list && (!stays_in_its_folder(program.name) || !stands_as_a_line(program.name) ||
+                      path::final_component(path::join("DIR", program.name)) != program.name)) {
         return Failure{"the name of " + label + " cannot stand in a list file"};
     }
     const NameParts parts = split_name(program.name);
@@ -81,10 +82,10 @@ std::string folder_key(std::string_view name) {
 
 // Why no list can name the programs: a name rompack would read or store
 // otherwise.
-Outcome names_failure(const ImageReport& report) {
+Outcome names_failure(const ImageReport& report, bool in_a_list) {
     const ModeConfig config = get_config(report.modus);
     for (const ProgramEntry& program : report.programs) {
-        if (Outcome failure = name_failure(config, program)) {
+        if (Outcome failure = name_failure(config, program, in_a_list)) {
             return failure;
         }
     }
@@ -282,6 +283,22 @@ Outcome lengths_for(const ImageReport& report, std::span<const std::uint8_t> ima
     return whole;
 }
 
+// Why rompack cannot have written the image of `report` at all: no image,
+// problems, no program.
+Outcome image_failure(const ImageReport& report) {
+    if (report.kind != FileKind::image) {
+        return Failure{"it is no image"};
+    }
+    // A read-back's rest is not the image's: the image can be rebuilt.
+    if (!holds_sound_image(report)) {
+        return Failure{"rompack cannot have written an image with these problems"};
+    }
+    if (report.programs.empty()) {
+        return Failure{"it holds no program, and a list needs one"};
+    }
+    return {};
+}
+
 // Each program's recorded length, cut at the image's end.
 std::vector<std::uint64_t> recorded_lengths(const ImageReport& report,
                                             std::span<const std::uint8_t> image) {
@@ -311,17 +328,10 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
         return rebuild;
     };
 
-    if (report.kind != FileKind::image) {
-        return refuse("it is no image");
+    if (Outcome failure = image_failure(report)) {
+        return refuse(failure->message);
     }
-    // A read-back's rest is not the image's: the image can be rebuilt.
-    if (!holds_sound_image(report)) {
-        return refuse("rompack cannot have written an image with these problems");
-    }
-    if (report.programs.empty()) {
-        return refuse("it holds no program, and a list needs one");
-    }
-    if (Outcome failure = names_failure(report)) {
+    if (Outcome failure = names_failure(report, true)) {
         return refuse(failure->message);
     }
     const std::string output_line = file_name.compare(0, report.modus.size(), report.modus) == 0
@@ -344,6 +354,21 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
         rebuild.list_text += (folder.empty() ? "" : folder + "/") + report.programs[k].name + "\n";
     }
     return rebuild;
+}
+
+Expected<ProgramsInOrder> programs_in_list_order(const ImageReport& report,
+                                                 std::span<const std::uint8_t> image) {
+    if (Outcome failure = image_failure(report)) {
+        return Failure{"cannot be rebuilt: " + failure->message};
+    }
+    if (Outcome failure = names_failure(report, false)) {
+        return Failure{"cannot be rebuilt: " + failure->message};
+    }
+    ProgramsInOrder programs;
+    if (Outcome why = lengths_for(report, image, nullptr, programs.lengths, programs.order)) {
+        return Failure{"cannot be rebuilt: " + why->message};
+    }
+    return programs;
 }
 
 }  // namespace rompack::inspect

@@ -62,4 +62,20 @@ Rebuild plan_rebuild(const ImageReport& report, std::span<const std::uint8_t> im
                      std::string_view image_path,
                      const std::vector<std::uint64_t>* true_lengths = nullptr);
 
+// The programs of an image in the order of the list that rebuilds it, and
+// the bytes of each: what rompack reads of the list that plan_rebuild
+// writes, whatever the names (one that no list file or file system can hold
+// too, as nothing is written of them).
+struct ProgramsInOrder {
+    std::vector<std::size_t> order;      // the programs' places in directory order, in the
+                                         // list's order
+    std::vector<std::uint64_t> lengths;  // each program's, in directory order
+};
+
+// The programs of the image `image` whose report `report` is, as the list
+// that rebuilds it gives them to rompack, or "cannot be rebuilt: <why>" as
+// plan_rebuild says it, but for names: those that rompack would refuse only.
+Expected<ProgramsInOrder> programs_in_list_order(const ImageReport& report,
+                                                 std::span<const std::uint8_t> image);
+
 }  // namespace rompack::inspect

@@ -1,6 +1,5 @@
 #include "listing/print.h"
 
-#include "common/joined.h"
 #include "common/printable.h"
 #include "inspect/entry_names.h"
 #include "inspect/operand.h"
@@ -10,52 +9,6 @@
 namespace rompack::inspect {
 
 namespace {
-
-// "1, 2 and 3", "#1, #2 or #3": the entries `named` of `programs`.
-std::string entries_of(const std::vector<ProgramEntry>& programs,
-                       const std::vector<std::size_t>& named, std::string_view mark,
-                       std::string_view last) {
-    std::vector<std::string> numbers;
-    for (const std::size_t k : named) {
-        numbers.push_back(std::string(mark) + std::to_string(programs[k].index));
-    }
-    return listed(numbers, last);
-}
-
-// The one entry that the name names, by its name or by its number (#N), or
-// nothing when it names none or more than one, which `said` is told.
-std::optional<std::size_t> entry_to_print(const std::vector<ProgramEntry>& programs,
-                                          const std::string& name, bool ignore_case,
-                                          std::vector<std::string>& said) {
-    const std::optional<std::uint64_t> number = entry_number(name);
-    std::vector<std::size_t> named;
-    for (std::size_t k = 0; k < programs.size(); ++k) {
-        if (number ? static_cast<std::uint64_t>(programs[k].index) == *number
-                   : names_equal(programs[k].name, name, ignore_case)) {
-            named.push_back(k);
-        }
-    }
-    if (number) {
-        for (const std::string& note : numbers_named(programs, name)) {
-            said.push_back("warning: " + note);
-        }
-    }
-    if (named.empty()) {
-        said.push_back(number        ? no_such_entry(programs, name)
-                       : ignore_case ? "no entry is named " + printable(name) + " whatever the case"
-                                     : "no entry is named " + printable(name) +
-                                           letter_case_hint(programs, name, false));
-        return std::nullopt;
-    }
-    if (named.size() > 1) {
-        said.push_back("entries " + entries_of(programs, named, "", " and ") +
-                       (named.size() == 2 ? " are both named " : " are all named ") +
-                       printable(name) + (ignore_case ? " whatever the case" : "") +
-                       "; print one by its number: " + entries_of(programs, named, "#", " or "));
-        return std::nullopt;
-    }
-    return named.front();
-}
 
 // Judges the chosen program of `inspection`: what --extract would refuse,
 // --print refuses; what makes the bytes doubtful is said, and they are
@@ -114,8 +67,8 @@ Printed print_program(const PrintRequest& request, Output& err) {
         return printed;
     }
     std::vector<std::string> said;
-    const std::optional<std::size_t> chosen =
-        entry_to_print(inspection.report.programs, request.name, request.ignore_case, said);
+    const std::optional<std::size_t> chosen = one_entry_named(
+        inspection.report.programs, request.name, request.ignore_case, "print", said);
     for (const std::string& line : said) {
         printed.said.push_back(request.image + ": " + line);
     }

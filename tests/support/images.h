@@ -64,4 +64,15 @@ RandomJob random_job(std::mt19937_64& random);
 // pattern_bytes(300, 1)) and BIG.BAS (pattern_bytes(20000, 2)) in mode M048.
 std::string worked_example_image();
 
+// The bytes of `a`, then those of `b`.
+Bytes joined(const Bytes& a, const Bytes& b);
+
+// The bytes with each pair swapped, as a programmer of 16-bit chips may save them.
+Bytes swapped(Bytes bytes);
+
+// The image as a programmer saves it in Intel HEX (32-byte records, an
+// extended linear address at each 64 KiB) or in S-records of 32-bit
+// addresses, end record included.
+std::string as_records(const Bytes& image, bool intel);
+
 }  // namespace rompack::testing
