@@ -65,7 +65,7 @@ class Romdir : public ::testing::Test {
     };
 
     // The jobs the preloaded sweeps run, with their files: rompack's small
-    // job and its largest, romdir's listing in JSON of two images and of a
+    // job and its largest, an update of an image into a new one, romdir's listing in JSON of two images and of a
     // document larger than standard output's buffer, an extraction, --print
     // of a program of 100 KB, --diff, --map of two images and --plan of the
     // 64-program list.
@@ -93,6 +93,9 @@ class Romdir : public ::testing::Test {
         return {
             {"rompack", ROMPACK_BINARY, {list}},
             {"rompack", ROMPACK_BINARY, {full_list}},
+            {"rompack",
+             ROMPACK_BINARY,
+             {"--update", "OLD.ROM", "--output", "M048UP", "-d", "P1.BIN", "-p", "full/P5.BIN"}},
             {"romdir", ROMDIR_BINARY, {"--json", "OLD.ROM", "M048GAMES.ROM"}},
             {"romdir", ROMDIR_BINARY, long_document},
             {"romdir",
