@@ -65,10 +65,9 @@ class Romdir : public ::testing::Test {
     };
 
     // The jobs the preloaded sweeps run, with their files: rompack's small
-    // job and its largest, an update of an image into a new one, romdir's listing in JSON of two images and of a
-    // document larger than standard output's buffer, an extraction, --print
-    // of a program of 100 KB, --diff, --map of two images and --plan of the
-    // 64-program list.
+    // job and its largest, an update of an image into a new one, romdir's listing in JSON of two
+    // images and of a document larger than standard output's buffer, an extraction, --print of a
+    // program of 100 KB, --diff, --map of two images and --plan of the 64-program list.
     std::vector<RealJob> real_program_jobs() const {
         const std::string list = pack("M048GAMES", {300, 20000});
         dir.write("OLD.ROM", dir.read("M048GAMES.ROM"));

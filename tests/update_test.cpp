@@ -352,8 +352,8 @@ TEST(Update, ARefusalSaysWhyAndLeavesEveryFileAsItWas) {
          {"new/BIGGER.BIN"},
          1,
          "fitting all files results in 260.0 kb, which is more than the 256.0 kb allowed; "
-         "leave out 1 program and the rest fit, with 57 blocks free: new/BIGGER.BIN (59 "
-         "blocks)\n"},
+         "leave out 1 program and the rest fit, with 57 blocks free: " +
+             testing::native("new/BIGGER.BIN") + " (59 blocks)\n"},
         {"every program taken out",
          {"-d", "#1", "#2"},
          1,
@@ -361,7 +361,7 @@ TEST(Update, ARefusalSaysWhyAndLeavesEveryFileAsItWas) {
         {"a file that is not there",
          {"new/NONE.COM"},
          1,
-         "new/NONE.COM does not exist or is not a file\n"},
+         testing::native("new/NONE.COM") + " does not exist or is not a file\n"},
         {"a file rompack refuses",
          {"new/LONGNAME1.COM"},
          1,

@@ -120,8 +120,9 @@ std::string rompack_help() {
            "          alike; each name at most 8 characters, a dot and 3 more, ASCII.\n"
            "\n" +
            update_usage() +
-           "changes an image as rompack writes the list that rebuilds it, edited; each\n"
-           "edit in turn, #N an entry as romdir lists the image:\n" +
+           "changes IMAGE without its list, as rompack would write the list that rebuilds\n"
+           "it (romdir --extract's), edited: the edits in turn, #N an entry as romdir\n"
+           "lists the image.\n" +
            option_lines(std::span<const RompackOption>(rompack_options), " ") +
            "A list file named like an option is reached as ./--help.\n"
            "\n"

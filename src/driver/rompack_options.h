@@ -25,8 +25,8 @@ struct RompackOption {
 // next four belong to, then the two that stand alone.
 inline constexpr RompackOption rompack_options[] = {
     {"update", 'u', "IMAGE",
-     "change IMAGE without its list: rompack writes the list\n"
-     "that rebuilds it (as romdir --extract does), edited"},
+     "the image to change in place; a read-back, HEX or\n"
+     "S-records, or - for standard input, only with --output"},
     {"put", 'p', "FILE...",
      "put each FILE in place of the entry of its name, or\n"
      "after the others (words after IMAGE are FILEs too)"},

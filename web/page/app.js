@@ -991,6 +991,11 @@
   // names it), the list last: a program it refused (its bytes past the
   // image's end, a name not safe to write) is said in the text and offered
   // nowhere.
+  // What romdir wrote of the inspected image, the programs and the list that
+  // rebuilds it, each under its path in the extraction's folder: the job that
+  // "Edit these programs" opens in the editor. Null when there is no list.
+  let inspectedPrograms = null;
+
   function offerWritten(image, folder, listed) {
     const list = (listed && listed.list) || null;
     const offered = ((listed && listed.extracted) || []).map(({ path }) => ({
@@ -1017,6 +1022,61 @@
     byId('inspect-programs').hidden = links.length === 0;
     byId('rebuild').hidden = list === null;
     byId('rebuild-list').textContent = list === null ? '' : decoder.decode(getFile(list));
+    inspectedPrograms =
+      list === null
+        ? null
+        : {
+            image,
+            list: lastComponent(list),
+            files: offered.map((file) => {
+              const bytes = getFile(file.path);
+              return { path: relativeToFolder(file.path, folder), bytes, size: bytes.length };
+            }),
+          };
+  }
+
+  // The inspected image's programs in the editor, with the list that rebuilds
+  // it: packed as they stand, they give the image again, and changed, what
+  // rompack --update writes of the same changes.
+  function editPrograms() {
+    if (inspectedPrograms === null) {
+      return;
+    }
+    const { image, list, files } = inspectedPrograms;
+    chooseJob(files.map((file) => ({ ...file })));
+    byId('list-choice').value = list;
+    const programs = files.length - 1;
+    byId('pack-chosen').textContent =
+      `The ${programs} ${programs === 1 ? 'program' : 'programs'} of ${image}, with the list that rebuilds it.`;
+    editList();
+  }
+
+  // Files added to the job from the editor, each in the editor's folder
+  // under its name: in place of the chosen file of that name, whose line
+  // stays, else on a new line after the others, as rompack --update puts a
+  // file.
+  function addFiles(files) {
+    const folder = editorFolder();
+    const said = [];
+    for (const file of files) {
+      const name = lastComponent(file.path);
+      const at = folder === '' ? name : `${folder}/${name}`;
+      const old = job.findIndex((f) => f.path === at);
+      if (old >= 0) {
+        job[old] = { ...file, path: at };
+      } else {
+        job.push({ ...file, path: at });
+      }
+      const rows = [...byId('entries').querySelectorAll('input')];
+      if (rows.some((input) => input.value === name)) {
+        said.push(`${name} replaced`);
+      } else {
+        byId('entries').append(entryRow(name));
+        said.push(`${name} added`);
+      }
+    }
+    tell(said.join('; '));
+    editorChanged();
   }
 
   // The listing's table of programs keeps its columns at any width: its rows
@@ -1159,6 +1219,9 @@
     row.querySelector('input').focus();
     editorChanged();
   });
+  byId('add-files-button').addEventListener('click', () => byId('add-files').click());
+  byId('add-files').addEventListener('change', chosen('pack', addFiles));
+  byId('edit-programs').addEventListener('click', guarded('the programs could not be edited', editPrograms));
   byId('skip-to-pack').addEventListener('click', (event) => {
     event.preventDefault();
     byId('pack-button').focus();

@@ -1049,6 +1049,42 @@ async function readBackCase() {
   await audit('a read-back checked against an image');
 }
 
+// An inspected image's programs in the editor: as they stand they pack into
+// the image again, and changed (a program replaced and one added from the
+// editor's Add files, one taken out, the mode changed) into what rompack
+// --update writes of the same changes.
+async function editInspectedCase() {
+  const folder = path.join(work, engine, 'edit-inspected');
+  const image = packedImage(folder, workedExample);
+  writeFolder(path.join(folder, 'new'), { 'BIG.BAS': pattern(9000, 7), 'NEW.COM': pattern(700, 8) });
+  await openPage();
+  await choose('#inspect-file', folder, [image]);
+  await page.waitForSelector('#inspect-result:not([hidden])');
+  await page.click('#edit-programs');
+  await page.waitForSelector('#list-editor:not([hidden])');
+  assert.equal(await page.$eval('#list-choice', (select) => select.value), 'M048GAMES.list');
+  const rows = await page.$$eval('#entries input', (inputs) => inputs.map((i) => i.value));
+  assert.deepEqual(rows, ['BIG.BAS', 'HELLO.COM'], 'the rebuild list, a row a line');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'image-name', 'the focus in the editor');
+  await page.click('#pack-button');
+  const again = await downloadFrom('#download-image');
+  assert.ok(again.bytes.equals(fs.readFileSync(path.join(folder, image))), 'the image again, unchanged');
+
+  await choose('#add-files', path.join(folder, 'new'), ['BIG.BAS', 'NEW.COM']);
+  await page.waitForFunction(() => document.querySelectorAll('#entries input').length === 3);
+  assert.equal(await text('#editor-status'), 'BIG.BAS replaced; NEW.COM added');
+  await page.click('#entries li:nth-child(2) button:nth-of-type(3)'); // HELLO.COM out
+  await page.select('#mode', 'M049');
+  await page.click('#pack-button');
+  const changed = await downloadFrom('#download-image');
+  assert.equal(changed.name, 'M049GAMES.ROM');
+  const cli = runCli(rompackPath, ['--update', image, '--output', 'M049GAMES.ROM', 'new/BIG.BAS', 'new/NEW.COM', '--delete', 'HELLO.COM'], folder);
+  assert.equal(cli.status, 0, cli.text);
+  assert.equal(await text('#pack-output'), cli.text, "rompack's report");
+  assert.ok(changed.bytes.equals(fs.readFileSync(path.join(folder, 'M049GAMES.ROM'))), 'the image rompack --update writes');
+  await audit("an inspected image's programs in the editor");
+}
+
 // One record of Intel HEX: its count, address, type, data and checksum.
 function record(address, type, data) {
   const bytes = [data.length, address >> 8 & 0xff, address & 0xff, type, ...data];
@@ -1174,6 +1210,7 @@ async function runEngine() {
       )
     );
     await check('inspect: a read-back, a pair and a save in Intel HEX, held against the image', readBackCase);
+    await check("inspect: the image's programs in the editor, as rompack --update changes them", editInspectedCase);
     await check("inspect: an image named as the page's own folder", () =>
       inspectCase('named-extracted', (folder) => {
         const image = packedImage(folder, workedExample);
