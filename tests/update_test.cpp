@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -503,6 +504,25 @@ TEST(Update, ANameNoFileCanHaveIsKeptAsItIs) {
     ASSERT_EQ(work.rompack({"tab/want.txt"}).exit_status, 0);
     EXPECT_TRUE(dir.read("M048TAB.ROM") == dir.read("M048TABWANT.ROM"));
 #endif
+}
+
+// An image of no program, which no list gives (an erased directory over a
+// zero file area), takes files as the list of them alone would.
+TEST(Update, AnImageOfNoProgramTakesFilesAsTheirListWould) {
+    Workspace work;
+    const TempDir& dir = work.dir;
+    for (const auto& [modus, size, directory] :
+         {std::tuple{"M048", 262144, 512}, std::tuple{"M049", 524288, 1024}}) {
+        const std::string empty = std::string(modus) + "EMPTY.ROM";
+        dir.write(empty, std::string(size - directory, '\0') + std::string(directory, '\xe5'));
+        dir.write("new/A.COM", pattern_bytes(5000, 1));
+        dir.write("new/B.COM", pattern_bytes(300, 2));
+        dir.write("new/list.txt", std::string(modus) + "WANT\nA.COM\nB.COM\n");
+        ASSERT_EQ(work.rompack({"new/list.txt"}).exit_status, 0);
+        const RunResult updated = work.rompack({"--update", empty, "new/A.COM", "new/B.COM"});
+        EXPECT_EQ(updated.exit_status, 0) << updated.out << updated.err;
+        EXPECT_TRUE(dir.read(empty) == dir.read(std::string(modus) + "WANT.ROM")) << modus;
+    }
 }
 
 }  // namespace

@@ -72,15 +72,18 @@ void take_image(Work& work, bool in_place) {
                          ": holds more than the image, and is not changed in place: name the "
                          "new image with --output");
     }
+    if (work.modus.empty()) {
+        work.modus = report.modus;
+    }
+    if (report.programs.empty()) {
+        return;  // an image of no program, which no list gives: the files put make the list
+    }
     const std::span<const std::uint8_t> image = inspect::image_part(report, read->bytes);
     Expected<inspect::ProgramsInOrder> order = inspect::programs_in_list_order(report, image);
     if (!order) {
         refuse(work, order.failure().message +
                          ", and rompack changes only an image that it "
                          "can write again");
-    }
-    if (work.modus.empty()) {
-        work.modus = report.modus;
     }
     for (const std::size_t k : order->order) {
         const inspect::ProgramEntry& entry = report.programs[k];

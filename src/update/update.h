@@ -40,7 +40,8 @@ struct UpdateRequest {
 // on the disk. A put takes the name rompack gives the file (its final
 // component, by the name rules) and replaces the entry of that name (its
 // letter case counting), else comes after the others; #N is the number the
-// entry has in the image as romdir lists it. Raises InputError, before
+// entry has in the image as romdir lists it. An image of no program takes
+// the files put as their list alone would. Raises InputError, before
 // anything is written, for an image with problems (its report and problems
 // as romdir says them), one that rompack cannot write again, a read-back or a
 // file of records to be changed in place, an edit of an entry that no entry
