@@ -644,8 +644,12 @@ Outcome write_to_standard_output(ByteView bytes) {
     return {};
 }
 
+std::string path_key(std::string_view path) {
+    return platform::name_key(path::normalize(path));
+}
+
 bool same_path(std::string_view a, std::string_view b) {
-    return platform::names_equal(path::normalize(a), path::normalize(b));
+    return path_key(a) == path_key(b);
 }
 
 }  // namespace rompack::file_system

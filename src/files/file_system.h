@@ -159,6 +159,10 @@ FileAt standard_output_file();
 // Windows.
 bool same_path(std::string_view a, std::string_view b);
 
+// The form of a path in which same_path's paths are the same text: to look
+// a path up among many.
+std::string path_key(std::string_view path);
+
 // The name for a new file beside `path`, in the same folder: a dot-name with
 // a random part that no user file has, such as ".rompack-3f9a0c12d4e5b6a7.tmp".
 std::string temporary_path_beside(const std::string& path);

@@ -8,15 +8,24 @@ namespace rompack::inspect {
 
 Safeguard::Safeguard(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
-        known_.push_back({input, "", std::nullopt});
+        known_.push_back({input, ""});
+        by_name_.try_emplace(file_system::path_key(input), known_.size() - 1);
     }
 }
 
-const file_system::FileAt& Safeguard::file_of(const Known& known) {
-    if (!known.file) {
-        known.file = file_system::file_at(known.path);
+std::size_t Safeguard::IdentityHash::operator()(const file_system::FileIdentity& identity) const {
+    return std::hash<std::uint64_t>()(identity.number * 0x9E3779B97F4A7C15u ^ identity.volume);
+}
+
+void Safeguard::look_up_identities() const {
+    for (; looked_up_ < known_.size(); ++looked_up_) {
+        const file_system::FileAt file = file_system::file_at(known_[looked_up_].path);
+        if (!file) {
+            unknown_ = unknown_ != 0 ? unknown_ : file.failure().error;
+        } else if (*file) {
+            by_identity_.try_emplace(**file, looked_up_);
+        }
     }
-    return *known.file;
 }
 
 Outcome Safeguard::refusal(const std::string& target) const {
@@ -25,10 +34,8 @@ Outcome Safeguard::refusal(const std::string& target) const {
                            ? target + " is one of this run's inputs"
                            : target + " was written in this run already, from " + known.what};
     };
-    for (const Known& known : known_) {
-        if (file_system::same_path(known.path, target)) {
-            return refused(known);
-        }
+    if (const auto named = by_name_.find(file_system::path_key(target)); named != by_name_.end()) {
+        return refused(known_[named->second]);
     }
     // Nothing there: no file that must stay can be replaced.
     const file_system::FileAt file = file_system::file_at(target);
@@ -46,17 +53,14 @@ Outcome Safeguard::refusal(const std::string& target) const {
             return Failure{target + " is this run's standard output"};
         }
     }
-    int unknown = file ? 0 : file.failure().error;
-    for (const Known& known : known_) {
-        const file_system::FileAt& kept = file_of(known);
-        if (!kept) {
-            unknown = unknown != 0 ? unknown : kept.failure().error;
-        } else if (file && *kept && **file == **kept) {
-            return refused(known);
+    look_up_identities();
+    if (file) {
+        if (const auto same = by_identity_.find(**file); same != by_identity_.end()) {
+            return refused(known_[same->second]);
         }
     }
     // Where the system cannot tell, the file may be one that must stay.
-    if (unknown != 0) {
+    if (const int unknown = file ? unknown_ : file.failure().error; unknown != 0) {
         return Failure{"cannot tell whether " + target + " is one of this run's inputs", unknown};
     }
     return {};
@@ -74,7 +78,7 @@ Outcome Safeguard::standard_output_refusal() const {
         if (!known.what.empty()) {
             continue;
         }
-        const file_system::FileAt& kept = file_of(known);
+        const file_system::FileAt kept = file_system::file_at(known.path);
         if (kept && *kept && **kept == **output) {
             return Failure{"standard output is " +
                            (known.path == "-" ? "the file on standard input" : known.path) +
@@ -85,7 +89,8 @@ Outcome Safeguard::standard_output_refusal() const {
 }
 
 void Safeguard::wrote(const std::string& target, std::string what) {
-    known_.push_back({target, std::move(what), std::nullopt});
+    known_.push_back({target, std::move(what)});
+    by_name_.try_emplace(file_system::path_key(target), known_.size() - 1);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/error.h"
@@ -70,13 +71,25 @@ class Safeguard {
   private:
     struct Known {
         std::string path;
-        std::string what;                                 // "" for an input
-        mutable std::optional<file_system::FileAt> file;  // once it was needed
+        std::string what;  // "" for an input
     };
-    // The file at the known path, looked up the first time.
-    static const file_system::FileAt& file_of(const Known& known);
+    struct IdentityHash {
+        std::size_t operator()(const file_system::FileIdentity& identity) const;
+    };
+    // Looks up the files of the known paths not looked up yet, each once,
+    // and keeps the first failure to tell one.
+    void look_up_identities() const;
 
     std::vector<Known> known_;
+    // Each known path by its key (file_system::path_key), the first of equals;
+    // and each known file by its identity, once looked up (the first
+    // `looked_up_` of known_), with the error of the first look that failed:
+    // each is found without going through the others, so that a run of many
+    // files costs as many looks.
+    std::unordered_map<std::string, std::size_t> by_name_;
+    mutable std::unordered_map<file_system::FileIdentity, std::size_t, IdentityHash> by_identity_;
+    mutable std::size_t looked_up_ = 0;
+    mutable int unknown_ = 0;
     // Standard output's file, once a target that is there was judged.
     mutable std::optional<file_system::FileAt> standard_output_;
 };

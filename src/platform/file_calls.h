@@ -97,9 +97,10 @@ struct FileFacts {
 [[nodiscard]] int identity_at(const std::string& path, std::uint64_t& volume,
                               std::uint64_t& number);
 
-// True when the two names are the same on this platform: byte for byte on
-// POSIX, whatever the letter case on Windows.
-[[nodiscard]] bool names_equal(const std::string& a, const std::string& b);
+// The form of `name` in which two names that are the same on this platform
+// are the same text: the name itself on POSIX, its letters in capitals (by
+// the system's own table) on Windows, where letter case does not count.
+[[nodiscard]] std::string name_key(const std::string& name);
 
 // Makes the folder `path` (EEXIST when anything is there).
 [[nodiscard]] int make_folder(const std::string& path);

@@ -167,8 +167,8 @@ int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& n
     return identity_from(::stat(path.c_str(), &info), info, volume, number);
 }
 
-bool names_equal(const std::string& a, const std::string& b) {
-    return a == b;
+std::string name_key(const std::string& name) {
+    return name;
 }
 
 int make_folder(const std::string& path) {

@@ -435,11 +435,20 @@ int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& n
     return error;
 }
 
-bool names_equal(const std::string& a, const std::string& b) {
-    const std::wstring wide_a = windows_text::to_wide(a);
-    const std::wstring wide_b = windows_text::to_wide(b);
-    return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
-                                static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+std::string name_key(const std::string& name) {
+    // The invariant uppercase table, the one the file system's own compares
+    // of names follow, each UTF-16 unit mapped alone.
+    std::wstring wide = windows_text::to_wide(name);
+    if (!wide.empty()) {
+        std::wstring upper(wide.size(), L'\0');
+        const int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                                         static_cast<int>(wide.size()), upper.data(),
+                                         static_cast<int>(upper.size()), nullptr, nullptr, 0);
+        if (mapped == static_cast<int>(wide.size())) {
+            wide = std::move(upper);
+        }
+    }
+    return windows_text::to_utf8(wide);
 }
 
 int make_folder(const std::string& path) {
