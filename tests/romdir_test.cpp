@@ -1343,8 +1343,8 @@ TEST_F(Romdir, AnExtractionThatFailsLeavesNoPartialFileAndGoesOn) {
 
 TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
     // renameat2 where the system has it, else a hard link, else a look and
-    // a rename; each file and the folder forced to the disk before the line
-    // that says it was written.
+    // a rename; each file forced to the disk once, and its folder once, after
+    // the last of them and before the line that says they were written.
     pack("M048GAMES", {300, 20000});
     struct Case {
         const char* label;
@@ -1372,9 +1372,9 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
         EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
         std::string steps = std::string(c.forces) + "\n";  // the new folder, in its own
         for (int file = 0; file < 3; ++file) {
-            steps += "writev\nfsync file\n" + std::string(c.takes) + "\n" + c.forces + "\n";
+            steps += "writev\nfsync file\n" + std::string(c.takes) + "\n";
         }
-        EXPECT_EQ(dir.read("trace.txt"), steps + "stdout\n");
+        EXPECT_EQ(dir.read("trace.txt"), steps + c.forces + "\nstdout\n");
         EXPECT_EQ(dir.read("out/P0.BIN"), pattern_bytes(300, 3));
         EXPECT_EQ(dir.read("out/M048GAMES.list"), "M048GAMES.ROM\nP1.BIN\nP0.BIN\n");
 
@@ -1405,11 +1405,13 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
     // The image is looked at (the first stat), then standard output; the
     // image is opened, looked at and closed (the first close). The folder is
     // made and forced into its parent (the first fsync, the second close);
-    // then for each program the target is looked at (the fifth stat), written, forced (fsync 2,
-    // 4), renamed into place, its folder forced (fsync 3, 5; the third close) and the program
-    // closed (the fourth close); then the list. What is said is what is true: a file that stands
-    // whole under its name but whose folder is not on the disk is neither "wrote" nor "could not
-    // be written".
+    // then for each program the target is looked at (the fifth stat), written,
+    // forced (fsync 2, 3) and renamed into place, the first kept open, the
+    // second closed (the third close); then the list (fsync 4, the fourth
+    // close); then the folder is forced once (fsync 5, the fifth close) and
+    // the first program closed (the sixth). What is said is what is true: a
+    // file that stands whole under its name but whose folder is not on the
+    // disk is neither "wrote" nor "could not be written".
     pack("M048GAMES", {300, 20000});
     struct Case {
         const char* label;
@@ -1419,6 +1421,8 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
         std::string changes;
     };
     const std::string all_files = "added out\nadded out/P0.BIN\nadded out/P1.BIN\n";
+    const std::string with_list =
+        "added out\nadded out/M048GAMES.list\nadded out/P0.BIN\nadded out/P1.BIN\n";
     const Case cases[] = {
         {"the folder cannot be made",
          "mkdir:1:EACCES",
@@ -1431,25 +1435,35 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
          {"M048GAMES.ROM: nothing extracted: the folder out was made, but a power cut may undo "
           "it\n"},
          "added out\n"},
-        {"a program's folder cannot be forced after its rename",
-         "fsync:3",
+        {"the folder cannot be forced once its files are in it",
+         "fsync:5",
          "romdir: cannot force the folder of out/P1.BIN to the disk: Input/output error\n",
          {"M048GAMES.ROM: entry 1: out/P1.BIN was written, but a power cut may undo it, as its "
           "folder could not be forced to the disk\n",
-          "M048GAMES.ROM: wrote out/P0.BIN, 300 bytes\n",
-          "M048GAMES.ROM: no list written, as not every program was extracted\n"},
-         all_files},
-        {"a program's folder cannot be closed after it was forced",
-         "close:3",
+          "M048GAMES.ROM: entry 2: out/P0.BIN was written, but a power cut may undo it, as its "
+          "folder could not be forced to the disk\n",
+          "M048GAMES.ROM: the list: out/M048GAMES.list was written, but a power cut may undo "
+          "it, as its folder could not be forced to the disk\n"},
+         with_list},
+        {"the folder cannot be closed once forced",
+         "close:5",
          "romdir: cannot force the folder of out/P1.BIN to the disk: Input/output error\n",
          {"M048GAMES.ROM: entry 1: out/P1.BIN was written, but a power cut may undo it, as its "
           "folder could not be forced to the disk\n"},
-         all_files},
-        {"a program cannot be closed",
-         "close:4",
+         with_list},
+        {"the program the folder was forced through cannot be closed",
+         "close:6",
          "romdir: cannot close out/P1.BIN: Input/output error\n",
          {"M048GAMES.ROM: entry 1: out/P1.BIN was written and forced to the disk, but could not "
           "be closed\n",
+          "M048GAMES.ROM: wrote out/P0.BIN, 300 bytes\n",
+          "M048GAMES.ROM: wrote out/M048GAMES.list, the list that rebuilds this image\n"},
+         with_list},
+        {"a program cannot be closed",
+         "close:3",
+         "romdir: cannot close out/P0.BIN: Input/output error\n",
+         {"M048GAMES.ROM: entry 2: out/P0.BIN was written, but could not be closed\n",
+          "M048GAMES.ROM: wrote out/P1.BIN, 20000 bytes\n",
           "M048GAMES.ROM: no list written, as not every program was extracted\n"},
          all_files},
         {"a target cannot be looked at",
@@ -1477,7 +1491,13 @@ TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
         for (const std::string& line : c.said) {
             EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
         }
-        EXPECT_EQ(result.out.find("rebuilds this image"), std::string::npos) << result.out;
+        // The list is said to be written only where it is on the disk.
+        EXPECT_EQ(result.out.find("rebuilds this image") != std::string::npos,
+                  std::any_of(c.said.begin(), c.said.end(),
+                              [](const std::string& line) {
+                                  return line.find("rebuilds this image") != std::string::npos;
+                              }))
+            << result.out;
         EXPECT_EQ(dir.changes_since(before), c.changes);
     }
 }

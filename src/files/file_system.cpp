@@ -437,8 +437,52 @@ void PendingFile::put_in_place() {
     std::move(outcome.failure).or_throw();
 }
 
+FoldersToForce::~FoldersToForce() {
+    for (const Folder& folder : folders_) {
+        if (folder.handle != platform::no_file) {
+            consume_failure(platform::close(folder.handle));
+        }
+    }
+}
+
+Outcome FoldersToForce::take(const std::string& path, TemporaryFile& written) {
+    const std::string folder = path::parent(path);
+    const std::string key = path_key(folder);
+    const auto same = std::find_if(folders_.begin(), folders_.end(),
+                                   [&](const Folder& known) { return known.key == key; });
+    if (same == folders_.end()) {
+        folders_.push_back({key, folder, written.handle, {path}});
+        written.handle = platform::no_file;
+        return {};
+    }
+    if (const int closed = written.close(); closed != 0) {
+        return system_failure({"cannot close ", path}, closed);
+    }
+    same->paths.push_back(path);
+    return {};
+}
+
+std::vector<FoldersToForce::Forced> FoldersToForce::force() {
+    std::vector<Forced> forced;
+    for (Folder& folder : folders_) {
+        const std::string& first = folder.paths.front();
+        const int error = platform::force_folder_to_disk(folder.name, first, folder.handle);
+        const int closed = folder.handle != platform::no_file ? platform::close(folder.handle) : 0;
+        folder.handle = platform::no_file;
+        Outcome failure;
+        if (error != 0) {
+            failure = system_failure({"cannot force the folder of ", first, " to the disk"}, error);
+        } else if (closed != 0) {
+            failure = system_failure({"cannot close ", first}, closed);
+        }
+        forced.push_back({std::move(folder.paths), error == 0, std::move(failure)});
+    }
+    folders_.clear();
+    return forced;
+}
+
 WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView> pieces,
-                              bool replace) {
+                              bool replace, FoldersToForce* later) {
     TemporaryFile temporary;
     WriteOutcome outcome;
     if (replace) {
@@ -477,7 +521,11 @@ WriteOutcome write_file_whole(const std::string& path, std::span<const ByteView>
     } else {
         temporary.keep();
         outcome.in_place = true;
-        force_folder_of(path, &temporary, outcome);
+        if (later != nullptr) {
+            outcome.failure = later->take(path, temporary);
+        } else {
+            force_folder_of(path, &temporary, outcome);
+        }
     }
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "common/file_content.h"
@@ -33,7 +34,8 @@
 // that cannot be removed is said: "...; cannot remove <name>: <reason>"); a
 // failure at 4 leaves the new file whole in place: "cannot force the folder
 // of <path> to the disk: <reason>", or "cannot close <path>: <reason>".
-// rompack takes these steps by PendingFile, romdir by write_file_whole.
+// rompack takes these steps by PendingFile, romdir by write_file_whole, and
+// step 4 once a folder for all of an image's files (FoldersToForce).
 namespace rompack::file_system {
 
 using rompack::ByteView;
@@ -213,13 +215,57 @@ class PendingFile {
     TemporaryFile temporary_;
 };
 
+// The folders of a run of new files, each forced to the disk once when the
+// run is done, rather than once a file: step 4 of the write protocol for many
+// files, before any of them is said to be written. Until then each stands
+// whole under its name, but a power cut may undo it.
+class FoldersToForce {
+  public:
+    // What forcing one folder found: the paths put in it, in their order;
+    // whether it is on the disk, and if not why ("cannot force the folder of
+    // <first path> to the disk: <reason>"); if so, why the first path's
+    // file, kept open to force the folder through, could not be closed
+    // ("cannot close <first path>: <reason>").
+    struct Forced {
+        std::vector<std::string> paths;
+        bool forced = false;
+        Outcome failure;
+    };
+
+    FoldersToForce() = default;
+    FoldersToForce(const FoldersToForce&) = delete;
+    FoldersToForce& operator=(const FoldersToForce&) = delete;
+    ~FoldersToForce();
+
+    // Takes the new file `written`, just put in place at `path`: kept open,
+    // to force a drop box through it, when it is the first of its folder,
+    // else closed. Gives "cannot close <path>: <reason>" when it cannot be
+    // closed; the path is then not one of its folder's.
+    [[nodiscard]] Outcome take(const std::string& path, TemporaryFile& written);
+
+    // Forces each folder to the disk once, in the order they came, and
+    // closes the files kept.
+    [[nodiscard]] std::vector<Forced> force();
+
+  private:
+    struct Folder {
+        std::string key;  // path_key of the folder
+        std::string name;
+        std::intptr_t handle;  // the first file put in it, still open
+        std::vector<std::string> paths;
+    };
+    std::vector<Folder> folders_;
+};
+
 // Writes the pieces as the file `path` by the write protocol in one call: over
 // a file or link at `path` when `replace` and why_not_replaceable finds
 // nothing, else only where nothing is (`existed` when something is, found
 // before anything is written, or by the rename when another program made it
 // meanwhile). The failure is given back, not raised, with `in_place` when it
-// is step 4's.
+// is step 4's. With `later`, step 4 is left to it: the folder is forced with
+// the others of the run, and the outcome is not `forced`.
 [[nodiscard]] WriteOutcome write_file_whole(const std::string& path,
-                                            std::span<const ByteView> pieces, bool replace);
+                                            std::span<const ByteView> pieces, bool replace,
+                                            FoldersToForce* later = nullptr);
 
 }  // namespace rompack::file_system

@@ -1,5 +1,6 @@
 #include "inspect/extract.h"
 
+#include <algorithm>
 #include <array>
 
 #include "files/reason.h"
@@ -99,7 +100,7 @@ namespace {
 // ending in `not_done` where no other words say so.
 Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes, bool force,
                   Safeguard& safeguard, std::string what, const std::string& not_done,
-                  Extraction& extraction) {
+                  file_system::FoldersToForce& folders, Extraction& extraction) {
     if (Outcome refusal = safeguard.refusal(target)) {
         // The system could not answer: a failure, with its reason.
         if (refusal->error != 0) {
@@ -108,7 +109,8 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
         return Failure{refusal->message + "; " + not_done};
     }
     const std::array<ByteView, 1> pieces{bytes};
-    file_system::WriteOutcome outcome = file_system::write_file_whole(target, pieces, force);
+    file_system::WriteOutcome outcome =
+        file_system::write_file_whole(target, pieces, force, &folders);
     if (outcome.existed) {
         if (outcome.failure) {
             extraction.failures.push_back(std::move(outcome.failure->message));
@@ -118,12 +120,9 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
     if (outcome.failure) {
         extraction.failures.push_back(std::move(outcome.failure->message));
         if (outcome.in_place) {
+            // Its folder is forced with the others all the same.
             safeguard.wrote(target, std::move(what));
-            return Failure{target + (outcome.forced ? " was written and forced to the disk, but "
-                                                      "could not be closed"
-                                                    : " was written, but a power cut may undo it, "
-                                                      "as its folder could not be forced to the "
-                                                      "disk")};
+            return Failure{target + " was written, but could not be closed"};
         }
         return Failure{target + " could not be written; " + not_done};
     }
@@ -131,19 +130,51 @@ Outcome write_one(const std::string& target, std::span<const std::uint8_t> bytes
     return {};
 }
 
-}  // namespace
-
-Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
-                          bool force, std::string_view source, Safeguard& safeguard) {
-    Extraction extraction;
-    if (file_system::WriteOutcome folder = file_system::create_folders(plan.folder);
-        folder.failure) {
-        extraction.failures.push_back(std::move(folder.failure->message));
-        extraction.problems.push_back(
-            "nothing extracted: the folder " + plan.folder +
-            (folder.in_place ? " was made, but a power cut may undo it" : " could not be made"));
-        return extraction;
+// Takes the file written at `path` off what was written, and says why:
+// "entry 2: out/A.COM <why>".
+void unwritten(const std::string& path, const std::string& why, Extraction& extraction) {
+    const auto written = std::find_if(extraction.written.begin(), extraction.written.end(),
+                                      [&](const WrittenFile& file) { return file.path == path; });
+    if (written == extraction.written.end()) {
+        return;
     }
+    extraction.problems.push_back((written->entry == 0
+                                       ? std::string("the list: ")
+                                       : "entry " + std::to_string(written->entry) + ": ") +
+                                  path + why);
+    extraction.written.erase(written);
+}
+
+// Forces the folders of the files written, each once, before any is said to
+// be written: a file whose folder could not be forced is a problem, not
+// written, and so is the one its folder was forced through that could not
+// be closed.
+void force_folders(file_system::FoldersToForce& folders, Extraction& extraction) {
+    for (file_system::FoldersToForce::Forced& forced : folders.force()) {
+        if (!forced.failure) {
+            continue;
+        }
+        extraction.failures.push_back(std::move(forced.failure->message));
+        if (forced.forced) {
+            unwritten(forced.paths.front(),
+                      " was written and forced to the disk, but could not be closed", extraction);
+            continue;
+        }
+        for (const std::string& path : forced.paths) {
+            unwritten(path,
+                      " was written, but a power cut may undo it, as its folder could not be "
+                      "forced to the disk",
+                      extraction);
+        }
+    }
+}
+
+// Writes the files of the plan, each in place, their folders left to
+// `folders`: each program whose name may be written (a twin's own folder
+// made first), then the list where it may be.
+void write_each(const ExtractionPlan& plan, std::span<const std::uint8_t> image, bool force,
+                std::string_view source, Safeguard& safeguard, file_system::FoldersToForce& folders,
+                Extraction& extraction) {
     bool all_written = true;
     for (const ProgramFile& program : plan.programs) {
         const std::string label = "entry " + std::to_string(program.entry) + ": ";
@@ -163,7 +194,7 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
                                           static_cast<std::size_t>(program.length)),
                             force, safeguard,
                             "entry " + std::to_string(program.entry) + " of " + std::string(source),
-                            "not extracted", extraction);
+                            "not extracted", folders, extraction);
         } else {
             why->message += "; not extracted";
         }
@@ -176,7 +207,7 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
     }
 
     if (!plan.every_program) {
-        return extraction;  // only the programs asked for, and no list of them
+        return;  // only the programs asked for, and no list of them
     }
     if (plan.rebuild.failure) {
         extraction.problems.push_back(plan.rebuild.failure->message);
@@ -185,14 +216,32 @@ Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8
     } else {
         const std::string& text = plan.rebuild.list_text;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        if (Outcome why =
-                write_one(plan.list_path, {bytes, text.size()}, force, safeguard,
-                          "the list of " + std::string(source), "not written", extraction)) {
+        if (Outcome why = write_one(plan.list_path, {bytes, text.size()}, force, safeguard,
+                                    "the list of " + std::string(source), "not written", folders,
+                                    extraction)) {
             extraction.problems.push_back("the list: " + why->message);
         } else {
             extraction.written.push_back({0, plan.list_path, text.size()});
         }
     }
+}
+
+}  // namespace
+
+Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
+                          bool force, std::string_view source, Safeguard& safeguard) {
+    Extraction extraction;
+    if (file_system::WriteOutcome folder = file_system::create_folders(plan.folder);
+        folder.failure) {
+        extraction.failures.push_back(std::move(folder.failure->message));
+        extraction.problems.push_back(
+            "nothing extracted: the folder " + plan.folder +
+            (folder.in_place ? " was made, but a power cut may undo it" : " could not be made"));
+        return extraction;
+    }
+    file_system::FoldersToForce folders;
+    write_each(plan, image, force, source, safeguard, folders, extraction);
+    force_folders(folders, extraction);
     return extraction;
 }
 
