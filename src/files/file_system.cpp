@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -370,9 +369,7 @@ Outcome why_not_replaceable(const std::string& path) {
 std::string temporary_path_beside(const std::string& path) {
     // The random part keeps runs on the same folder, and anyone guessing,
     // apart; creating the file exclusively settles what chance leaves.
-    static std::random_device source;
-    const std::uint64_t random =
-        (static_cast<std::uint64_t>(source()) << 32) | static_cast<std::uint64_t>(source());
+    const std::uint64_t random = platform::random_number();
     constexpr char digits[] = "0123456789abcdef";
     std::string name = ".rompack-";
     for (std::uint64_t bits = random, k = 0; k < 16; ++k, bits >>= 4) {

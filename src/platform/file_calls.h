@@ -97,6 +97,11 @@ struct FileFacts {
 [[nodiscard]] int identity_at(const std::string& path, std::uint64_t& volume,
                               std::uint64_t& number);
 
+// 64 bits from the system's source of randomness (getrandom on Linux,
+// rand_s on Windows), or, where it has none to give, from the clock and the
+// process: for a new file's name, which an exclusive create settles anyway.
+[[nodiscard]] std::uint64_t random_number();
+
 // The form of `name` in which two names that are the same on this platform
 // are the same text: the name itself on POSIX, its letters in capitals (by
 // the system's own table) on Windows, where letter case does not count.

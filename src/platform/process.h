@@ -53,8 +53,9 @@ void prepare_output();
 // is created, so that no moment is left in which it would stay behind.
 void remove_at_signal(const std::string& path);
 
-// Undoes remove_at_signal, once the file has been renamed or removed: the
-// signals are handled as before it. Never throws.
+// Undoes remove_at_signal, once the file has been renamed or removed: a
+// signal removes no file, and ends the process as it would have (the
+// handler, installed once, stays). Never throws.
 void forget_at_signal();
 
 }  // namespace rompack::process

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +170,18 @@ int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& n
 
 std::string name_key(const std::string& name) {
     return name;
+}
+
+std::uint64_t random_number() {
+    std::uint64_t value = 0;
+    if (::getentropy(&value, sizeof value) == 0) {
+        return value;
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40);
 }
 
 int make_folder(const std::string& path) {

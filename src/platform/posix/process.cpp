@@ -24,9 +24,6 @@ std::string pending_name;
 std::atomic<const char*> pending{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-std::array<struct sigaction, ending_signals.size()> previous{};
-std::array<bool, ending_signals.size()> installed{};
-
 extern "C" void remove_and_end(int signal_number) {
     if (const char* name = pending.load()) {
         ::unlink(name);
@@ -69,6 +66,13 @@ void remove_at_signal(const std::string& path) {
     ROMPACK_INVARIANT(pending.load() == nullptr);
     pending_name = path;
     pending.store(pending_name.c_str());
+    // Installed once, for the run: with no file pending, the handler ends
+    // the process as the signal's own action would, so it need not go.
+    static bool handling = false;
+    if (handling) {
+        return;
+    }
+    handling = true;
 
     struct sigaction action {};
     action.sa_handler = remove_and_end;
@@ -76,22 +80,16 @@ void remove_at_signal(const std::string& path) {
     for (const int signal_number : ending_signals) {
         sigaddset(&action.sa_mask, signal_number);
     }
-    for (std::size_t k = 0; k < ending_signals.size(); ++k) {
-        struct sigaction& before = previous[k];
-        installed[k] = ::sigaction(ending_signals[k], nullptr, &before) == 0 &&
-                       before.sa_handler != SIG_IGN &&
-                       ::sigaction(ending_signals[k], &action, nullptr) == 0;
+    for (const int signal_number : ending_signals) {
+        struct sigaction before {};
+        if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+            static_cast<void>(::sigaction(signal_number, &action, nullptr));
+        }
     }
 }
 
 void forget_at_signal() {
     pending.store(nullptr);
-    for (std::size_t k = 0; k < ending_signals.size(); ++k) {
-        if (installed[k]) {
-            ::sigaction(ending_signals[k], &previous[k], nullptr);
-            installed[k] = false;
-        }
-    }
 }
 
 }  // namespace rompack::process

@@ -490,6 +490,14 @@ std::string name_key(const std::string& name) {
     return name;
 }
 
+std::uint64_t random_number() {
+    // The page's files are its own: a new name need only differ from the
+    // last, which the exclusive create checks.
+    static std::uint64_t next = 0x9E3779B97F4A7C15u;
+    next = next * 6364136223846793005u + 1442695040888963407u;
+    return next;
+}
+
 int make_folder(const std::string& path) {
     return platform_call(virtual_files::Call::mkdir,
                          [&] { return make_node(path, true, nullptr); });

@@ -1,3 +1,7 @@
+// rand_s, the system's randomness, is declared only where this is defined first.
+#define _CRT_RAND_S
+#include <stdlib.h>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -433,6 +437,16 @@ int identity_at(const std::string& path, std::uint64_t& volume, std::uint64_t& n
     const int error = identity_of_handle(handle, volume, number);
     CloseHandle(handle);
     return error;
+}
+
+std::uint64_t random_number() {
+    unsigned int high = 0;
+    unsigned int low = 0;
+    if (rand_s(&high) == 0 && rand_s(&low) == 0) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    }
+    return static_cast<std::uint64_t>(GetTickCount64()) ^
+           (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40);
 }
 
 std::string name_key(const std::string& name) {
