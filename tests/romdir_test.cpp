@@ -2460,6 +2460,31 @@ TEST_F(Romdir, PlansAListAsRompackJudgesItAndSaysWhatToLeaveOut) {
     }
 }
 
+TEST_F(Romdir, SaysWhereAPlanStopsBeforeRompack) {
+    // Past the 4096 entries that a plan sizes, the plan says so beside
+    // rompack's refusal; at 4096 it sizes them all.
+    for (const int entries : {4096, 4097}) {
+        std::string list = "M049MANY\n";
+        for (int k = 0; k < entries; ++k) {
+            list += "F" + std::to_string(k) + ".C\n";
+            dir.write("F" + std::to_string(k) + ".C", "x");
+        }
+        dir.write("list.txt", list);
+        const RunResult plan = romdir({"--plan", "list.txt"});
+        EXPECT_EQ(plan.exit_status, 1);
+        const std::string stops =
+            "list.txt: not planned: 4097 entries are more than the 4096 "
+            "that a plan sizes\n";
+        EXPECT_EQ(plan.out.find(stops) != std::string::npos, entries == 4097) << plan.out;
+        EXPECT_EQ(plan.out.find("list.txt: mode M049") == 0, entries == 4096) << plan.out;
+        const RunResult json = romdir({"--json", "--plan", "list.txt"});
+        EXPECT_EQ(json.out.find("\"unplanned\": \"4097 entries are more than the 4096 that a "
+                                "plan sizes\"}") != std::string::npos,
+                  entries == 4097)
+            << json.out.substr(0, 300);
+    }
+}
+
 TEST_F(Romdir, PlansNothingOfAListThatCannotBeRead) {
     dir.write("list.txt", "M048X\nGONE.BIN\n");
     const RunResult missing = romdir({"--plan", "list.txt"});

@@ -26,11 +26,15 @@ Verdict rompacks_verdict(const std::string& list) {
 }  // namespace
 
 Plan make_plan(const std::string& list) {
-    Plan plan{list, rompacks_verdict(list), {}, {}, {}, {}, {}, {}};
+    Plan plan{list, rompacks_verdict(list), {}, {}, {}, {}, {}, {}, {}};
     try {
         plan.sizes = get_file_sizes(list);
-    } catch (const InputError&) {
-        return plan;  // the verdict says why
+    } catch (InputError& error) {
+        // The verdict says why, but where the plan stops before rompack does.
+        if (error.message() != plan.verdict.refusal) {
+            plan.unplanned = error.release_message();
+        }
+        return plan;
     }
     for (const ListedProgram& program : plan.sizes->programs) {
         plan.lengths.push_back(program.length);

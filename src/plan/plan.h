@@ -27,6 +27,9 @@ struct Verdict {
 struct Plan {
     std::string list;
     Verdict verdict;
+    // Why the programs were not sized where the verdict does not say it:
+    // "5000 entries are more than the 4096 that a plan sizes".
+    std::optional<std::string> unplanned;
     std::optional<ListSizes> sizes;
     std::vector<std::uint64_t> lengths;
     Fit fit;  // in the list's mode

@@ -83,6 +83,7 @@ void write_plan(Output& out, const Plan& plan) {
             for (const char* key : {"image", "mode", "programs", "fit"}) {
                 object.field(key, nullptr);
             }
+            object.field("unplanned", plan.unplanned);
         });
     });
 }

@@ -89,7 +89,7 @@ std::string verdict_text(const Plan& plan) {
     }
     std::string text = said + "rompack refuses it: " + *plan.verdict.refusal + "\n";
     if (!plan.sizes) {
-        return text;
+        return text + (plan.unplanned ? said + "not planned: " + *plan.unplanned + "\n" : "");
     }
     const std::string& modus = plan.sizes->modus;
     const ModeConfig config = get_config(modus);
