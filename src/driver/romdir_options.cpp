@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <string_view>
 
 #include "common/invariant.h"
@@ -60,13 +59,20 @@ Outcome check_value(const RomdirOption& row, std::string_view value) {
     if (row.values == nullptr) {
         return {};
     }
+    // Split by hand: a string stream would bring the streams and their
+    // locales into the page's module.
     std::vector<std::string> words;
-    std::istringstream values{std::string(row.values)};
-    for (std::string word; values >> word;) {
+    for (std::string_view rest = row.values; !rest.empty();) {
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (word.empty()) {
+            continue;
+        }
         if (word == value) {
             return {};
         }
-        words.push_back(std::move(word));
+        words.emplace_back(word);
     }
     return Failure{"option --" + std::string(row.name) + " takes " + listed(words, " or ") +
                    ", not " + std::string(value)};
