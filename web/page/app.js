@@ -379,17 +379,44 @@
     return slash < 0 ? '' : path.slice(0, slash);
   }
 
-  // Offers `bytes` as the file `name`: a link to the file from the moment it
-  // is offered, so that a middle click, "Save link as" and a drag take the
-  // file as a click does.
+  // The bytes of each link offered whose file is not made yet.
+  const unmade = new WeakMap();
+
+  // Makes the file of a link, the first time the user comes near it: pointed
+  // at, pressed, focused, opened in a menu or dragged, each before the
+  // browser follows it.
+  function makeFile(event) {
+    const link = event.currentTarget;
+    const bytes = unmade.get(link);
+    if (bytes !== undefined) {
+      unmade.delete(link);
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    }
+  }
+  const nearing = ['pointerenter', 'pointerdown', 'mousedown', 'touchstart', 'focus', 'contextmenu', 'dragstart'];
+
+  // Offers `bytes` as the file `name`: a real link, so that a middle click,
+  // "Save link as" and a drag take the file as a click does, whose file (a
+  // blob) is made only when the link is first neared, so that offering the
+  // many files of an image costs nothing until one is taken.
   function download(link, bytes, name) {
     forget(link);
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    unmade.set(link, bytes);
+    // A link that goes nowhere until its file is made: it can be focused
+    // and pressed as any.
+    link.href = '#' + encodeURIComponent(name);
     link.download = name;
+    if (!link.dataset.nearing) {
+      link.dataset.nearing = 'true';
+      for (const kind of nearing) {
+        link.addEventListener(kind, makeFile);
+      }
+    }
   }
 
   // Takes back what a link offered, and the memory behind it.
   function forget(link) {
+    unmade.delete(link);
     if (link.href.startsWith('blob:')) {
       URL.revokeObjectURL(link.href);
     }
@@ -1009,11 +1036,14 @@
     for (const link of byId('inspect-downloads').querySelectorAll('a')) {
       forget(link);
     }
+    for (const file of offered) {
+      file.bytes = getFile(file.path);
+    }
     const links = offered.map((file) => {
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.textContent = 'Download ' + file.label;
-      download(link, getFile(file.path), lastComponent(file.path));
+      download(link, file.bytes, lastComponent(file.path));
       item.append(link);
       return item;
     });
@@ -1028,10 +1058,11 @@
         : {
             image,
             list: lastComponent(list),
-            files: offered.map((file) => {
-              const bytes = getFile(file.path);
-              return { path: relativeToFolder(file.path, folder), bytes, size: bytes.length };
-            }),
+            files: offered.map((file) => ({
+              path: relativeToFolder(file.path, folder),
+              bytes: file.bytes,
+              size: file.bytes.length,
+            })),
           };
   }
 

@@ -950,9 +950,28 @@ async function inspectCase(name, prepare, more = async () => {}) {
   assert.deepEqual([...labels].sort(), written, 'the files offered');
   assert.deepEqual(names, labels.map((label) => label.slice(label.lastIndexOf('/') + 1)), 'each under its own name');
   const listed = JSON.parse(runCli(romdirPath, ['--json', image], cli).text)[0];
-  // Real links from the start: a middle click, "Save link as" or a drag
-  // takes the file, not the page.
-  const hrefs = await page.$$eval('#inspect-downloads a, #download-all:not([hidden])', (as) => as.map((a) => a.getAttribute('href')));
+  // Real links from the start, each of which has its file once it is neared
+  // (focused here; pointed at, pressed, opened in a menu or dragged too), so
+  // that a middle click, "Save link as" or a drag takes the file, not the
+  // page.
+  const links = '#inspect-downloads a, #download-all:not([hidden])';
+  const before = await page.$$eval(links, (as) => as.map((a) => a.getAttribute('href')));
+  assert.ok(before.every((href) => href !== null && !href.startsWith('blob:')), `links offered, no file made yet: ${before}`);
+  // A menu of the first ("Save link as"), before anything else neared it.
+  if (before.length > 0) {
+    const viaMenu = await page.$$eval(links, (as) => {
+      as[0].dispatchEvent(new MouseEvent('contextmenu', { bubbles: true }));
+      return as.map((a) => a.getAttribute('href'));
+    });
+    assert.ok(viaMenu[0].startsWith('blob:'), 'a menu of a link finds its file');
+    assert.ok(viaMenu.slice(1).every((href) => !href.startsWith('blob:')), 'the others not yet made');
+  }
+  const hrefs = await page.$$eval(links, (as) =>
+    as.map((a) => {
+      a.focus();
+      return a.getAttribute('href');
+    })
+  );
   assert.ok(hrefs.every((href) => href !== null && href.startsWith('blob:')), `links to the files: ${hrefs}`);
   // And all of them in one zip archive, each entry under its path in the
   // folder, its bytes those romdir wrote.
