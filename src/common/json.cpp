@@ -145,6 +145,11 @@ Value Writer::item(int depth) {
 }
 
 void Writer::escaped(std::string_view text) {
+    // Escaped, a text is mostly its own length: its room taken once.
+    constexpr std::size_t long_text = 4096;
+    if (text.size() > long_text) {
+        out_->expect(text.size() + 16);
+    }
     escape(text, [&](std::string_view piece) { *out_ << piece; });
 }
 

@@ -34,6 +34,11 @@ class Output {
     // made is not written. Never throws.
     virtual void discard() {}
 
+    // Says that about `more` bytes are coming, so that an output that keeps
+    // them takes their room at once rather than doubling its own as they
+    // come (a text as long as a list would be held twice and a half).
+    virtual void expect(std::size_t more) { static_cast<void>(more); }
+
     Output& operator<<(std::string_view text) {
         write(text);
         return *this;
@@ -52,6 +57,11 @@ class Output {
 class StringOutput : public Output {
   public:
     void write(std::string_view text) override { text_.append(text); }
+    void expect(std::size_t more) override {
+        if (text_.capacity() - text_.size() < more) {
+            text_.reserve(text_.size() + more);
+        }
+    }
 
     // What has been written.
     const std::string& str() const { return text_; }
