@@ -300,7 +300,6 @@ std::string size_problem(const std::string& size) {
 ImageReport read_exact(std::span<const std::uint8_t> image) {
     ImageReport report;
     report.size = image.size();
-    report.crc32 = crc32(image);
     const bool large = image.size() == large_image;
     report.modus = large ? "M049" : "M048";
     report.entries_total = large ? 64 : 32;
@@ -381,7 +380,6 @@ ImageReport no_image(std::span<const std::uint8_t> bytes, FileKind kind, std::st
     ImageReport report;
     report.kind = kind;
     report.size = bytes.size();
-    report.crc32 = crc32(bytes);
     report.problems.push_back("no image: " + std::move(reason));
     return report;
 }
@@ -421,7 +419,7 @@ std::optional<ImageReport> image_at(std::span<const std::uint8_t> bytes, std::ui
     const std::uint64_t erased = run_of(rest, 0xFF);
     const std::uint64_t mirrored = repeated(rest, image);
     ImageReport report = read_exact(image);
-    ReadBack read_back{size, report.crc32, ReadBack::Rest::erased, 0, offset, false};
+    ReadBack read_back{size, 0, ReadBack::Rest::erased, 0, offset, false};
     if (erased < rest.size()) {
         read_back.rest = mirrored == rest.size() ? ReadBack::Rest::mirror : ReadBack::Rest::other;
     }
@@ -432,7 +430,6 @@ std::optional<ImageReport> image_at(std::span<const std::uint8_t> bytes, std::ui
     }
     report.read_back = read_back;
     report.size = bytes.size();
-    report.crc32 = crc32(bytes);
     return report;
 }
 
@@ -518,6 +515,15 @@ std::span<const std::uint8_t> image_part(const ImageReport& report,
 }
 
 ImageReport read_image(std::span<const std::uint8_t> bytes) {
+    ImageReport report = read_image_unsummed(bytes);
+    report.crc32 = crc32(bytes);
+    if (report.read_back) {
+        report.read_back->image_crc32 = crc32(image_part(report, bytes));
+    }
+    return report;
+}
+
+ImageReport read_image_unsummed(std::span<const std::uint8_t> bytes) {
     if (!bytes.empty() && every_byte_is(bytes, 0xFF)) {
         return no_image(bytes, FileKind::erased, "erased (every byte is 0xFF)");
     }

@@ -135,6 +135,11 @@ std::vector<const ProgramEntry*> by_offset(const std::vector<ProgramEntry>& prog
 // a program of whole blocks last, and such a program's fill is a whole block).
 ImageReport read_image(std::span<const std::uint8_t> bytes);
 
+// The same without the CRC-32s (0 in the report and its read-back), each of
+// which is a pass over the bytes: for bytes read in more than one way, of
+// which only one way's report is kept.
+ImageReport read_image_unsummed(std::span<const std::uint8_t> bytes);
+
 // The most bytes romdir reads of an operand: enough for an image read back
 // from the largest chips a programmer holds (8 MiB); a larger one is not one.
 inline constexpr std::uint64_t largest_read = 8u << 20;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/file_system.h"
+#include "inspect/crc32.h"
 
 namespace rompack::inspect {
 
@@ -46,15 +47,18 @@ ImageReport read_swapped_back(Bytes& bytes) {
     for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) {
         std::swap(swapped[at], swapped[at + 1]);
     }
-    ImageReport report = read_image(swapped);
+    ImageReport report = read_image_unsummed(swapped);
     if (!holds_sound_image(report)) {
         return as_read;
     }
+    // The image's CRC-32 as it is, swapped back; the file's as it was read.
+    const std::uint32_t image_crc = crc32(image_part(report, swapped));
     if (!report.read_back) {
-        report.read_back = ReadBack{report.size, report.crc32, ReadBack::Rest::erased, 0, 0, false};
+        report.read_back = ReadBack{report.size, image_crc, ReadBack::Rest::erased, 0, 0, false};
     }
+    report.read_back->image_crc32 = image_crc;
     report.read_back->swapped = true;
-    report.crc32 = as_read.crc32;  // the file's, as it was read
+    report.crc32 = as_read.crc32;
     bytes = std::move(swapped);
     return report;
 }
