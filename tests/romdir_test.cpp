@@ -1401,6 +1401,39 @@ TEST_F(Romdir, TakesANameOnlyWhereNothingIsAndSaysSoOnceItIsOnTheDisk) {
     EXPECT_EQ(dir.changes_since(before), "added out\nadded out/P0.BIN\n");
 }
 
+TEST_F(Romdir, WritesTheListOnlyOnceATwinsFolderIsOnTheDisk) {
+    // Twins: the second goes into out/2. Each file is forced (fsync 2, 4),
+    // each new folder into its parent (1, 3); out/2 is forced before the
+    // list is written (5), out after it (7). Where out/2 cannot be forced,
+    // its program may be undone, and no list names it.
+    const Bytes twins = testing::build_image_of_names({"HELLO.COM", "HELLO.COM"});
+    dir.write("M048TWINS.ROM", std::string(twins.begin(), twins.end()));
+    const std::string trace = (dir.path() / "trace.txt").string();
+    const RunResult clean =
+        testing::run_in(dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048TWINS.ROM"},
+                        testing::preloading_fail_call("", trace));
+    EXPECT_EQ(clean.exit_status, 0) << clean.out << clean.err;
+    const std::string each = "writev\nfsync file\nrenameat2\n";
+    EXPECT_EQ(dir.read("trace.txt"), "fsync folder\n" + each + "fsync folder\n" + each +
+                                         "fsync folder\n" + each + "fsync folder\nstdout\n");
+    std::filesystem::remove_all(dir.path() / "out");
+    const RunResult failed =
+        testing::run_in(dir.path(), ROMDIR_BINARY, {"--extract", "out", "M048TWINS.ROM"},
+                        testing::preloading_fail_call("fsync:5"));
+    EXPECT_EQ(failed.exit_status, 2);
+    EXPECT_EQ(failed.err,
+              "romdir: cannot force the folder of out/2/HELLO.COM to the disk: Input/output "
+              "error\n");
+    for (const char* line :
+         {"M048TWINS.ROM: wrote out/HELLO.COM, 100 bytes\n",
+          "M048TWINS.ROM: entry 2: out/2/HELLO.COM was written, but a power cut may undo it, as "
+          "its folder could not be forced to the disk\n",
+          "M048TWINS.ROM: no list written, as not every program was extracted\n"}) {
+        EXPECT_NE(failed.out.find(line), std::string::npos) << line << failed.out;
+    }
+    EXPECT_FALSE(dir.exists("out/M048TWINS.list"));
+}
+
 TEST_F(Romdir, EveryStepThatFailsIsSaidAndLeavesNoHiddenFile) {
     // The image is looked at (the first stat), then standard output; the
     // image is opened, looked at and closed (the first close). The folder is

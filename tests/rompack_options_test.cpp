@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "driver/help.h"
+#include "support/temp_dir.h"
 
 namespace rompack {
 namespace {
 
 std::string contents_of(const std::string& relative) {
-    std::ifstream in(std::string(ROMPACK_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << relative;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text =
+        testing::read_whole_file(std::filesystem::path(ROMPACK_SOURCE_DIR) / relative);
+    EXPECT_FALSE(text.empty()) << "cannot read " << relative;
+    return text;
 }
 
 // The edits of a request in one line: "put A.COM; delete #2; rename X Y",

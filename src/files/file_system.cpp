@@ -459,9 +459,15 @@ Outcome FoldersToForce::take(const std::string& path, TemporaryFile& written) {
     return {};
 }
 
-std::vector<FoldersToForce::Forced> FoldersToForce::force() {
+std::vector<FoldersToForce::Forced> FoldersToForce::force(std::string_view kept_for_later) {
+    const std::string later = kept_for_later.empty() ? "" : path_key(path::parent(kept_for_later));
     std::vector<Forced> forced;
+    std::vector<Folder> waiting;
     for (Folder& folder : folders_) {
+        if (!later.empty() && folder.key == later) {
+            waiting.push_back(std::move(folder));
+            continue;
+        }
         const std::string& first = folder.paths.front();
         const int error = platform::force_folder_to_disk(folder.name, first, folder.handle);
         const int closed = folder.handle != platform::no_file ? platform::close(folder.handle) : 0;
@@ -474,7 +480,7 @@ std::vector<FoldersToForce::Forced> FoldersToForce::force() {
         }
         forced.push_back({std::move(folder.paths), error == 0, std::move(failure)});
     }
-    folders_.clear();
+    folders_ = std::move(waiting);
     return forced;
 }
 

@@ -244,8 +244,9 @@ class FoldersToForce {
     [[nodiscard]] Outcome take(const std::string& path, TemporaryFile& written);
 
     // Forces each folder to the disk once, in the order they came, and
-    // closes the files kept.
-    [[nodiscard]] std::vector<Forced> force();
+    // closes the files kept; but for the folder of `kept_for_later`, if one
+    // is given, which waits for the next call, and more files in it.
+    [[nodiscard]] std::vector<Forced> force(std::string_view kept_for_later = {});
 
   private:
     struct Folder {

@@ -149,8 +149,9 @@ void unwritten(const std::string& path, const std::string& why, Extraction& extr
 // be written: a file whose folder could not be forced is a problem, not
 // written, and so is the one its folder was forced through that could not
 // be closed.
-void force_folders(file_system::FoldersToForce& folders, Extraction& extraction) {
-    for (file_system::FoldersToForce::Forced& forced : folders.force()) {
+void force_folders(file_system::FoldersToForce& folders, Extraction& extraction,
+                   std::string_view kept_for_later = {}) {
+    for (file_system::FoldersToForce::Forced& forced : folders.force(kept_for_later)) {
         if (!forced.failure) {
             continue;
         }
@@ -208,6 +209,13 @@ void write_each(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
 
     if (!plan.every_program) {
         return;  // only the programs asked for, and no list of them
+    }
+    // The list only once every program is on the disk: a twin's folder is
+    // forced now; the list's own folder, which the list goes into, after it.
+    if (all_written && !plan.rebuild.failure) {
+        const std::size_t before = extraction.written.size();
+        force_folders(folders, extraction, plan.list_path);
+        all_written = extraction.written.size() == before;
     }
     if (plan.rebuild.failure) {
         extraction.problems.push_back(plan.rebuild.failure->message);

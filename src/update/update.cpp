@@ -44,10 +44,11 @@ struct Work {
     throw InputError(work.image + ": " + why);
 }
 
-// The image's report as romdir says it: its first line and its problems.
+// The image's report as romdir says it: its first line and every problem
+// (romdir's option to show more than the first 20 is none of rompack's).
 std::string as_romdir_says(const std::string& path, const inspect::ImageReport& report) {
     std::string text = path + ": " + inspect::header_line(report) + "\n" +
-                       inspect::problem_text(path, report, false);
+                       inspect::problem_text(path, report, true);
     text.pop_back();  // the last line's newline, which the message's end gives
     return text;
 }
