@@ -101,8 +101,9 @@ class Safeguard {
 // image can be rebuilt and every program is on the disk (a twin's folder
 // forced first), the rebuild's list file. What `safeguard` refuses is not
 // written, nor a file already there unless `force` (then a file or link
-// there is replaced, a link itself, never its target); each is a problem. A failure of the system
-// is noted and the next file is tried. `source` names the image in what `safeguard` keeps.
+// there is replaced, a link itself, never its target); each is a problem.
+// A failure of the system is noted and the next file is tried. `source`
+// names the image in what `safeguard` keeps.
 Extraction write_programs(const ExtractionPlan& plan, std::span<const std::uint8_t> image,
                           bool force, std::string_view source, Safeguard& safeguard);
 
