@@ -87,6 +87,15 @@ TEST(PlanRebuild, ChoosesLengthsThatGiveTheSameFillAndPlacement) {
         // long as it went in, not padded.
         {"a full image either way", std::vector<std::size_t>(7, 36737), 166,
          std::vector<std::uint64_t>(7, 36737), 0},
+        // Six of them and a last of 9 whole blocks, whose data ends at 36799:
+        // the last cut there, with the six grown to tie with it, gives the
+        // image back too, but with zeros that no program had; the last as a
+        // whole block gives it back with none.
+        {"a full image, the last a whole block",
+         {36737, 36737, 36737, 36737, 36737, 36737, 36864},
+         65,
+         {36737, 36737, 36737, 36737, 36737, 36737, 36864},
+         0},
     };
     for (const Case& c : cases) {
         std::vector<FileContent> files = programs_of_lengths(c.lengths);

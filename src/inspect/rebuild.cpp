@@ -1,6 +1,7 @@
 #include "inspect/rebuild.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -269,16 +270,26 @@ Outcome lengths_for(const ImageReport& report, std::span<const std::uint8_t> ima
     if (!why) {
         why = check_by_building(report, image, lengths, order);
     }
-    if (!why) {
-        return why;
-    }
     const std::vector<std::uint64_t> shortest = lengths;
+    const std::vector<std::size_t> shortest_order = order;
     Outcome whole = choose_lengths(report, image, true, lengths, order);
     if (!whole && lengths == shortest) {
         return why;  // the last one can have no whole block of fill: the same verdict
     }
     if (!whole) {
         whole = check_by_building(report, image, lengths, order);
+    }
+    // Where both give the image back, as a full image may (its last program
+    // a whole block, its directory in that block's fill; or its last
+    // program short of the block, the others tied with it), the one of
+    // fewer bytes in all: the other adds zeros no program had.
+    const auto total = [](const std::vector<std::uint64_t>& each) {
+        return std::accumulate(each.begin(), each.end(), std::uint64_t{0});
+    };
+    if (!why && (whole || total(shortest) <= total(lengths))) {
+        lengths = shortest;
+        order = shortest_order;
+        return why;
     }
     return whole;
 }

@@ -45,8 +45,10 @@ struct Rebuild {
 // the shortest for which rompack writes the same bytes, the same
 // num_remainder and the same zero fill (the start of the next program tells
 // where the fill ended; the program placed last gets a whole block of fill
-// only where its shortest length would have rompack report other free
-// blocks than romdir counts), and for which rompack's
+// where its shortest length would have rompack report other free blocks
+// than romdir counts, or where both give the image back and the whole block
+// makes fewer bytes in all, the others then needing none added to tie with
+// it), and for which rompack's
 // placement, which moves the first program with the smallest length mod 4096
 // to the back, gives the image's order again: the list is in image order, or,
 // where another program's length ties with the last one's, with the last one
